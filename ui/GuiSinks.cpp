@@ -4,9 +4,9 @@
 #include <QTableWidget>
 #include <climits>
 
-#include "ui/CMainFrame.h"
-#include "ui/COrvexStatic.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/MainWindow.h"
+#include "ui/ContentPane.h"
+#include "ui/ObjectTree.h"
 #include "ui/GuiCall.h"
 #include "ui/Prompter.h"
 
@@ -96,58 +96,58 @@ void GuiTreeSink::redraw() {
 // --- ContentSink ----------------------------------------------------------------
 
 void GuiContentSink::deleteAllRows() {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->deleteAllRows(); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->deleteAllRows(); });
 }
 
 void GuiContentSink::insertColumn(int index, const std::string& heading, int widthPixels) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->insertColumn(index, qs(heading), widthPixels); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->insertColumn(index, qs(heading), widthPixels); });
 }
 
 void GuiContentSink::deleteColumn(int index) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->deleteColumn(index); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->deleteColumn(index); });
 }
 
 int GuiContentSink::columnCount() const {
-    return callOnGui(&frame_, [&] { return frame_.contentPanel()->columnCount(); });
+    return callOnGui(&frame_, [&] { return frame_.contentPane()->columnCount(); });
 }
 
 int GuiContentSink::appendRow(const std::vector<std::string>& values) {
     QStringList row;
     row.reserve(qsizetype(values.size()));
     for (const std::string& value : values) row << qs(value);
-    return callOnGui(&frame_, [&] { return frame_.contentPanel()->appendRow(row); });
+    return callOnGui(&frame_, [&] { return frame_.contentPane()->appendRow(row); });
 }
 
 void GuiContentSink::removeRow(int index) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->removeRow(index); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->removeRow(index); });
 }
 
 int GuiContentSink::rowCount() const {
-    return callOnGui(&frame_, [&] { return frame_.contentPanel()->rowCount(); });
+    return callOnGui(&frame_, [&] { return frame_.contentPane()->rowCount(); });
 }
 
 void GuiContentSink::repaintList() {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->recordList()->viewport()->update(); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->recordList()->viewport()->update(); });
 }
 
 void GuiContentSink::showRecordList(bool show) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->showRecordList(show); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->showRecordList(show); });
 }
 
 void GuiContentSink::setDefinitionText(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->setDefinitionText(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->setDefinitionText(qs(text)); });
 }
 
 void GuiContentSink::setPageLabel(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->setPageLabel(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->setPageLabel(qs(text)); });
 }
 
 void GuiContentSink::setPreviousEnabled(bool enabled) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->setPreviousEnabled(enabled); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->setPreviousEnabled(enabled); });
 }
 
 void GuiContentSink::setNextEnabled(bool enabled) {
-    callOnGui(&frame_, [&] { frame_.contentPanel()->setNextEnabled(enabled); });
+    callOnGui(&frame_, [&] { frame_.contentPane()->setNextEnabled(enabled); });
 }
 
 void GuiContentSink::setCaptionText(const std::string& text) {

@@ -10,12 +10,12 @@
 
 namespace pw::ui {
 
-class CMainFrame;
-class CXHtmlTree;
+class MainWindow;
+class ObjectTree;
 
 class GuiMessageSink : public MessageSink {
 public:
-    explicit GuiMessageSink(CMainFrame& frame) : frame_(frame) {}
+    explicit GuiMessageSink(MainWindow& frame) : frame_(frame) {}
     void setProgressRange(uint32_t lower, uint32_t upper) override;
     void setProgressPos(uint32_t position) override;
     void setStatusText(const std::string& text) override;
@@ -23,12 +23,12 @@ public:
     void addLogLine(const std::string& text) override;
 
 private:
-    CMainFrame& frame_;
+    MainWindow& frame_;
 };
 
 class GuiTreeSink : public TreeSink {
 public:
-    GuiTreeSink(CMainFrame& frame, CXHtmlTree& tree) : frame_(frame), tree_(tree) {}
+    GuiTreeSink(MainWindow& frame, ObjectTree& tree) : frame_(frame), tree_(tree) {}
     TreeItem insertItem(TreeItem parent, const std::string& text, bool asFirstChild) override;
     void deleteAll() override;
     std::string itemText(TreeItem item) const override;
@@ -44,13 +44,13 @@ public:
     void redraw() override;
 
 private:
-    CMainFrame& frame_;
-    CXHtmlTree& tree_;
+    MainWindow& frame_;
+    ObjectTree& tree_;
 };
 
 class GuiContentSink : public ContentSink {
 public:
-    explicit GuiContentSink(CMainFrame& frame) : frame_(frame) {}
+    explicit GuiContentSink(MainWindow& frame) : frame_(frame) {}
     void deleteAllRows() override;
     void insertColumn(int index, const std::string& heading, int widthPixels) override;
     void deleteColumn(int index) override;
@@ -71,12 +71,12 @@ public:
     void showProgress(bool show) override;
 
 private:
-    CMainFrame& frame_;
+    MainWindow& frame_;
 };
 
 class GuiRecoveryHost : public RecoveryHost {
 public:
-    explicit GuiRecoveryHost(CMainFrame& frame) : frame_(frame) {}
+    explicit GuiRecoveryHost(MainWindow& frame) : frame_(frame) {}
     void appendLogLine(const std::string& text) override;
     void clearPanels() override;
     void emptyTree() override;
@@ -85,7 +85,7 @@ public:
     void information(const std::string& text) override;
 
 private:
-    CMainFrame& frame_;
+    MainWindow& frame_;
 };
 
 }  // namespace pw::ui

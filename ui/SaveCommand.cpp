@@ -8,15 +8,15 @@
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
 #include "ui/AppTexts.h"
-#include "ui/CMainFrame.h"
+#include "ui/MainWindow.h"
 #include "ui/COrvexSaveDlg.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 
 namespace pw::ui {
 namespace {
 
-TreeItem childNamed(const CXHtmlTree& tree, TreeItem parent, const QString& text) {
+TreeItem childNamed(const ObjectTree& tree, TreeItem parent, const QString& text) {
     for (TreeItem item = tree.firstChild(parent); item != kNoTreeItem; item = tree.nextSibling(item))
         if (tree.itemText(item) == text) return item;
     return kNoTreeItem;
@@ -24,7 +24,7 @@ TreeItem childNamed(const CXHtmlTree& tree, TreeItem parent, const QString& text
 
 }  // namespace
 
-std::vector<std::string> SaveCommand::checkedUserTables(const CXHtmlTree& tree) {
+std::vector<std::string> SaveCommand::checkedUserTables(const ObjectTree& tree) {
     std::vector<std::string> names;
     for (int top = 0; top < tree.topLevelItemCount(); ++top) {
         TreeItem root = tree.handleOf(tree.topLevelItem(top));
@@ -99,7 +99,7 @@ void SaveCommand::operator()() {
     context.stopRequested = false;
     frame_.ShowProgress(true);
     frame_.SetCaptionText(QStringLiteral("Saving recovered data..........."));
-    CMainFrame* frame = &frame_;
+    MainWindow* frame = &frame_;
     bool started = frame_.runInBackground([frame, options] {
         EngineHolder& holder = frame->engine();
         ExportSummary summary = exportDatabase(*holder.database, *holder.file, frame->context(), options);

@@ -12,17 +12,17 @@
 
 namespace pw::ui {
 
-class CMainFrame;
-class CXHtmlTree;
+class MainWindow;
+class ObjectTree;
 
 class SaveCommand {
 public:
-    explicit SaveCommand(CMainFrame& frame) : frame_(frame) {}
+    explicit SaveCommand(MainWindow& frame) : frame_(frame) {}
     // Runs on the window thread when the application is idle.
     void operator()();
 
     // The names of the checked items under "User Tables".
-    static std::vector<std::string> checkedUserTables(const CXHtmlTree& tree);
+    static std::vector<std::string> checkedUserTables(const ObjectTree& tree);
     // Output files of `options` that exist already.
     static std::vector<std::string> existingOutputs(const ExportOptions& options,
                                                     const std::vector<std::string>& tableNames);
@@ -31,7 +31,7 @@ public:
     std::function<bool(ExportOptions&)> chooseOptions;
 
 private:
-    CMainFrame& frame_;
+    MainWindow& frame_;
 };
 
 }  // namespace pw::ui

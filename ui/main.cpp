@@ -20,10 +20,10 @@
 #include "app/RunContext.h"
 #include "ui/AppTexts.h"
 #include "presentation/ObjectDisplay.h"
-#include "ui/CMainFrame.h"
+#include "ui/MainWindow.h"
 #include "ui/COrvexFileSettingDlg.h"
-#include "ui/CFileView.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/ObjectTreePane.h"
+#include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/SingleInstanceGuard.h"
 
@@ -51,10 +51,10 @@ void useDefaultOptions(pw::RecoveryOptions& options, const QString& dataFile) {
 
 // Shows the tree's folders and the user table with the most rows, selected
 // and displayed; waits for its first display page.
-void showLargestTable(pw::ui::CMainFrame& frame) {
+void showLargestTable(pw::ui::MainWindow& frame) {
     if (!frame.engine().hasDatabase()) return;
     const std::string name = pw::userTableWithMostRows(*frame.engine().database);
-    pw::ui::CXHtmlTree* tree = frame.tree();
+    pw::ui::ObjectTree* tree = frame.tree();
     const pw::TreeFolders& folders = frame.objectDisplay().treeBuilder().folders();
     for (pw::TreeItem folder : {folders.root, folders.tables, folders.userTables, folders.views,
                                 folders.programmability, folders.storedProcedures})
@@ -76,7 +76,7 @@ void showLargestTable(pw::ui::CMainFrame& frame) {
 
 int takeScreenshot(pw::RunContext& context, const QString& outPath, const QString& dataFile) {
     ConsolePrompter prompter;
-    pw::ui::CMainFrame frame(context, prompter);
+    pw::ui::MainWindow frame(context, prompter);
     frame.resize(1280, 800);
     frame.show();
     frame.resizeDocks({frame.treePane()}, {300}, Qt::Horizontal);
@@ -131,7 +131,7 @@ int main(int argc, char* argv[]) {
     }
     context.options.collations = pw::loadCollationList(pw::collationFileBesideExecutable());
 
-    pw::ui::CMainFrame frame(context, pw::ui::defaultPrompter());
+    pw::ui::MainWindow frame(context, pw::ui::defaultPrompter());
     frame.showMaximized();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {

@@ -19,11 +19,11 @@
 
 #include "presentation/ObjectDisplay.h"
 #include "tools/fixtures/PagingFixture.h"
-#include "ui/CMainFrame.h"
+#include "ui/MainWindow.h"
 #include "ui/COrvexFileSettingDlg.h"
-#include "ui/COrvexListCtrl.h"
-#include "ui/COrvexStatic.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/LogList.h"
+#include "ui/ContentPane.h"
+#include "ui/ObjectTree.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -69,7 +69,7 @@ private slots:
         prompter.answer = true;
         logs = std::make_unique<QTemporaryDir>();
         context = std::make_unique<RunContext>();
-        frame = std::make_unique<CMainFrame>(*context, prompter);
+        frame = std::make_unique<MainWindow>(*context, prompter);
         frame->resize(1200, 800);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -88,7 +88,7 @@ private slots:
         QVERIFY(!context->isRunning);
 
         const TreeFolders& f = frame->objectDisplay().treeBuilder().folders();
-        CXHtmlTree* tree = frame->tree();
+        ObjectTree* tree = frame->tree();
         QCOMPARE(tree->itemText(f.root), QStringLiteral("C:\\DBS\\NORTHWND.MDF"));
         std::map<QString, QStringList> truth = truthObjects(name);
         const struct {
@@ -117,7 +117,7 @@ private slots:
         // A click on a table lists its rows.
         TreeItem shippers = child(f.userTables, QStringLiteral("Shippers"));
         clickLabel(shippers);
-        COrvexStatic* panel = frame->contentPanel();
+        ContentPane* panel = frame->contentPane();
         QCOMPARE(panel->rowCount(), 3);
         QCOMPARE(panel->recordList()->horizontalHeaderItem(0)->text(), QStringLiteral("ShipperID"));
         QCOMPARE(panel->recordList()->item(0, 1)->text(), QStringLiteral("Speedy Express"));
@@ -152,8 +152,8 @@ private slots:
         QCOMPARE(childTexts(f.userTables), textOrder(truth[QStringLiteral("U ")]));
         QCOMPARE(sorted(childTexts(f.views)), sorted(truth[QStringLiteral("V ")]));
         clickLabel(child(f.userTables, QStringLiteral("authors")));
-        QCOMPARE(frame->contentPanel()->rowCount(), 23);
-        QCOMPARE(frame->contentPanel()->pageLabelText(), QStringLiteral("Page1 - [23](1-23) Records"));
+        QCOMPARE(frame->contentPane()->rowCount(), 23);
+        QCOMPARE(frame->contentPane()->pageLabelText(), QStringLiteral("Page1 - [23](1-23) Records"));
     }
 
     void aTableOf2500RowsPagesBy1000() {
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {{"Numbers", 2500}}));
         openThroughDialog(path);
         QVERIFY(prompter.messages().contains(kCompleted));
-        COrvexStatic* panel = frame->contentPanel();
+        ContentPane* panel = frame->contentPane();
         clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
         QCOMPARE(panel->rowCount(), 1000);
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [1000](1-1000) Records"));
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {}));
         openThroughDialog(path);
         clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Gaps")));
-        QCOMPARE(frame->contentPanel()->recordList()->item(1, 0)->text(), QStringLiteral("NULL"));
+        QCOMPARE(frame->contentPane()->recordList()->item(1, 0)->text(), QStringLiteral("NULL"));
 
         QFile log(QString::fromStdString(frame->log().path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -228,8 +228,8 @@ private slots:
         bool stopped = false;
         QStringList refusals;
         const QString mapping = QStringLiteral("Mapping Database Objects...........");
-        auto hook = connect(frame->contentPanel()->definitionWindow(), &QPlainTextEdit::textChanged, frame.get(), [&] {
-            if (stopped || frame->contentPanel()->definitionText() != mapping) return;
+        auto hook = connect(frame->contentPane()->definitionWindow(), &QPlainTextEdit::textChanged, frame.get(), [&] {
+            if (stopped || frame->contentPane()->definitionText() != mapping) return;
             stopped = true;
             const int before = int(prompter.messages().size());
             frame->OnOpen();  // refused while the run works
@@ -254,7 +254,7 @@ private slots:
         frame->waitForBackgroundThread();
         QVERIFY(prompter.messages().contains(kCompleted));
         clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
-        QCOMPARE(frame->contentPanel()->rowCount(), 1000);
+        QCOMPARE(frame->contentPane()->rowCount(), 1000);
     }
 
 private:
@@ -308,7 +308,7 @@ private:
 
     // A left click on the item's label; waits for the display to end.
     void clickLabel(TreeItem item) {
-        CXHtmlTree* tree = frame->tree();
+        ObjectTree* tree = frame->tree();
         QTreeWidgetItem* widget = tree->widgetItem(item);
         QVERIFY(widget);
         for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent()) up->setExpanded(true);
@@ -317,7 +317,7 @@ private:
         const QRect row = tree->visualItemRect(widget);
         QPoint label(-1, -1);
         for (int x = 0; x < tree->viewport()->width() && label.x() < 0; ++x)
-            if (tree->hitTest(QPoint(x, row.center().y())) == CXHtmlTree::HitArea::Label)
+            if (tree->hitTest(QPoint(x, row.center().y())) == ObjectTree::HitArea::Label)
                 label = QPoint(x, row.center().y());
         QVERIFY(label.x() >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
@@ -334,7 +334,7 @@ private:
     TestPrompter prompter;
     std::unique_ptr<QTemporaryDir> logs;
     std::unique_ptr<RunContext> context;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<MainWindow> frame;
 };
 
 }  // namespace

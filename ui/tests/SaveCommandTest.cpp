@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "tools/fixtures/DemoDatabase.h"
-#include "ui/CMainFrame.h"
+#include "ui/MainWindow.h"
 #include "ui/COrvexSaveDlg.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/ObjectTree.h"
 #include "ui/SaveCommand.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
@@ -40,7 +40,7 @@ private slots:
         demo = folder->filePath(QStringLiteral("demo.mdf"));
         QVERIFY(fixtures::writeDemoDatabase(demo.toStdString()));
         context = std::make_unique<RunContext>();
-        frame = std::make_unique<CMainFrame>(*context, prompter);
+        frame = std::make_unique<MainWindow>(*context, prompter);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
     }
@@ -101,7 +101,7 @@ private slots:
 
     void onlyCheckedTablesAreSavedAndFilesAreNotReplacedWithoutYes() {
         openDemo();
-        CXHtmlTree* tree = frame->tree();
+        ObjectTree* tree = frame->tree();
         TreeItem products = kNoTreeItem;
         for (int top = 0; top < tree->topLevelItemCount() && products == kNoTreeItem; ++top)
             products = find(tree, tree->handleOf(tree->topLevelItem(top)), QStringLiteral("Products"));
@@ -133,7 +133,7 @@ private slots:
     }
 
 private:
-    static TreeItem find(CXHtmlTree* tree, TreeItem item, const QString& text) {
+    static TreeItem find(ObjectTree* tree, TreeItem item, const QString& text) {
         if (tree->itemText(item) == text) return item;
         for (TreeItem c = tree->firstChild(item); c != kNoTreeItem; c = tree->nextSibling(c))
             if (TreeItem found = find(tree, c, text); found != kNoTreeItem) return found;
@@ -156,7 +156,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     QString demo;
     std::unique_ptr<RunContext> context;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<MainWindow> frame;
 };
 
 }  // namespace

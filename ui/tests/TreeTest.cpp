@@ -2,8 +2,8 @@
 #include <QtTest>
 #include <thread>
 
-#include "ui/CMainFrame.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/MainWindow.h"
+#include "ui/ObjectTree.h"
 #include "ui/GuiSinks.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
@@ -11,10 +11,10 @@
 namespace pw::ui::test {
 namespace {
 
-using Area = CXHtmlTree::HitArea;
+using Area = ObjectTree::HitArea;
 
 // A point of `item`'s row that falls in `area`, found by walking the row.
-QPoint pointIn(const CXHtmlTree& tree, TreeItem item, Area area) {
+QPoint pointIn(const ObjectTree& tree, TreeItem item, Area area) {
     QRect row = tree.visualItemRect(tree.widgetItem(item));
     for (int x = 0; x < tree.viewport()->width(); ++x) {
         QPoint point(x, row.center().y());
@@ -29,7 +29,7 @@ class TreeTest : public QObject {
 
 private slots:
     void init() {
-        tree = std::make_unique<CXHtmlTree>();
+        tree = std::make_unique<ObjectTree>();
         tree->resize(400, 300);
         root = tree->insertItem(kNoTreeItem, "Northwind", false);
         tables = tree->insertItem(root, "Tables", true);
@@ -74,7 +74,7 @@ private slots:
     }
 
     void labelClickReportsTheItem() {
-        QSignalSpy selected(tree.get(), &CXHtmlTree::objectSelected);
+        QSignalSpy selected(tree.get(), &ObjectTree::objectSelected);
         QPoint label = pointIn(*tree, orders, Area::Label);
         QVERIFY(label.x() >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
@@ -84,8 +84,8 @@ private slots:
     }
 
     void checkBoxAndExpandButtonClicksReportNothing() {
-        QSignalSpy selected(tree.get(), &CXHtmlTree::objectSelected);
-        QSignalSpy checked(tree.get(), &CXHtmlTree::checkboxClicked);
+        QSignalSpy selected(tree.get(), &ObjectTree::objectSelected);
+        QSignalSpy checked(tree.get(), &ObjectTree::checkboxClicked);
         QPoint box = pointIn(*tree, orders, Area::CheckBox);
         QVERIFY(box.x() >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
@@ -102,7 +102,7 @@ private slots:
     }
 
     void keyboardNavigationReportsNothingAndSpaceToggles() {
-        QSignalSpy selected(tree.get(), &CXHtmlTree::objectSelected);
+        QSignalSpy selected(tree.get(), &ObjectTree::objectSelected);
         tree->setFocus();
         tree->selectTreeItem(users);
         QTest::keyClick(tree.get(), Qt::Key_Down);
@@ -141,7 +141,7 @@ private slots:
     void treeSinkWorksFromABackgroundThread() {
         TestPrompter prompter;
         RunContext context;
-        CMainFrame frame(context, prompter);
+        MainWindow frame(context, prompter);
         TreeSink& sink = frame.treeSink();
         TreeItem folder = kNoTreeItem, last = kNoTreeItem;
         std::string text;
@@ -162,7 +162,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<CXHtmlTree> tree;
+    std::unique_ptr<ObjectTree> tree;
     TreeItem root = kNoTreeItem, tables = kNoTreeItem, users = kNoTreeItem;
     TreeItem orders = kNoTreeItem, customers = kNoTreeItem;
 };

@@ -10,7 +10,7 @@ namespace pw::ui::test {
 std::unique_ptr<QObject> makeTreeTest();
 std::unique_ptr<QObject> makeFileSettingDialogTest();
 std::unique_ptr<QObject> makeAboutBoxTest();
-std::unique_ptr<QObject> makeMainFrameTest();
+std::unique_ptr<QObject> makeMainWindowTest();
 std::unique_ptr<QObject> makeRecoveryWorkerTest();
 std::unique_ptr<QObject> makeStartUpTest();
 std::unique_ptr<QObject> makeEndToEndTest();
@@ -23,7 +23,7 @@ inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     suites.push_back(makeAboutBoxTest());
     suites.push_back(makeStartUpTest());
     suites.push_back(makeRecoveryWorkerTest());
-    suites.push_back(makeMainFrameTest());
+    suites.push_back(makeMainWindowTest());
     suites.push_back(makeEndToEndTest());
     suites.push_back(makeSaveCommandTest());
     return suites;

@@ -1,8 +1,8 @@
-#include "ui/COrvexListCtrl.h"
+#include "ui/LogList.h"
 
 namespace pw::ui {
 
-COrvexListCtrl::COrvexListCtrl(QWidget* parent) : QListWidget(parent) {
+LogList::LogList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -11,13 +11,13 @@ COrvexListCtrl::COrvexListCtrl(QWidget* parent) : QListWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void COrvexListCtrl::insertLine(int index, const QString& text) {
+void LogList::insertLine(int index, const QString& text) {
     index = qBound(0, index, count());
     insertItem(index, text);
     scrollToItem(item(index));
 }
 
-void COrvexListCtrl::replaceLastLine(const QString& text) {
+void LogList::replaceLastLine(const QString& text) {
     if (count() == 0) {
         addItem(text);
         return;
@@ -25,7 +25,7 @@ void COrvexListCtrl::replaceLastLine(const QString& text) {
     item(count() - 1)->setText(text);
 }
 
-QStringList COrvexListCtrl::lines() const {
+QStringList LogList::lines() const {
     QStringList result;
     for (int i = 0; i < count(); ++i) result << item(i)->text();
     return result;

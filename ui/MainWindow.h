@@ -1,6 +1,6 @@
 #pragma once
 // The main window: the command bar, the caption bar, the tree pane, the log
-// pane, the content panel and the status bar with its progress bar. It owns
+// pane, the content pane and the status bar with its progress bar. It owns
 // the commands (Open, Stop, Save, Help, About), the close procedure, the log
 // and the engine objects of the current run, and it is the receiver of every
 // report that background threads send (through the sinks, which call the
@@ -32,26 +32,26 @@ class MessageSink;
 namespace pw::ui {
 
 class COrvexAboutDlg;
-class COrvexListCtrl;
-class COrvexStatic;
-class COutputWnd;
-class CFileView;
-class CMyCaptionBar;
-class CRibbonBar;
-class CRibbonStatusBarCls;
-class CXHtmlTree;
+class LogList;
+class ContentPane;
+class LogPane;
+class ObjectTreePane;
+class CaptionBar;
+class CommandBar;
+class StatusBar;
+class ObjectTree;
 class GuiMessageSink;
 class GuiTreeSink;
 class GuiContentSink;
 class Prompter;
 enum class Command;
 
-class CMainFrame : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `context` and `prompter` must outlive the window.
-    explicit CMainFrame(RunContext& context, Prompter& prompter, QWidget* parent = nullptr);
-    ~CMainFrame() override;
+    explicit MainWindow(RunContext& context, Prompter& prompter, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // --- Plug-in points --------------------------------------------------
     // The display code for tree selections and paging (not owned; may be
@@ -113,13 +113,13 @@ public:
     RecoveryLog& log() { return log_; }
     EngineHolder& engine() { return engine_; }
     Prompter& prompter() { return prompter_; }
-    CXHtmlTree* tree() const;
-    COrvexStatic* contentPanel() const { return content_; }
-    COrvexListCtrl* logList() const;
-    CFileView* treePane() const { return treePane_; }
-    COutputWnd* logPane() const { return logPane_; }
-    CMyCaptionBar* captionBar() const { return caption_; }
-    CRibbonStatusBarCls* statusBarCls() const { return statusBar_; }
+    ObjectTree* tree() const;
+    ContentPane* contentPane() const { return content_; }
+    LogList* logList() const;
+    ObjectTreePane* treePane() const { return treePane_; }
+    LogPane* logPane() const { return logPane_; }
+    CaptionBar* captionBar() const { return caption_; }
+    StatusBar* statusBar() const { return statusBar_; }
     QAction* commandAction(Command command) const;
     COrvexAboutDlg* aboutBox();
     TreeItem rememberedItem() const { return remembered_; }
@@ -146,12 +146,12 @@ private:
     TreeItem remembered_ = kNoTreeItem;
     std::string selectedPath_;
 
-    CRibbonBar* ribbon_ = nullptr;
-    CMyCaptionBar* caption_ = nullptr;
-    CFileView* treePane_ = nullptr;
-    COutputWnd* logPane_ = nullptr;
-    COrvexStatic* content_ = nullptr;
-    CRibbonStatusBarCls* statusBar_ = nullptr;
+    CommandBar* commandBar_ = nullptr;
+    CaptionBar* caption_ = nullptr;
+    ObjectTreePane* treePane_ = nullptr;
+    LogPane* logPane_ = nullptr;
+    ContentPane* content_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
     COrvexAboutDlg* about_ = nullptr;
 
     std::unique_ptr<GuiMessageSink> messageSink_;

@@ -6,10 +6,10 @@
 
 namespace pw::ui {
 
-class COrvexListCtrl : public QListWidget {
+class LogList : public QListWidget {
     Q_OBJECT
 public:
-    explicit COrvexListCtrl(QWidget* parent = nullptr);
+    explicit LogList(QWidget* parent = nullptr);
     // Inserts a line at `index` (clamped to the end) and scrolls to it.
     void insertLine(int index, const QString& text);
     // Replaces the text of the last line (adds one when the list is empty).

@@ -1,13 +1,13 @@
-#include "ui/CFileView.h"
+#include "ui/ObjectTreePane.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
 
-#include "ui/CXHtmlTree.h"
+#include "ui/ObjectTree.h"
 
 namespace pw::ui {
 
-CFileView::CFileView(QWidget* parent) : QDockWidget(QStringLiteral("MS SQL Database Objects"), parent) {
+ObjectTreePane::ObjectTreePane(QWidget* parent) : QDockWidget(QStringLiteral("MS SQL Database Objects"), parent) {
     setObjectName(QStringLiteral("treePane"));
     setFeatures(QDockWidget::DockWidgetMovable);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -19,7 +19,7 @@ CFileView::CFileView(QWidget* parent) : QDockWidget(QStringLiteral("MS SQL Datab
     frame->setPalette(colours);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(1, 1, 1, 1);
-    tree_ = new CXHtmlTree(frame);
+    tree_ = new ObjectTree(frame);
     tree_->setObjectName(QStringLiteral("objectTree"));
     tree_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(tree_);

@@ -1,4 +1,4 @@
-#include "ui/COrvexStatic.h"
+#include "ui/ContentPane.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -35,8 +35,8 @@ QToolButton* pagingButton(QWidget* parent, const QIcon& icon, const QString& tip
 
 }  // namespace
 
-COrvexStatic::COrvexStatic(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("contentPanel"));
+ContentPane::ContentPane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("contentPane"));
     recordList_ = new QTableWidget(0, 1, this);
     recordList_->setObjectName(QStringLiteral("recordList"));
     recordList_->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
@@ -65,8 +65,8 @@ COrvexStatic::COrvexStatic(QWidget* parent) : QWidget(parent) {
     previous_->setObjectName(QStringLiteral("previousRecords"));
     next_ = pagingButton(this, icons::nextRecords(), QStringLiteral("Next Records"));
     next_->setObjectName(QStringLiteral("nextRecords"));
-    connect(previous_, &QToolButton::clicked, this, &COrvexStatic::previousRecordsClicked);
-    connect(next_, &QToolButton::clicked, this, &COrvexStatic::nextRecordsClicked);
+    connect(previous_, &QToolButton::clicked, this, &ContentPane::previousRecordsClicked);
+    connect(next_, &QToolButton::clicked, this, &ContentPane::nextRecordsClicked);
 
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
@@ -76,12 +76,12 @@ COrvexStatic::COrvexStatic(QWidget* parent) : QWidget(parent) {
     placeChildren();
 }
 
-void COrvexStatic::resizeEvent(QResizeEvent* event) {
+void ContentPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeChildren();
 }
 
-void COrvexStatic::placeChildren() {
+void ContentPane::placeChildren() {
     const int w = width();
     const int h = height();
     recordList_->setGeometry(0, 0, w, qMax(0, h - kButtonBandHeight));
@@ -91,14 +91,14 @@ void COrvexStatic::placeChildren() {
     pageLabel_->setGeometry(10, h - 31, 490, 25);
 }
 
-void COrvexStatic::deleteAllRows() { recordList_->setRowCount(0); }
+void ContentPane::deleteAllRows() { recordList_->setRowCount(0); }
 
-void COrvexStatic::deleteAllColumns() {
+void ContentPane::deleteAllColumns() {
     recordList_->setRowCount(0);
     recordList_->setColumnCount(0);
 }
 
-void COrvexStatic::insertColumn(int index, const QString& heading, int widthPixels) {
+void ContentPane::insertColumn(int index, const QString& heading, int widthPixels) {
     index = qBound(0, index, recordList_->columnCount());
     recordList_->insertColumn(index);
     auto* header = new QTableWidgetItem(heading);
@@ -107,13 +107,13 @@ void COrvexStatic::insertColumn(int index, const QString& heading, int widthPixe
     recordList_->setColumnWidth(index, widthPixels);
 }
 
-void COrvexStatic::deleteColumn(int index) {
+void ContentPane::deleteColumn(int index) {
     if (index >= 0 && index < recordList_->columnCount()) recordList_->removeColumn(index);
 }
 
-int COrvexStatic::columnCount() const { return recordList_->columnCount(); }
+int ContentPane::columnCount() const { return recordList_->columnCount(); }
 
-int COrvexStatic::appendRow(const QStringList& values) {
+int ContentPane::appendRow(const QStringList& values) {
     int row = recordList_->rowCount();
     recordList_->insertRow(row);
     int columns = qMin<int>(int(values.size()), recordList_->columnCount());
@@ -122,13 +122,13 @@ int COrvexStatic::appendRow(const QStringList& values) {
     return row;
 }
 
-void COrvexStatic::removeRow(int index) {
+void ContentPane::removeRow(int index) {
     if (index >= 0 && index < recordList_->rowCount()) recordList_->removeRow(index);
 }
 
-int COrvexStatic::rowCount() const { return recordList_->rowCount(); }
+int ContentPane::rowCount() const { return recordList_->rowCount(); }
 
-void COrvexStatic::showRecordList(bool show) {
+void ContentPane::showRecordList(bool show) {
     recordList_->setVisible(show);
     pageLabel_->setVisible(show);
     previous_->setVisible(show);
@@ -136,11 +136,11 @@ void COrvexStatic::showRecordList(bool show) {
     definition_->setVisible(!show);
 }
 
-void COrvexStatic::setDefinitionText(const QString& text) { definition_->setPlainText(text); }
-QString COrvexStatic::definitionText() const { return definition_->toPlainText(); }
-void COrvexStatic::setPageLabel(const QString& text) { pageLabel_->setText(text); }
-QString COrvexStatic::pageLabelText() const { return pageLabel_->text(); }
-void COrvexStatic::setPreviousEnabled(bool enabled) { previous_->setEnabled(enabled); }
-void COrvexStatic::setNextEnabled(bool enabled) { next_->setEnabled(enabled); }
+void ContentPane::setDefinitionText(const QString& text) { definition_->setPlainText(text); }
+QString ContentPane::definitionText() const { return definition_->toPlainText(); }
+void ContentPane::setPageLabel(const QString& text) { pageLabel_->setText(text); }
+QString ContentPane::pageLabelText() const { return pageLabel_->text(); }
+void ContentPane::setPreviousEnabled(bool enabled) { previous_->setEnabled(enabled); }
+void ContentPane::setNextEnabled(bool enabled) { next_->setEnabled(enabled); }
 
 }  // namespace pw::ui

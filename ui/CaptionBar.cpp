@@ -1,4 +1,4 @@
-#include "ui/CMyCaptionBar.h"
+#include "ui/CaptionBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 
 namespace pw::ui {
 
-CMyCaptionBar::CMyCaptionBar(QWidget* parent) : QWidget(parent) {
+CaptionBar::CaptionBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("captionBar"));
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -26,11 +26,11 @@ CMyCaptionBar::CMyCaptionBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(text_, 1);
 }
 
-void CMyCaptionBar::setText(const QString& text) {
+void CaptionBar::setText(const QString& text) {
     text_->setText(text);
     text_->repaint();
 }
 
-QString CMyCaptionBar::text() const { return text_->text(); }
+QString CaptionBar::text() const { return text_->text(); }
 
 }  // namespace pw::ui

@@ -1,4 +1,4 @@
-#include "ui/CMainFrame.h"
+#include "ui/MainWindow.h"
 #include "ui/SaveCommand.h"
 
 #include <QAction>
@@ -14,16 +14,16 @@
 
 #include "ui/AppTexts.h"
 #include "ui/ApplicationLook.h"
-#include "ui/CFileView.h"
-#include "ui/CMyCaptionBar.h"
+#include "ui/ObjectTreePane.h"
+#include "ui/CaptionBar.h"
 #include "ui/COrvexAboutDlg.h"
 #include "ui/COrvexFileSettingDlg.h"
-#include "ui/COrvexListCtrl.h"
-#include "ui/COrvexStatic.h"
-#include "ui/COutputWnd.h"
-#include "ui/CRibbonBar.h"
-#include "ui/CRibbonStatusBarCls.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/LogList.h"
+#include "ui/ContentPane.h"
+#include "ui/LogPane.h"
+#include "ui/CommandBar.h"
+#include "ui/StatusBar.h"
+#include "ui/ObjectTree.h"
 #include "ui/GuiSinks.h"
 #include "ui/Icons.h"
 #include "ui/Prompter.h"
@@ -51,7 +51,7 @@ QToolBar* fixedToolBar(QMainWindow* window, const QString& title, QWidget* conte
 
 }  // namespace
 
-CMainFrame::CMainFrame(RunContext& context, Prompter& prompter, QWidget* parent)
+MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), context_(context), prompter_(prompter) {
     optionsProvider_ = [this](RecoveryOptions& options) {
         COrvexFileSettingDlg dialog(options, prompter_, this);
@@ -68,7 +68,7 @@ CMainFrame::CMainFrame(RunContext& context, Prompter& prompter, QWidget* parent)
     context_.sink = messageSink_.get();
 }
 
-CMainFrame::~CMainFrame() {
+MainWindow::~MainWindow() {
     // A test or an abnormal end may leave a background thread running: ask
     // it to stop and let it finish its calls into this window first.
     context_.stopRequested = true;
@@ -77,49 +77,49 @@ CMainFrame::~CMainFrame() {
     context_.sink = &nullMessageSink();
 }
 
-void CMainFrame::buildWindow() {
+void MainWindow::buildWindow() {
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setWindowIcon(icons::application());
-    setObjectName(QStringLiteral("mainFrame"));
+    setObjectName(QStringLiteral("mainWindow"));
     {
         QSettings settings;
         setUpApplicationLook(settings);
     }
     setContextMenuPolicy(Qt::PreventContextMenu);
 
-    ribbon_ = new CRibbonBar(this);
-    fixedToolBar(this, QStringLiteral("Pagewright"), ribbon_);
+    commandBar_ = new CommandBar(this);
+    fixedToolBar(this, QStringLiteral("Pagewright"), commandBar_);
     addToolBarBreak(Qt::TopToolBarArea);
-    caption_ = new CMyCaptionBar(this);
+    caption_ = new CaptionBar(this);
     fixedToolBar(this, QStringLiteral("Caption"), caption_);
     caption_->setText(QString::fromUtf8(kInitialCaption));
 
-    statusBar_ = new CRibbonStatusBarCls(this);
+    statusBar_ = new StatusBar(this);
     setStatusBar(statusBar_);
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    treePane_ = new CFileView(this);
-    logPane_ = new COutputWnd(this);
+    treePane_ = new ObjectTreePane(this);
+    logPane_ = new LogPane(this);
     addDockWidget(Qt::LeftDockWidgetArea, treePane_);
     addDockWidget(Qt::BottomDockWidgetArea, logPane_);
     resizeDocks({treePane_}, {200}, Qt::Horizontal);
     resizeDocks({logPane_}, {100}, Qt::Vertical);
 
-    content_ = new COrvexStatic(this);
+    content_ = new ContentPane(this);
     setCentralWidget(content_);
 
-    connect(ribbon_->action(Command::Open), &QAction::triggered, this, &CMainFrame::OnOpen);
-    connect(ribbon_->action(Command::Stop), &QAction::triggered, this, &CMainFrame::OnStop);
-    connect(ribbon_->action(Command::Save), &QAction::triggered, this, &CMainFrame::OnSave);
-    connect(ribbon_->action(Command::Help), &QAction::triggered, this, &CMainFrame::OnHelp);
-    connect(ribbon_->action(Command::About), &QAction::triggered, this, &CMainFrame::OnAbout);
-    connect(tree(), &CXHtmlTree::objectSelected, this, &CMainFrame::OnObjectSelected);
-    connect(content_, &COrvexStatic::previousRecordsClicked, this, &CMainFrame::OnPreviousRecords);
-    connect(content_, &COrvexStatic::nextRecordsClicked, this, &CMainFrame::OnNextRecords);
+    connect(commandBar_->action(Command::Open), &QAction::triggered, this, &MainWindow::OnOpen);
+    connect(commandBar_->action(Command::Stop), &QAction::triggered, this, &MainWindow::OnStop);
+    connect(commandBar_->action(Command::Save), &QAction::triggered, this, &MainWindow::OnSave);
+    connect(commandBar_->action(Command::Help), &QAction::triggered, this, &MainWindow::OnHelp);
+    connect(commandBar_->action(Command::About), &QAction::triggered, this, &MainWindow::OnAbout);
+    connect(tree(), &ObjectTree::objectSelected, this, &MainWindow::OnObjectSelected);
+    connect(content_, &ContentPane::previousRecordsClicked, this, &MainWindow::OnPreviousRecords);
+    connect(content_, &ContentPane::nextRecordsClicked, this, &MainWindow::OnNextRecords);
 
     // Commands follow the busy flag, which background threads change.
     auto* commandTimer = new QTimer(this);
-    connect(commandTimer, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
+    connect(commandTimer, &QTimer::timeout, this, &MainWindow::updateCommandStates);
     commandTimer->start(kCommandUpdateMilliseconds);
 
     SetCaptionText(QString::fromUtf8(kSelectFileCaption));
@@ -129,33 +129,33 @@ void CMainFrame::buildWindow() {
     updateCommandStates();
 }
 
-void CMainFrame::setOptionsProvider(std::function<bool(RecoveryOptions&)> provider) {
+void MainWindow::setOptionsProvider(std::function<bool(RecoveryOptions&)> provider) {
     optionsProvider_ = std::move(provider);
 }
-void CMainFrame::setTerminator(std::function<void(int)> terminator) { terminator_ = std::move(terminator); }
-void CMainFrame::setHelpOpener(std::function<void()> opener) { helpOpener_ = std::move(opener); }
-void CMainFrame::setSaveHandler(std::function<void()> handler) { saveHandler_ = std::move(handler); }
+void MainWindow::setTerminator(std::function<void(int)> terminator) { terminator_ = std::move(terminator); }
+void MainWindow::setHelpOpener(std::function<void()> opener) { helpOpener_ = std::move(opener); }
+void MainWindow::setSaveHandler(std::function<void()> handler) { saveHandler_ = std::move(handler); }
 
-MessageSink& CMainFrame::messageSink() { return *messageSink_; }
-TreeSink& CMainFrame::treeSink() { return *treeSink_; }
-ContentSink& CMainFrame::contentSink() { return *contentSink_; }
+MessageSink& MainWindow::messageSink() { return *messageSink_; }
+TreeSink& MainWindow::treeSink() { return *treeSink_; }
+ContentSink& MainWindow::contentSink() { return *contentSink_; }
 
-CXHtmlTree* CMainFrame::tree() const { return treePane_->tree(); }
-COrvexListCtrl* CMainFrame::logList() const { return logPane_->list(); }
-QAction* CMainFrame::commandAction(Command command) const { return ribbon_->action(command); }
+ObjectTree* MainWindow::tree() const { return treePane_->tree(); }
+LogList* MainWindow::logList() const { return logPane_->list(); }
+QAction* MainWindow::commandAction(Command command) const { return commandBar_->action(command); }
 
-COrvexAboutDlg* CMainFrame::aboutBox() {
+COrvexAboutDlg* MainWindow::aboutBox() {
     if (!about_) about_ = new COrvexAboutDlg(this);  // kept for the life of the window
     return about_;
 }
 
-void CMainFrame::updateCommandStates() {
-    ribbon_->action(Command::Stop)->setEnabled(context_.isRunning.load());
+void MainWindow::updateCommandStates() {
+    commandBar_->action(Command::Stop)->setEnabled(context_.isRunning.load());
 }
 
-bool CMainFrame::isBusy() const { return context_.isRunning.load() || backgroundAlive_.load(); }
+bool MainWindow::isBusy() const { return context_.isRunning.load() || backgroundAlive_.load(); }
 
-bool CMainFrame::refuseWhileBusy() {
+bool MainWindow::refuseWhileBusy() {
     if (!isBusy()) return false;
     prompter_.information(this, QString::fromUtf8(kWaitForRunning));
     return true;
@@ -163,7 +163,7 @@ bool CMainFrame::refuseWhileBusy() {
 
 // --- Background thread ------------------------------------------------------------
 
-bool CMainFrame::startBackground(std::function<void()> body) {
+bool MainWindow::startBackground(std::function<void()> body) {
     if (backgroundAlive_) return false;
     if (background_.joinable()) background_.join();  // ended already; only reaped late
     backgroundAlive_ = true;
@@ -181,12 +181,12 @@ bool CMainFrame::startBackground(std::function<void()> body) {
     return true;
 }
 
-void CMainFrame::reapBackground() {
+void MainWindow::reapBackground() {
     if (!backgroundAlive_ && background_.joinable()) background_.join();
     updateCommandStates();
 }
 
-void CMainFrame::waitForBackgroundThread() {
+void MainWindow::waitForBackgroundThread() {
     // The thread may be waiting for this window: keep handling its calls.
     while (backgroundAlive_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -196,7 +196,7 @@ void CMainFrame::waitForBackgroundThread() {
     updateCommandStates();
 }
 
-void CMainFrame::releaseEngine() {
+void MainWindow::releaseEngine() {
     // The display's page list and tree handles belong to the released run.
     objectDisplay_->resetForRun();
     engine_.release();
@@ -204,7 +204,7 @@ void CMainFrame::releaseEngine() {
 
 // --- Commands ------------------------------------------------------------------
 
-void CMainFrame::OnOpen() {
+void MainWindow::OnOpen() {
     if (refuseWhileBusy()) return;
     if (!optionsProvider_ || !optionsProvider_(context_.options)) return;
     context_.isRunning = true;
@@ -234,7 +234,7 @@ void CMainFrame::OnOpen() {
     });
 }
 
-void CMainFrame::OnStop() {
+void MainWindow::OnStop() {
     if (!context_.isRunning) return;
     if (prompter_.askYesNo(this, QString::fromUtf8(kAskStop), PromptIcon::Information)) {
         context_.isRunning = false;
@@ -243,7 +243,7 @@ void CMainFrame::OnStop() {
     updateCommandStates();
 }
 
-void CMainFrame::OnSave() {
+void MainWindow::OnSave() {
     if (refuseWhileBusy()) return;
     if (saveHandler_)
         saveHandler_();
@@ -251,7 +251,7 @@ void CMainFrame::OnSave() {
         SaveCommand(*this)();
 }
 
-void CMainFrame::OnHelp() {
+void MainWindow::OnHelp() {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
         return;
@@ -259,7 +259,7 @@ void CMainFrame::OnHelp() {
     if (helpOpener_) helpOpener_();
 }
 
-void CMainFrame::OnAbout() {
+void MainWindow::OnAbout() {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
         return;
@@ -269,15 +269,15 @@ void CMainFrame::OnAbout() {
 
 // --- Frame messages --------------------------------------------------------------
 
-void CMainFrame::OnSetProgressRange(uint32_t lower, uint32_t upper) {
+void MainWindow::OnSetProgressRange(uint32_t lower, uint32_t upper) {
     statusBar_->setProgressRange(clampToInt(lower), clampToInt(upper));
 }
 
-void CMainFrame::OnSetProgressPos(uint32_t position) { statusBar_->setProgressPos(clampToInt(position)); }
+void MainWindow::OnSetProgressPos(uint32_t position) { statusBar_->setProgressPos(clampToInt(position)); }
 
-void CMainFrame::OnSetStatusText(const QString& text) { content_->setDefinitionText(text); }
+void MainWindow::OnSetStatusText(const QString& text) { content_->setDefinitionText(text); }
 
-void CMainFrame::OnRecoveryError(const QString& text) {
+void MainWindow::OnRecoveryError(const QString& text) {
     statusBar_->setProgressPos(0);
     content_->setDefinitionText(QString());
     releaseEngine();
@@ -285,9 +285,9 @@ void CMainFrame::OnRecoveryError(const QString& text) {
     prompter_.error(this, text);
 }
 
-void CMainFrame::OnAddLogLine(const QString& text) { AppendLogLine(text); }
+void MainWindow::OnAddLogLine(const QString& text) { AppendLogLine(text); }
 
-int CMainFrame::OnObjectSelected(TreeItem item) {
+int MainWindow::OnObjectSelected(TreeItem item) {
     if (isBusy()) {
         // The item being displayed keeps the selection.
         if (tree()->widgetItem(remembered_)) {
@@ -322,7 +322,7 @@ int CMainFrame::OnObjectSelected(TreeItem item) {
     return 1;
 }
 
-int CMainFrame::OnPreviousRecords() {
+int MainWindow::OnPreviousRecords() {
     if (refuseWhileBusy()) return 0;
     if (!display_) return 1;
     context_.isRunning = true;
@@ -330,7 +330,7 @@ int CMainFrame::OnPreviousRecords() {
     return 1;
 }
 
-int CMainFrame::OnNextRecords() {
+int MainWindow::OnNextRecords() {
     if (refuseWhileBusy()) return 0;
     if (!display_) return 1;
     context_.isRunning = true;
@@ -340,21 +340,21 @@ int CMainFrame::OnNextRecords() {
 
 // --- Shared window operations --------------------------------------------------------
 
-void CMainFrame::SetCaptionText(const QString& text) { caption_->setText(text); }
+void MainWindow::SetCaptionText(const QString& text) { caption_->setText(text); }
 
-void CMainFrame::AppendLogLine(const QString& text) {
+void MainWindow::AppendLogLine(const QString& text) {
     int index = logLineCounter_++;
     logList()->insertLine(index, text);
     log_.writeLine(text.toStdString());
 }
 
-void CMainFrame::ReplaceLastLogLine(const QString& text) { logList()->replaceLastLine(text); }
+void MainWindow::ReplaceLastLogLine(const QString& text) { logList()->replaceLastLine(text); }
 
-void CMainFrame::WriteLogFileLine(const QString& text) { log_.writeLine(text.toStdString()); }
+void MainWindow::WriteLogFileLine(const QString& text) { log_.writeLine(text.toStdString()); }
 
-void CMainFrame::ShowProgress(bool show) { statusBar_->showProgress(show); }
+void MainWindow::ShowProgress(bool show) { statusBar_->showProgress(show); }
 
-void CMainFrame::ClearPanels() {
+void MainWindow::ClearPanels() {
     content_->deleteAllColumns();
     content_->setDefinitionText(QString());
     tree()->deleteAll();
@@ -362,7 +362,7 @@ void CMainFrame::ClearPanels() {
 
 // --- Close ----------------------------------------------------------------------
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToClose));
         event->ignore();

@@ -1,4 +1,4 @@
-#include "ui/CXHtmlTree.h"
+#include "ui/ObjectTree.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,7 +27,7 @@ Qt::CheckState qtState(CheckState state) {
 
 }  // namespace
 
-CXHtmlTree::CXHtmlTree(QWidget* parent) : QTreeWidget(parent), nodeIcon_(icons::treeNode()) {
+ObjectTree::ObjectTree(QWidget* parent) : QTreeWidget(parent), nodeIcon_(icons::treeNode()) {
     setColumnCount(1);
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -47,16 +47,16 @@ CXHtmlTree::CXHtmlTree(QWidget* parent) : QTreeWidget(parent), nodeIcon_(icons::
     setPalette(colours);
 }
 
-QTreeWidgetItem* CXHtmlTree::widgetItem(TreeItem item) const {
+QTreeWidgetItem* ObjectTree::widgetItem(TreeItem item) const {
     auto it = items_.find(item);
     return it == items_.end() ? nullptr : it->second;
 }
 
-TreeItem CXHtmlTree::handleOf(const QTreeWidgetItem* item) const {
+TreeItem ObjectTree::handleOf(const QTreeWidgetItem* item) const {
     return item ? TreeItem(item->data(0, kHandleRole).toULongLong()) : kNoTreeItem;
 }
 
-TreeItem CXHtmlTree::insertItem(TreeItem parent, const QString& text, bool asFirstChild) {
+TreeItem ObjectTree::insertItem(TreeItem parent, const QString& text, bool asFirstChild) {
     QTreeWidgetItem* parentItem = nullptr;
     if (parent != kNoTreeItem) {
         parentItem = widgetItem(parent);
@@ -84,26 +84,26 @@ TreeItem CXHtmlTree::insertItem(TreeItem parent, const QString& text, bool asFir
     return handle;
 }
 
-void CXHtmlTree::deleteAll() {
+void ObjectTree::deleteAll() {
     clear();
     items_.clear();
     model_.clear();
 }
 
-QString CXHtmlTree::itemText(TreeItem item) const {
+QString ObjectTree::itemText(TreeItem item) const {
     QTreeWidgetItem* w = widgetItem(item);
     return w ? w->text(0) : QString();
 }
 
-TreeItem CXHtmlTree::parentOf(TreeItem item) const { return model_.parentOf(item); }
+TreeItem ObjectTree::parentOf(TreeItem item) const { return model_.parentOf(item); }
 
-TreeItem CXHtmlTree::firstChild(TreeItem item) const {
+TreeItem ObjectTree::firstChild(TreeItem item) const {
     QTreeWidgetItem* w = widgetItem(item);
     if (!w) return kNoTreeItem;
     return w->childCount() > 0 ? handleOf(w->child(0)) : kNoTreeItem;
 }
 
-TreeItem CXHtmlTree::nextSibling(TreeItem item) const {
+TreeItem ObjectTree::nextSibling(TreeItem item) const {
     QTreeWidgetItem* w = widgetItem(item);
     if (!w) return kNoTreeItem;
     if (QTreeWidgetItem* parentItem = w->parent()) {
@@ -114,16 +114,16 @@ TreeItem CXHtmlTree::nextSibling(TreeItem item) const {
     return index + 1 < topLevelItemCount() ? handleOf(topLevelItem(index + 1)) : kNoTreeItem;
 }
 
-void CXHtmlTree::setItemData(TreeItem item, int64_t data) {
+void ObjectTree::setItemData(TreeItem item, int64_t data) {
     if (QTreeWidgetItem* w = widgetItem(item)) w->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(data));
 }
 
-int64_t CXHtmlTree::itemData(TreeItem item) const {
+int64_t ObjectTree::itemData(TreeItem item) const {
     QTreeWidgetItem* w = widgetItem(item);
     return w ? w->data(0, kItemDataRole).toLongLong() : 0;
 }
 
-void CXHtmlTree::setBold(TreeItem item, bool bold) {
+void ObjectTree::setBold(TreeItem item, bool bold) {
     QTreeWidgetItem* w = widgetItem(item);
     if (!w) return;
     QFont font = w->font(0);
@@ -131,12 +131,12 @@ void CXHtmlTree::setBold(TreeItem item, bool bold) {
     w->setFont(0, font);
 }
 
-bool CXHtmlTree::isBold(TreeItem item) const {
+bool ObjectTree::isBold(TreeItem item) const {
     QTreeWidgetItem* w = widgetItem(item);
     return w && w->font(0).bold();
 }
 
-void CXHtmlTree::sortChildren(TreeItem item) {
+void ObjectTree::sortChildren(TreeItem item) {
     QTreeWidgetItem* parentItem = item == kNoTreeItem ? invisibleRootItem() : widgetItem(item);
     if (!parentItem || parentItem->childCount() < 2) return;
     TreeItem current = selectedTreeItem();
@@ -152,9 +152,9 @@ void CXHtmlTree::sortChildren(TreeItem item) {
     if (current != kNoTreeItem) selectTreeItem(current);
 }
 
-TreeItem CXHtmlTree::selectedTreeItem() const { return handleOf(currentItem()); }
+TreeItem ObjectTree::selectedTreeItem() const { return handleOf(currentItem()); }
 
-void CXHtmlTree::selectTreeItem(TreeItem item) {
+void ObjectTree::selectTreeItem(TreeItem item) {
     QTreeWidgetItem* w = widgetItem(item);
     if (!w) return;
     setCurrentItem(w);
@@ -162,14 +162,14 @@ void CXHtmlTree::selectTreeItem(TreeItem item) {
     scrollToItem(w);
 }
 
-bool CXHtmlTree::toggleCheck(TreeItem item) {
+bool ObjectTree::toggleCheck(TreeItem item) {
     if (!model_.toggle(item)) return false;
     showCheckStates(model_.subtree(item));
     showCheckStates(model_.ancestors(item));
     return true;
 }
 
-void CXHtmlTree::setItemEnabled(TreeItem item, bool enabled) {
+void ObjectTree::setItemEnabled(TreeItem item, bool enabled) {
     QTreeWidgetItem* w = widgetItem(item);
     if (!w) return;
     model_.setEnabled(item, enabled);
@@ -178,18 +178,18 @@ void CXHtmlTree::setItemEnabled(TreeItem item, bool enabled) {
     showCheckStates(model_.ancestors(item));
 }
 
-void CXHtmlTree::showCheckState(TreeItem item) {
+void ObjectTree::showCheckState(TreeItem item) {
     if (QTreeWidgetItem* w = widgetItem(item)) {
         Qt::CheckState state = qtState(model_.displayState(item));
         if (w->checkState(0) != state) w->setCheckState(0, state);
     }
 }
 
-void CXHtmlTree::showCheckStates(const std::vector<TreeItem>& items) {
+void ObjectTree::showCheckStates(const std::vector<TreeItem>& items) {
     for (TreeItem item : items) showCheckState(item);
 }
 
-CXHtmlTree::HitArea CXHtmlTree::hitTest(const QPoint& pos, TreeItem* hit) const {
+ObjectTree::HitArea ObjectTree::hitTest(const QPoint& pos, TreeItem* hit) const {
     if (hit) *hit = kNoTreeItem;
     QModelIndex index = indexAt(pos);
     if (!index.isValid()) return HitArea::Nowhere;
@@ -225,7 +225,7 @@ CXHtmlTree::HitArea CXHtmlTree::hitTest(const QPoint& pos, TreeItem* hit) const 
     return pos.x() >= textRect.left() ? HitArea::RightOfLabel : HitArea::Nowhere;
 }
 
-void CXHtmlTree::mousePressEvent(QMouseEvent* event) {
+void ObjectTree::mousePressEvent(QMouseEvent* event) {
     TreeItem item = kNoTreeItem;
     HitArea area = hitTest(event->position().toPoint(), &item);
     if (event->button() == Qt::LeftButton && area == HitArea::CheckBox) {
@@ -244,7 +244,7 @@ void CXHtmlTree::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void CXHtmlTree::keyPressEvent(QKeyEvent* event) {
+void ObjectTree::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         TreeItem item = selectedTreeItem();
         if (toggleCheck(item)) emit checkboxClicked(item, model_.isChecked(item));

@@ -7,16 +7,16 @@
 
 namespace pw::ui {
 
-class CXHtmlTree;
+class ObjectTree;
 
-class CFileView : public QDockWidget {
+class ObjectTreePane : public QDockWidget {
     Q_OBJECT
 public:
-    explicit CFileView(QWidget* parent = nullptr);
-    CXHtmlTree* tree() const { return tree_; }
+    explicit ObjectTreePane(QWidget* parent = nullptr);
+    ObjectTree* tree() const { return tree_; }
 
 private:
-    CXHtmlTree* tree_ = nullptr;
+    ObjectTree* tree_ = nullptr;
 };
 
 }  // namespace pw::ui

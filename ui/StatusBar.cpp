@@ -1,4 +1,4 @@
-#include "ui/CRibbonStatusBarCls.h"
+#include "ui/StatusBar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 namespace pw::ui {
 
-CRibbonStatusBarCls::CRibbonStatusBarCls(QWidget* parent) : QStatusBar(parent) {
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("statusBar"));
     setSizeGripEnabled(true);
     const QString url = QString::fromUtf8(kProductUrl);
@@ -35,28 +35,28 @@ CRibbonStatusBarCls::CRibbonStatusBarCls(QWidget* parent) : QStatusBar(parent) {
     setMinimumHeight(24);
 }
 
-void CRibbonStatusBarCls::resizeEvent(QResizeEvent* event) {
+void StatusBar::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);
     placeProgressBar();
 }
 
-void CRibbonStatusBarCls::placeProgressBar() {
+void StatusBar::placeProgressBar() {
     // Left 250, top 3, as wide as the bar less 560, 17 high.
     progress_->setGeometry(250, 3, qMax(0, width() - 560), 17);
     progress_->raise();
 }
 
-void CRibbonStatusBarCls::setProgressRange(int lower, int upper) {
+void StatusBar::setProgressRange(int lower, int upper) {
     progress_->setValue(progress_->minimum());
     progress_->setRange(lower, qMax(lower, upper));
     progress_->setValue(lower);
 }
 
-void CRibbonStatusBarCls::setProgressPos(int position) {
+void StatusBar::setProgressPos(int position) {
     progress_->setValue(qBound(progress_->minimum(), position, progress_->maximum()));
 }
 
-void CRibbonStatusBarCls::showProgress(bool show) {
+void StatusBar::showProgress(bool show) {
     placeProgressBar();
     progress_->setVisible(show);
 }

@@ -11,15 +11,15 @@
 
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
-#include "ui/CFileView.h"
-#include "ui/CMainFrame.h"
-#include "ui/CMyCaptionBar.h"
-#include "ui/COrvexListCtrl.h"
-#include "ui/COrvexStatic.h"
-#include "ui/COutputWnd.h"
-#include "ui/CRibbonBar.h"
-#include "ui/CRibbonStatusBarCls.h"
-#include "ui/CXHtmlTree.h"
+#include "ui/ObjectTreePane.h"
+#include "ui/MainWindow.h"
+#include "ui/CaptionBar.h"
+#include "ui/LogList.h"
+#include "ui/ContentPane.h"
+#include "ui/LogPane.h"
+#include "ui/CommandBar.h"
+#include "ui/StatusBar.h"
+#include "ui/ObjectTree.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -73,7 +73,7 @@ QString corpusFile(const char* name) {
     return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QString::fromLatin1(name);
 }
 
-class MainFrameTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -81,7 +81,7 @@ private slots:
         prompter.clear();
         prompter.answer = false;
         context = std::make_unique<RunContext>();
-        frame = std::make_unique<CMainFrame>(*context, prompter);
+        frame = std::make_unique<MainWindow>(*context, prompter);
         frame->resize(1024, 700);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -104,14 +104,14 @@ private slots:
         QCOMPARE(frame->dockWidgetArea(frame->logPane()), Qt::BottomDockWidgetArea);
         QCOMPARE(frame->captionBar()->text(),
                  QStringLiteral("Select MDF database file to continue the recovery process."));
-        QVERIFY(!frame->statusBarCls()->progressBar()->isVisible());
-        QVERIFY(frame->contentPanel()->definitionWindow()->isVisible());
-        QVERIFY(frame->contentPanel()->definitionWindow()->isReadOnly());
-        QVERIFY(!frame->contentPanel()->recordList()->isVisible());
-        QVERIFY(!frame->contentPanel()->pageLabel()->isVisible());
-        QCOMPARE(frame->contentPanel()->previousButton()->toolTip(), QStringLiteral("Previous Records"));
-        QCOMPARE(frame->contentPanel()->nextButton()->toolTip(), QStringLiteral("Next Records"));
-        QCOMPARE(frame->contentPanel()->columnCount(), 1);
+        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
+        QVERIFY(frame->contentPane()->definitionWindow()->isVisible());
+        QVERIFY(frame->contentPane()->definitionWindow()->isReadOnly());
+        QVERIFY(!frame->contentPane()->recordList()->isVisible());
+        QVERIFY(!frame->contentPane()->pageLabel()->isVisible());
+        QCOMPARE(frame->contentPane()->previousButton()->toolTip(), QStringLiteral("Previous Records"));
+        QCOMPARE(frame->contentPane()->nextButton()->toolTip(), QStringLiteral("Next Records"));
+        QCOMPARE(frame->contentPane()->columnCount(), 1);
 
         const struct {
             Command command;
@@ -222,7 +222,7 @@ private slots:
                  (QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted..........."),
                               QStringLiteral("Scanning process aborted.")}));
         QCOMPARE(frame->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
-        QVERIFY(!frame->statusBarCls()->progressBar()->isVisible());
+        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
         QVERIFY(!frame->commandAction(Command::Stop)->isEnabled());
     }
 
@@ -277,7 +277,7 @@ private slots:
     }
 
     void aSelectionWhileBusyIsRefusedAndKeepsTheDisplayedItem() {
-        CXHtmlTree* tree = frame->tree();
+        ObjectTree* tree = frame->tree();
         TreeItem root = tree->insertItem(kNoTreeItem, "pubs", false);
         TreeItem a = tree->insertItem(root, "authors", true);
         TreeItem b = tree->insertItem(root, "titles", true);
@@ -302,7 +302,7 @@ private slots:
     }
 
     void aLabelClickRunsTheDisplayThroughTheSinks() {
-        CXHtmlTree* tree = frame->tree();
+        ObjectTree* tree = frame->tree();
         TreeItem root = tree->insertItem(kNoTreeItem, "pubs", false);
         TreeItem table = tree->insertItem(root, "authors", true);
         tree->expandAll();
@@ -312,13 +312,13 @@ private slots:
         QRect row = tree->visualItemRect(tree->widgetItem(table));
         QPoint label(-1, -1);
         for (int x = 0; x < tree->viewport()->width() && label.x() < 0; ++x)
-            if (tree->hitTest(QPoint(x, row.center().y())) == CXHtmlTree::HitArea::Label)
+            if (tree->hitTest(QPoint(x, row.center().y())) == ObjectTree::HitArea::Label)
                 label = QPoint(x, row.center().y());
         QVERIFY(label.x() >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
         frame->waitForBackgroundThread();
 
-        COrvexStatic* panel = frame->contentPanel();
+        ContentPane* panel = frame->contentPane();
         QCOMPARE(frame->captionBar()->text(), QStringLiteral("authors"));
         QStringList lines = frame->logList()->lines();
         QCOMPARE(lines.size(), 2);
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(panel->columnCount(), 3);  // two table columns before the filler
         QCOMPARE(panel->recordList()->item(1, 1)->text(), QStringLiteral("beta"));
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [2](1-2) Records"));
-        QVERIFY(!frame->statusBarCls()->progressBar()->isVisible());
+        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
 
         QCOMPARE(frame->OnNextRecords(), 1);
         frame->waitForBackgroundThread();
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(!context->isRunning);
         QCOMPARE(frame->logList()->lines(),
                  QStringList{QStringLiteral("Please wait while RepairDataBase folder is scanning.")});
-        QVERIFY(!frame->statusBarCls()->progressBar()->isVisible());
+        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
         QVERIFY(prompter.messages().isEmpty());
     }
 
@@ -362,13 +362,13 @@ private:
 
     TestPrompter prompter;
     std::unique_ptr<RunContext> context;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<MainWindow> frame;
 };
 
 }  // namespace
 
-std::unique_ptr<QObject> makeMainFrameTest() { return std::make_unique<MainFrameTest>(); }
+std::unique_ptr<QObject> makeMainWindowTest() { return std::make_unique<MainWindowTest>(); }
 
 }  // namespace pw::ui::test
 
-#include "MainFrameTest.moc"
+#include "MainWindowTest.moc"

@@ -9,10 +9,10 @@ class QProgressBar;
 
 namespace pw::ui {
 
-class CRibbonStatusBarCls : public QStatusBar {
+class StatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    explicit CRibbonStatusBarCls(QWidget* parent = nullptr);
+    explicit StatusBar(QWidget* parent = nullptr);
 
     QProgressBar* progressBar() const { return progress_; }
     // Position 0, then the range lower .. upper.

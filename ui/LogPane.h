@@ -6,16 +6,16 @@
 
 namespace pw::ui {
 
-class COrvexListCtrl;
+class LogList;
 
-class COutputWnd : public QDockWidget {
+class LogPane : public QDockWidget {
     Q_OBJECT
 public:
-    explicit COutputWnd(QWidget* parent = nullptr);
-    COrvexListCtrl* list() const { return list_; }
+    explicit LogPane(QWidget* parent = nullptr);
+    LogList* list() const { return list_; }
 
 private:
-    COrvexListCtrl* list_ = nullptr;
+    LogList* list_ = nullptr;
 };
 
 }  // namespace pw::ui

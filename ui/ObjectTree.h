@@ -13,13 +13,13 @@
 
 namespace pw::ui {
 
-class CXHtmlTree : public QTreeWidget {
+class ObjectTree : public QTreeWidget {
     Q_OBJECT
 public:
     // Where a point of the viewport falls.
     enum class HitArea { Nowhere, ExpandButton, CheckBox, Icon, Label, RightOfLabel };
 
-    explicit CXHtmlTree(QWidget* parent = nullptr);
+    explicit ObjectTree(QWidget* parent = nullptr);
 
     TreeItem insertItem(TreeItem parent, const QString& text, bool asFirstChild);
     void deleteAll();

@@ -1,5 +1,5 @@
 #pragma once
-// The content panel that fills the view: the record list with its page label
+// The content pane that fills the view: the record list with its page label
 // and the "Previous Records" / "Next Records" buttons for a table, or the
 // read-only definition window for everything else. At start only the empty
 // definition window shows.
@@ -13,10 +13,10 @@ class QToolButton;
 
 namespace pw::ui {
 
-class COrvexStatic : public QWidget {
+class ContentPane : public QWidget {
     Q_OBJECT
 public:
-    explicit COrvexStatic(QWidget* parent = nullptr);
+    explicit ContentPane(QWidget* parent = nullptr);
 
     QTableWidget* recordList() const { return recordList_; }
     QPlainTextEdit* definitionWindow() const { return definition_; }

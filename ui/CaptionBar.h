@@ -8,10 +8,10 @@ class QLabel;
 
 namespace pw::ui {
 
-class CMyCaptionBar : public QWidget {
+class CaptionBar : public QWidget {
     Q_OBJECT
 public:
-    explicit CMyCaptionBar(QWidget* parent = nullptr);
+    explicit CaptionBar(QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
 

@@ -1,14 +1,14 @@
-#include "ui/COutputWnd.h"
+#include "ui/LogPane.h"
 
-#include "ui/COrvexListCtrl.h"
+#include "ui/LogList.h"
 
 namespace pw::ui {
 
-COutputWnd::COutputWnd(QWidget* parent) : QDockWidget(QStringLiteral("Output"), parent) {
+LogPane::LogPane(QWidget* parent) : QDockWidget(QStringLiteral("Output"), parent) {
     setObjectName(QStringLiteral("logPane"));
     setFeatures(QDockWidget::DockWidgetMovable);
     setContextMenuPolicy(Qt::PreventContextMenu);
-    list_ = new COrvexListCtrl(this);
+    list_ = new LogList(this);
     list_->setObjectName(QStringLiteral("logList"));
     setWidget(list_);
     setFocusProxy(list_);

@@ -1,4 +1,4 @@
-#include "ui/CRibbonBar.h"
+#include "ui/CommandBar.h"
 
 #include <QAction>
 #include <QFrame>
@@ -29,8 +29,8 @@ const CommandSpec kCommands[] = {
 
 }  // namespace
 
-CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ribbonBar"));
+CommandBar::CommandBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("commandBar"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(0);
@@ -44,7 +44,7 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     applicationButton->setAutoRaise(true);
     tabs->addWidget(applicationButton);
     auto* category = new QTabBar(this);
-    category->setObjectName(QStringLiteral("ribbonCategory"));
+    category->setObjectName(QStringLiteral("commandCategory"));
     category->addTab(QStringLiteral("Pagewright"));
     category->setDrawBase(false);
     tabs->addWidget(category, 0, Qt::AlignBottom);
@@ -52,7 +52,7 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     outer->addLayout(tabs);
 
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("ribbonPanel"));
+    panel->setObjectName(QStringLiteral("commandPanel"));
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* buttons = new QHBoxLayout(panel);
     buttons->setContentsMargins(4, 2, 4, 2);
@@ -74,7 +74,7 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     outer->addWidget(panel);
 }
 
-QAction* CRibbonBar::action(Command command) const {
+QAction* CommandBar::action(Command command) const {
     auto it = actions_.find(command);
     return it == actions_.end() ? nullptr : it->second;
 }
