@@ -16,8 +16,8 @@
 #include "ui/ApplicationLook.h"
 #include "ui/ObjectTreePane.h"
 #include "ui/CaptionBar.h"
-#include "ui/COrvexAboutDlg.h"
-#include "ui/COrvexFileSettingDlg.h"
+#include "ui/AboutDialog.h"
+#include "ui/RecoveryOptionsDialog.h"
 #include "ui/LogList.h"
 #include "ui/ContentPane.h"
 #include "ui/LogPane.h"
@@ -54,7 +54,7 @@ QToolBar* fixedToolBar(QMainWindow* window, const QString& title, QWidget* conte
 MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), context_(context), prompter_(prompter) {
     optionsProvider_ = [this](RecoveryOptions& options) {
-        COrvexFileSettingDlg dialog(options, prompter_, this);
+        RecoveryOptionsDialog dialog(options, prompter_, this);
         return dialog.exec() == QDialog::Accepted;
     };
     terminator_ = [](int code) { std::_Exit(code); };
@@ -144,8 +144,8 @@ ObjectTree* MainWindow::tree() const { return treePane_->tree(); }
 LogList* MainWindow::logList() const { return logPane_->list(); }
 QAction* MainWindow::commandAction(Command command) const { return commandBar_->action(command); }
 
-COrvexAboutDlg* MainWindow::aboutBox() {
-    if (!about_) about_ = new COrvexAboutDlg(this);  // kept for the life of the window
+AboutDialog* MainWindow::aboutDialog() {
+    if (!about_) about_ = new AboutDialog(this);  // kept for the life of the window
     return about_;
 }
 
@@ -264,7 +264,7 @@ void MainWindow::OnAbout() {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
         return;
     }
-    aboutBox()->exec();
+    aboutDialog()->exec();
 }
 
 // --- Frame messages --------------------------------------------------------------

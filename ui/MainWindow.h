@@ -31,7 +31,7 @@ class MessageSink;
 
 namespace pw::ui {
 
-class COrvexAboutDlg;
+class AboutDialog;
 class LogList;
 class ContentPane;
 class LogPane;
@@ -121,7 +121,7 @@ public:
     CaptionBar* captionBar() const { return caption_; }
     StatusBar* statusBar() const { return statusBar_; }
     QAction* commandAction(Command command) const;
-    COrvexAboutDlg* aboutBox();
+    AboutDialog* aboutDialog();
     TreeItem rememberedItem() const { return remembered_; }
 
 protected:
@@ -152,7 +152,7 @@ private:
     LogPane* logPane_ = nullptr;
     ContentPane* content_ = nullptr;
     StatusBar* statusBar_ = nullptr;
-    COrvexAboutDlg* about_ = nullptr;
+    AboutDialog* about_ = nullptr;
 
     std::unique_ptr<GuiMessageSink> messageSink_;
     std::unique_ptr<GuiTreeSink> treeSink_;

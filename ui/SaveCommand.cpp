@@ -9,7 +9,7 @@
 #include "export/SqlScriptWriter.h"
 #include "ui/AppTexts.h"
 #include "ui/MainWindow.h"
-#include "ui/COrvexSaveDlg.h"
+#include "ui/SaveDialog.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 
@@ -73,7 +73,7 @@ void SaveCommand::operator()() {
     if (chooseOptions) {
         if (!chooseOptions(options)) return;
     } else {
-        COrvexSaveDlg dialog(prompter, &frame_);
+        SaveDialog dialog(prompter, &frame_);
         if (dialog.exec() != QDialog::Accepted) return;
         options = dialog.options();
     }

@@ -21,7 +21,7 @@
 #include "ui/AppTexts.h"
 #include "presentation/ObjectDisplay.h"
 #include "ui/MainWindow.h"
-#include "ui/COrvexFileSettingDlg.h"
+#include "ui/RecoveryOptionsDialog.h"
 #include "ui/ObjectTreePane.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
@@ -144,7 +144,7 @@ int main(int argc, char* argv[]) {
                 useDefaultOptions(options, dataFile);
                 return true;
             }
-            pw::ui::COrvexFileSettingDlg dialog(options, frame.prompter(), &frame);
+            pw::ui::RecoveryOptionsDialog dialog(options, frame.prompter(), &frame);
             return dialog.exec() == QDialog::Accepted;
         });
         QTimer::singleShot(0, &frame, [&frame] { frame.OnOpen(); });

@@ -20,7 +20,7 @@
 #include "presentation/ObjectDisplay.h"
 #include "tools/fixtures/PagingFixture.h"
 #include "ui/MainWindow.h"
-#include "ui/COrvexFileSettingDlg.h"
+#include "ui/RecoveryOptionsDialog.h"
 #include "ui/LogList.h"
 #include "ui/ContentPane.h"
 #include "ui/ObjectTree.h"
@@ -273,7 +273,7 @@ private:
     void openThroughDialog(const QString& path) {
         const QString logFolder = logs->path() + QLatin1Char('/');
         frame->setOptionsProvider([this, path, logFolder](RecoveryOptions& options) {
-            COrvexFileSettingDlg dialog(options, prompter, frame.get());
+            RecoveryOptionsDialog dialog(options, prompter, frame.get());
             QTimer::singleShot(0, &dialog, [&dialog, path, logFolder] {
                 dialog.acceptChosenMdfPath(path);
                 dialog.acceptChosenLogFolder(logFolder);

@@ -10,7 +10,7 @@
 
 #include "tools/fixtures/DemoDatabase.h"
 #include "ui/MainWindow.h"
-#include "ui/COrvexSaveDlg.h"
+#include "ui/SaveDialog.h"
 #include "ui/ObjectTree.h"
 #include "ui/SaveCommand.h"
 #include "ui/tests/TestPrompter.h"
@@ -65,7 +65,7 @@ private slots:
     }
 
     void theDialogRequiresATarget() {
-        COrvexSaveDlg dialog(prompter);
+        SaveDialog dialog(prompter);
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompter.messages().value(0), QStringLiteral("Please select valid folder path to save the recovered data."));

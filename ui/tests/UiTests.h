@@ -8,8 +8,8 @@
 namespace pw::ui::test {
 
 std::unique_ptr<QObject> makeTreeTest();
-std::unique_ptr<QObject> makeFileSettingDialogTest();
-std::unique_ptr<QObject> makeAboutBoxTest();
+std::unique_ptr<QObject> makeRecoveryOptionsDialogTest();
+std::unique_ptr<QObject> makeAboutDialogTest();
 std::unique_ptr<QObject> makeMainWindowTest();
 std::unique_ptr<QObject> makeRecoveryWorkerTest();
 std::unique_ptr<QObject> makeStartUpTest();
@@ -19,8 +19,8 @@ std::unique_ptr<QObject> makeSaveCommandTest();
 inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     std::vector<std::unique_ptr<QObject>> suites;
     suites.push_back(makeTreeTest());
-    suites.push_back(makeFileSettingDialogTest());
-    suites.push_back(makeAboutBoxTest());
+    suites.push_back(makeRecoveryOptionsDialogTest());
+    suites.push_back(makeAboutDialogTest());
     suites.push_back(makeStartUpTest());
     suites.push_back(makeRecoveryWorkerTest());
     suites.push_back(makeMainWindowTest());

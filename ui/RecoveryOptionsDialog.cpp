@@ -1,4 +1,4 @@
-#include "ui/COrvexFileSettingDlg.h"
+#include "ui/RecoveryOptionsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,16 +41,16 @@ QPushButton* browseButton(QWidget* parent) {
 
 }  // namespace
 
-COrvexFileSettingDlg::COrvexFileSettingDlg(RecoveryOptions& options, Prompter& prompter, QWidget* parent)
+RecoveryOptionsDialog::RecoveryOptionsDialog(RecoveryOptions& options, Prompter& prompter, QWidget* parent)
     : QDialog(parent), options_(options), prompter_(prompter) {
-    setObjectName(QStringLiteral("fileSettingDialog"));
+    setObjectName(QStringLiteral("recoveryOptionsDialog"));
     setWindowTitle(QStringLiteral("Select Corrupted MDF file"));
     setModal(true);
     buildControls();
     initialise();
 }
 
-void COrvexFileSettingDlg::buildControls() {
+void RecoveryOptionsDialog::buildControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* fileGroup = new QGroupBox(this);
@@ -115,16 +115,16 @@ void COrvexFileSettingDlg::buildControls() {
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(browseMdf_, &QPushButton::clicked, this, &COrvexFileSettingDlg::chooseMdfFile);
-    connect(browseLog_, &QPushButton::clicked, this, &COrvexFileSettingDlg::chooseLogFolder);
-    connect(autoDetect_, &QRadioButton::clicked, this, &COrvexFileSettingDlg::onAutoDetect);
-    connect(manual_, &QRadioButton::clicked, this, &COrvexFileSettingDlg::onManual);
-    connect(collation_, &QComboBox::currentIndexChanged, this, &COrvexFileSettingDlg::onCollationChanged);
-    connect(ok_, &QPushButton::clicked, this, &COrvexFileSettingDlg::onOk);
+    connect(browseMdf_, &QPushButton::clicked, this, &RecoveryOptionsDialog::chooseMdfFile);
+    connect(browseLog_, &QPushButton::clicked, this, &RecoveryOptionsDialog::chooseLogFolder);
+    connect(autoDetect_, &QRadioButton::clicked, this, &RecoveryOptionsDialog::onAutoDetect);
+    connect(manual_, &QRadioButton::clicked, this, &RecoveryOptionsDialog::onManual);
+    connect(collation_, &QComboBox::currentIndexChanged, this, &RecoveryOptionsDialog::onCollationChanged);
+    connect(ok_, &QPushButton::clicked, this, &RecoveryOptionsDialog::onOk);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void COrvexFileSettingDlg::initialise() {
+void RecoveryOptionsDialog::initialise() {
     // Position 0 means mode 1 (Standard), position 1 mode 2 (Advanced).
     mode_->insertItem(0, QStringLiteral("Standard Mode"));
     mode_->insertItem(1, QStringLiteral("Advanced Mode"));
@@ -153,14 +153,14 @@ void COrvexFileSettingDlg::initialise() {
     showAdvancedDeleted_->setChecked(false);
 }
 
-QString COrvexFileSettingDlg::desktopFolder() {
+QString RecoveryOptionsDialog::desktopFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
     QDir().mkpath(folder);
     return QDir::toNativeSeparators(folder);
 }
 
-void COrvexFileSettingDlg::chooseMdfFile() {
+void RecoveryOptionsDialog::chooseMdfFile() {
     QString chosen;
     {
         WaitCursor wait;
@@ -171,7 +171,7 @@ void COrvexFileSettingDlg::chooseMdfFile() {
     acceptChosenMdfPath(chosen);
 }
 
-void COrvexFileSettingDlg::acceptChosenMdfPath(const QString& path) {
+void RecoveryOptionsDialog::acceptChosenMdfPath(const QString& path) {
     if (!QFileInfo::exists(path)) {
         prompter_.information(this, QStringLiteral("Please select valid mdf file."));
         return;
@@ -179,38 +179,38 @@ void COrvexFileSettingDlg::acceptChosenMdfPath(const QString& path) {
     mdfPath_->setText(QDir::toNativeSeparators(path));
 }
 
-void COrvexFileSettingDlg::chooseLogFolder() {
+void RecoveryOptionsDialog::chooseLogFolder() {
     QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select location to save Log file(s)."),
                                                        logFolder_->text(), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return;
     acceptChosenLogFolder(chosen);
 }
 
-void COrvexFileSettingDlg::acceptChosenLogFolder(const QString& path) {
+void RecoveryOptionsDialog::acceptChosenLogFolder(const QString& path) {
     QString folder = path.trimmed();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) logFolder_->setText(QDir::toNativeSeparators(folder));
 }
 
-void COrvexFileSettingDlg::onAutoDetect() {
+void RecoveryOptionsDialog::onAutoDetect() {
     autoDetect_->setChecked(true);
     manual_->setChecked(false);
     collation_->setEnabled(false);
     options_.autoDetectCollation = true;
 }
 
-void COrvexFileSettingDlg::onManual() {
+void RecoveryOptionsDialog::onManual() {
     autoDetect_->setChecked(false);
     manual_->setChecked(true);
     collation_->setEnabled(true);
     options_.autoDetectCollation = false;
 }
 
-void COrvexFileSettingDlg::onCollationChanged(int index) {
+void RecoveryOptionsDialog::onCollationChanged(int index) {
     if (index < 0) return;
     options_.manualCollationId = collation_->itemData(index).toLongLong();
 }
 
-void COrvexFileSettingDlg::onOk() {
+void RecoveryOptionsDialog::onOk() {
     const QString mdfPath = mdfPath_->text();
     // A further extension after .mdf passes; the file itself must exist.
     if (!mdfPath.toUpper().contains(QStringLiteral(".MDF")) || !QFileInfo(mdfPath).isFile()) {

@@ -1,4 +1,4 @@
-#include "ui/COrvexSaveDlg.h"
+#include "ui/SaveDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,7 +27,7 @@ QLineEdit* pathField(QWidget* parent) {
 
 }  // namespace
 
-COrvexSaveDlg::COrvexSaveDlg(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
+SaveDialog::SaveDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Select Saving Mode"));
     auto* layout = new QVBoxLayout(this);
 
@@ -87,19 +87,19 @@ COrvexSaveDlg::COrvexSaveDlg(Prompter& prompter, QWidget* parent) : QDialog(pare
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &COrvexSaveDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &COrvexSaveDlg::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SaveDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SaveDialog::reject);
     connect(scriptBrowse_, &QPushButton::clicked, this,
             [this] { chooseFolder(scriptFolder_, QStringLiteral("Select location to save SQL script(s).")); });
     connect(csvBrowse_, &QPushButton::clicked, this,
             [this] { chooseFolder(csvFolder_, QStringLiteral("Select location to save CSV file(s).")); });
-    connect(sqliteBrowse_, &QPushButton::clicked, this, &COrvexSaveDlg::chooseSqliteFile);
+    connect(sqliteBrowse_, &QPushButton::clicked, this, &SaveDialog::chooseSqliteFile);
     connect(targetGroup, &QButtonGroup::buttonToggled, this, [this] { updateEnabled(); });
     connect(contentGroup, &QButtonGroup::buttonToggled, this, [this] { updateEnabled(); });
     updateEnabled();
 }
 
-void COrvexSaveDlg::updateEnabled() {
+void SaveDialog::updateEnabled() {
     bool script = scriptRadio_->isChecked(), csv = csvRadio_->isChecked(), sqlite = sqliteRadio_->isChecked();
     scriptFolder_->setEnabled(script);
     scriptBrowse_->setEnabled(script);
@@ -113,19 +113,19 @@ void COrvexSaveDlg::updateEnabled() {
     collation_->setEnabled(script);
 }
 
-void COrvexSaveDlg::chooseFolder(QLineEdit* field, const QString& title) {
+void SaveDialog::chooseFolder(QLineEdit* field, const QString& title) {
     QString folder = QFileDialog::getExistingDirectory(this, title, field->text());
     if (!folder.trimmed().isEmpty()) field->setText(QDir::toNativeSeparators(folder.trimmed()));
 }
 
-void COrvexSaveDlg::chooseSqliteFile() {
+void SaveDialog::chooseSqliteFile() {
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save recovered data as"), sqliteFile_->text(),
                                                 QStringLiteral("SQLite database (*.sqlite *.db)"), nullptr,
                                                 QFileDialog::DontConfirmOverwrite);
     if (!file.isEmpty()) sqliteFile_->setText(QDir::toNativeSeparators(file));
 }
 
-void COrvexSaveDlg::accept() {
+void SaveDialog::accept() {
     if (scriptRadio_->isChecked() || csvRadio_->isChecked()) {
         QLineEdit* field = scriptRadio_->isChecked() ? scriptFolder_ : csvFolder_;
         if (field->text().isEmpty() || !QFileInfo(field->text()).isDir()) {
@@ -142,7 +142,7 @@ void COrvexSaveDlg::accept() {
     QDialog::accept();
 }
 
-ExportOptions COrvexSaveDlg::options() const {
+ExportOptions SaveDialog::options() const {
     ExportOptions options;
     if (scriptRadio_->isChecked()) {
         options.target = ExportTarget::SqlScript;

@@ -1,4 +1,4 @@
-#include "ui/COrvexAboutDlg.h"
+#include "ui/AboutDialog.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -28,9 +28,9 @@ QPushButton* linkButton(QWidget* parent, const QString& text, const QString& tar
 
 }  // namespace
 
-COrvexAboutDlg::COrvexAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     const QString title = QString::fromUtf8(kAppTitle);
-    setObjectName(QStringLiteral("aboutBox"));
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -78,7 +78,7 @@ COrvexAboutDlg::COrvexAboutDlg(QWidget* parent) : QDialog(parent) {
     setFixedSize(sizeHint().expandedTo(QSize(395, 0)));
 }
 
-void COrvexAboutDlg::keyPressEvent(QKeyEvent* event) {
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
         case Qt::Key_Return:
@@ -90,7 +90,7 @@ void COrvexAboutDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void COrvexAboutDlg::mousePressEvent(QMouseEvent* event) {
+void AboutDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragging_ = true;
         dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
@@ -100,7 +100,7 @@ void COrvexAboutDlg::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
 }
 
-void COrvexAboutDlg::mouseMoveEvent(QMouseEvent* event) {
+void AboutDialog::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_ && (event->buttons() & Qt::LeftButton)) {
         move(event->globalPosition().toPoint() - dragOffset_);
         event->accept();
@@ -109,7 +109,7 @@ void COrvexAboutDlg::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
 }
 
-void COrvexAboutDlg::mouseReleaseEvent(QMouseEvent* event) {
+void AboutDialog::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     QDialog::mouseReleaseEvent(event);
 }

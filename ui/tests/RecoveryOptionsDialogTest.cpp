@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ui/COrvexFileSettingDlg.h"
+#include "ui/RecoveryOptionsDialog.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -24,7 +24,7 @@ void touch(const QString& path) {
     file.write("x");
 }
 
-class FileSettingDialogTest : public QObject {
+class RecoveryOptionsDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -37,7 +37,7 @@ private slots:
     }
 
     void startsInItsInitialState() {
-        COrvexFileSettingDlg dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options, prompter);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Corrupted MDF file"));
         QCOMPARE(dialog.modeList()->count(), 2);
         QCOMPARE(dialog.modeList()->itemText(0), QStringLiteral("Standard Mode"));
@@ -56,7 +56,7 @@ private slots:
         QVERIFY(dialog.mdfPathEdit()->isReadOnly());
         QVERIFY(dialog.logFolderEdit()->isReadOnly());
         QCOMPARE(dialog.mdfPathEdit()->text(), QString());
-        QCOMPARE(dialog.logFolderEdit()->text(), COrvexFileSettingDlg::desktopFolder());
+        QCOMPARE(dialog.logFolderEdit()->text(), RecoveryOptionsDialog::desktopFolder());
         QVERIFY(QFileInfo(dialog.logFolderEdit()->text()).isDir());
         QVERIFY(!dialog.sql2000Box()->isChecked());
         QVERIFY(!dialog.showDeletedBox()->isChecked());
@@ -80,7 +80,7 @@ private slots:
         QString path = name.isEmpty() ? QString() : folder.filePath(name);
         if (create) touch(path);
         if (name == QStringLiteral("dir.mdf")) QDir(folder.path()).mkdir(name);
-        COrvexFileSettingDlg dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options, prompter);
         dialog.mdfPathEdit()->setText(path);
         dialog.onOk();
         QCOMPARE(prompter.messages(), QStringList{kBadSqlPath});
@@ -91,7 +91,7 @@ private slots:
     void okRefusesAMissingLogFolder() {
         QString mdf = folder.filePath(QStringLiteral("Data.MDF.bak"));  // .MDF anywhere passes
         touch(mdf);
-        COrvexFileSettingDlg dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options, prompter);
         dialog.mdfPathEdit()->setText(mdf);
         dialog.logFolderEdit()->setText(folder.filePath(QStringLiteral("no-such-folder")));
         dialog.onOk();
@@ -105,7 +105,7 @@ private slots:
     void okStoresEveryOption() {
         QString mdf = folder.filePath(QStringLiteral("x.mdf"));
         touch(mdf);
-        COrvexFileSettingDlg dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options, prompter);
         dialog.acceptChosenMdfPath(mdf);
         dialog.acceptChosenLogFolder(QStringLiteral("  ") + folder.path() + QStringLiteral("  "));
         QCOMPARE(dialog.logFolderEdit()->text(), QDir::toNativeSeparators(folder.path()));
@@ -126,7 +126,7 @@ private slots:
     void aFolderEndingInASeparatorIsStoredUnchanged() {
         QString mdf = folder.filePath(QStringLiteral("x.mdf"));
         touch(mdf);
-        COrvexFileSettingDlg dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options, prompter);
         dialog.mdfPathEdit()->setText(mdf);
         dialog.logFolderEdit()->setText(QDir::rootPath());
         dialog.onOk();
@@ -135,17 +135,17 @@ private slots:
     }
 
     void chosenMdfFileMustExist() {
-        COrvexFileSettingDlg dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options, prompter);
         dialog.acceptChosenMdfPath(folder.filePath(QStringLiteral("gone.mdf")));
         QCOMPARE(prompter.messages(), QStringList{QStringLiteral("Please select valid mdf file.")});
         QCOMPARE(dialog.mdfPathEdit()->text(), QString());
         dialog.acceptChosenLogFolder(folder.filePath(QStringLiteral("gone")));
-        QCOMPARE(dialog.logFolderEdit()->text(), COrvexFileSettingDlg::desktopFolder());
+        QCOMPARE(dialog.logFolderEdit()->text(), RecoveryOptionsDialog::desktopFolder());
     }
 
     void collationChoiceOutlivesCancel() {
         {
-            COrvexFileSettingDlg dialog(options, prompter);
+            RecoveryOptionsDialog dialog(options, prompter);
             dialog.manualButton()->click();
             QVERIFY(!dialog.autoDetectButton()->isChecked());
             QVERIFY(dialog.manualButton()->isChecked());
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(options.manualCollationId, int64_t(2));
         QVERIFY(options.mdfPath.empty());
         // Clicking a checked radio button keeps it checked.
-        COrvexFileSettingDlg again(options, prompter);
+        RecoveryOptionsDialog again(options, prompter);
         again.autoDetectButton()->click();
         QVERIFY(again.autoDetectButton()->isChecked());
         QVERIFY(options.autoDetectCollation);
@@ -172,8 +172,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<QObject> makeFileSettingDialogTest() { return std::make_unique<FileSettingDialogTest>(); }
+std::unique_ptr<QObject> makeRecoveryOptionsDialogTest() { return std::make_unique<RecoveryOptionsDialogTest>(); }
 
 }  // namespace pw::ui::test
 
-#include "FileSettingDialogTest.moc"
+#include "RecoveryOptionsDialogTest.moc"

@@ -2,18 +2,18 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "ui/COrvexAboutDlg.h"
+#include "ui/AboutDialog.h"
 #include "ui/tests/UiTests.h"
 
 namespace pw::ui::test {
 namespace {
 
-class AboutBoxTest : public QObject {
+class AboutDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
     void enterAndEscapeLeaveTheBoxOpen() {
-        COrvexAboutDlg box;
+        AboutDialog box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QCOMPARE(box.windowTitle(), QStringLiteral("Orvex Pagewright"));
@@ -29,7 +29,7 @@ private slots:
     }
 
     void okClosesTheBox() {
-        COrvexAboutDlg box;
+        AboutDialog box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QTest::mouseClick(box.okButton(), Qt::LeftButton);
@@ -38,7 +38,7 @@ private slots:
     }
 
     void linksCarryTheirToolTips() {
-        COrvexAboutDlg box;
+        AboutDialog box;
         QStringList tips;
         for (QPushButton* button : box.findChildren<QPushButton*>())
             if (!button->toolTip().isEmpty()) tips << button->toolTip();
@@ -49,8 +49,8 @@ private slots:
 
 }  // namespace
 
-std::unique_ptr<QObject> makeAboutBoxTest() { return std::make_unique<AboutBoxTest>(); }
+std::unique_ptr<QObject> makeAboutDialogTest() { return std::make_unique<AboutDialogTest>(); }
 
 }  // namespace pw::ui::test
 
-#include "AboutBoxTest.moc"
+#include "AboutDialogTest.moc"

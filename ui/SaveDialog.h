@@ -18,10 +18,10 @@ namespace pw::ui {
 
 class Prompter;
 
-class COrvexSaveDlg : public QDialog {
+class SaveDialog : public QDialog {
     Q_OBJECT
 public:
-    COrvexSaveDlg(Prompter& prompter, QWidget* parent = nullptr);
+    SaveDialog(Prompter& prompter, QWidget* parent = nullptr);
 
     // The choices, valid after the dialog was accepted.
     ExportOptions options() const;

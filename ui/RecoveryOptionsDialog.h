@@ -19,10 +19,10 @@ namespace pw::ui {
 
 class Prompter;
 
-class COrvexFileSettingDlg : public QDialog {
+class RecoveryOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    COrvexFileSettingDlg(RecoveryOptions& options, Prompter& prompter, QWidget* parent = nullptr);
+    RecoveryOptionsDialog(RecoveryOptions& options, Prompter& prompter, QWidget* parent = nullptr);
 
     // The desktop folder (created when missing), with native separators.
     static QString desktopFolder();

@@ -10,10 +10,10 @@ class QPushButton;
 
 namespace pw::ui {
 
-class COrvexAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit COrvexAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
     QPushButton* okButton() const { return ok_; }
 
 protected:
