@@ -20,23 +20,23 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 // --- MessageSink --------------------------------------------------------------
 
 void GuiMessageSink::setProgressRange(uint32_t lower, uint32_t upper) {
-    callOnGui(&frame_, [&] { frame_.OnSetProgressRange(lower, upper); });
+    callOnGui(&frame_, [&] { frame_.setProgressRange(lower, upper); });
 }
 
 void GuiMessageSink::setProgressPos(uint32_t position) {
-    callOnGui(&frame_, [&] { frame_.OnSetProgressPos(position); });
+    callOnGui(&frame_, [&] { frame_.setProgressPos(position); });
 }
 
 void GuiMessageSink::setStatusText(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.OnSetStatusText(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.setStatusText(qs(text)); });
 }
 
 void GuiMessageSink::recoveryError(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.OnRecoveryError(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.showRecoveryError(qs(text)); });
 }
 
 void GuiMessageSink::addLogLine(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.OnAddLogLine(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.appendLogLine(qs(text)); });
 }
 
 // --- TreeSink -------------------------------------------------------------------
@@ -151,33 +151,33 @@ void GuiContentSink::setNextEnabled(bool enabled) {
 }
 
 void GuiContentSink::setCaptionText(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.SetCaptionText(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.setCaptionText(qs(text)); });
 }
 
 void GuiContentSink::appendLogLine(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.AppendLogLine(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.appendLogLine(qs(text)); });
 }
 
 void GuiContentSink::replaceLastLogLine(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.ReplaceLastLogLine(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.replaceLastLogLine(qs(text)); });
 }
 
 void GuiContentSink::writeLogFileLine(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.WriteLogFileLine(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.writeLogFileLine(qs(text)); });
 }
 
 void GuiContentSink::showProgress(bool show) {
-    callOnGui(&frame_, [&] { frame_.ShowProgress(show); });
+    callOnGui(&frame_, [&] { frame_.showProgress(show); });
 }
 
 // --- RecoveryHost ---------------------------------------------------------------
 
 void GuiRecoveryHost::appendLogLine(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.AppendLogLine(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.appendLogLine(qs(text)); });
 }
 
 void GuiRecoveryHost::clearPanels() {
-    callOnGui(&frame_, [&] { frame_.ClearPanels(); });
+    callOnGui(&frame_, [&] { frame_.clearPanels(); });
 }
 
 void GuiRecoveryHost::emptyTree() {
@@ -185,11 +185,11 @@ void GuiRecoveryHost::emptyTree() {
 }
 
 void GuiRecoveryHost::hideProgress() {
-    callOnGui(&frame_, [&] { frame_.ShowProgress(false); });
+    callOnGui(&frame_, [&] { frame_.showProgress(false); });
 }
 
 void GuiRecoveryHost::setCaptionText(const std::string& text) {
-    callOnGui(&frame_, [&] { frame_.SetCaptionText(qs(text)); });
+    callOnGui(&frame_, [&] { frame_.setCaptionText(qs(text)); });
 }
 
 void GuiRecoveryHost::information(const std::string& text) {

@@ -108,22 +108,22 @@ void MainWindow::buildWindow() {
     content_ = new ContentPane(this);
     setCentralWidget(content_);
 
-    connect(commandBar_->action(Command::Open), &QAction::triggered, this, &MainWindow::OnOpen);
-    connect(commandBar_->action(Command::Stop), &QAction::triggered, this, &MainWindow::OnStop);
-    connect(commandBar_->action(Command::Save), &QAction::triggered, this, &MainWindow::OnSave);
-    connect(commandBar_->action(Command::Help), &QAction::triggered, this, &MainWindow::OnHelp);
-    connect(commandBar_->action(Command::About), &QAction::triggered, this, &MainWindow::OnAbout);
-    connect(tree(), &ObjectTree::objectSelected, this, &MainWindow::OnObjectSelected);
-    connect(content_, &ContentPane::previousRecordsClicked, this, &MainWindow::OnPreviousRecords);
-    connect(content_, &ContentPane::nextRecordsClicked, this, &MainWindow::OnNextRecords);
+    connect(commandBar_->action(Command::Open), &QAction::triggered, this, &MainWindow::openFile);
+    connect(commandBar_->action(Command::Stop), &QAction::triggered, this, &MainWindow::stop);
+    connect(commandBar_->action(Command::Save), &QAction::triggered, this, &MainWindow::save);
+    connect(commandBar_->action(Command::Help), &QAction::triggered, this, &MainWindow::showHelp);
+    connect(commandBar_->action(Command::About), &QAction::triggered, this, &MainWindow::showAbout);
+    connect(tree(), &ObjectTree::objectSelected, this, &MainWindow::displayObject);
+    connect(content_, &ContentPane::previousRecordsClicked, this, &MainWindow::showPreviousRecords);
+    connect(content_, &ContentPane::nextRecordsClicked, this, &MainWindow::showNextRecords);
 
     // Commands follow the busy flag, which background threads change.
     auto* commandTimer = new QTimer(this);
     connect(commandTimer, &QTimer::timeout, this, &MainWindow::updateCommandStates);
     commandTimer->start(kCommandUpdateMilliseconds);
 
-    SetCaptionText(QString::fromUtf8(kSelectFileCaption));
-    ShowProgress(false);
+    setCaptionText(QString::fromUtf8(kSelectFileCaption));
+    showProgress(false);
     logLineCounter_ = 0;
     log_.close();
     updateCommandStates();
@@ -163,7 +163,7 @@ bool MainWindow::refuseWhileBusy() {
 
 // --- Background thread ------------------------------------------------------------
 
-bool MainWindow::startBackground(std::function<void()> body) {
+bool MainWindow::runInBackground(std::function<void()> body) {
     if (backgroundAlive_) return false;
     if (background_.joinable()) background_.join();  // ended already; only reaped late
     backgroundAlive_ = true;
@@ -204,7 +204,7 @@ void MainWindow::releaseEngine() {
 
 // --- Commands ------------------------------------------------------------------
 
-void MainWindow::OnOpen() {
+void MainWindow::openFile() {
     if (refuseWhileBusy()) return;
     if (!optionsProvider_ || !optionsProvider_(context_.options)) return;
     context_.isRunning = true;
@@ -218,23 +218,23 @@ void MainWindow::OnOpen() {
     content_->setNextEnabled(false);
 
     const QString path = QString::fromStdString(selectedPath_);
-    SetCaptionText(path);
+    setCaptionText(path);
     statusBar_->setProgressPos(0);
-    ShowProgress(true);
+    showProgress(true);
 
     log_.open(context_.options.logFolder, currentLogTimestamp());
-    AppendLogLine(path + QStringLiteral(" File is selected for recovery...."));
+    appendLogLine(path + QStringLiteral(" File is selected for recovery...."));
 
     releaseEngine();
-    ClearPanels();
-    startBackground([this, runPath = selectedPath_] {
+    clearPanels();
+    runInBackground([this, runPath = selectedPath_] {
         GuiRecoveryHost host(*this);
         RecoveryJob job{context_, engine_, host, *treeSink_, runPath, objectDisplay_.get()};
         runRecovery(job);
     });
 }
 
-void MainWindow::OnStop() {
+void MainWindow::stop() {
     if (!context_.isRunning) return;
     if (prompter_.askYesNo(this, QString::fromUtf8(kAskStop), PromptIcon::Information)) {
         context_.isRunning = false;
@@ -243,7 +243,7 @@ void MainWindow::OnStop() {
     updateCommandStates();
 }
 
-void MainWindow::OnSave() {
+void MainWindow::save() {
     if (refuseWhileBusy()) return;
     if (saveHandler_)
         saveHandler_();
@@ -251,7 +251,7 @@ void MainWindow::OnSave() {
         SaveCommand(*this)();
 }
 
-void MainWindow::OnHelp() {
+void MainWindow::showHelp() {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
         return;
@@ -259,7 +259,7 @@ void MainWindow::OnHelp() {
     if (helpOpener_) helpOpener_();
 }
 
-void MainWindow::OnAbout() {
+void MainWindow::showAbout() {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
         return;
@@ -267,27 +267,27 @@ void MainWindow::OnAbout() {
     aboutDialog()->exec();
 }
 
-// --- Frame messages --------------------------------------------------------------
+// --- Reports of background threads ----------------------------------------------
 
-void MainWindow::OnSetProgressRange(uint32_t lower, uint32_t upper) {
+void MainWindow::setProgressRange(uint32_t lower, uint32_t upper) {
     statusBar_->setProgressRange(clampToInt(lower), clampToInt(upper));
 }
 
-void MainWindow::OnSetProgressPos(uint32_t position) { statusBar_->setProgressPos(clampToInt(position)); }
+void MainWindow::setProgressPos(uint32_t position) { statusBar_->setProgressPos(clampToInt(position)); }
 
-void MainWindow::OnSetStatusText(const QString& text) { content_->setDefinitionText(text); }
+void MainWindow::setStatusText(const QString& text) { content_->setDefinitionText(text); }
 
-void MainWindow::OnRecoveryError(const QString& text) {
+void MainWindow::showRecoveryError(const QString& text) {
     statusBar_->setProgressPos(0);
     content_->setDefinitionText(QString());
     releaseEngine();
-    ClearPanels();
+    clearPanels();
     prompter_.error(this, text);
 }
 
-void MainWindow::OnAddLogLine(const QString& text) { AppendLogLine(text); }
+// --- Tree selection and paging ------------------------------------------------------
 
-int MainWindow::OnObjectSelected(TreeItem item) {
+int MainWindow::displayObject(TreeItem item) {
     if (isBusy()) {
         // The item being displayed keeps the selection.
         if (tree()->widgetItem(remembered_)) {
@@ -305,12 +305,12 @@ int MainWindow::OnObjectSelected(TreeItem item) {
     content_->setDefinitionText(QString());
     content_->setPageLabel(QString());
     const QString text = tree()->itemText(item);
-    SetCaptionText(text);
-    AppendLogLine(QStringLiteral("Please wait while ") + text + QStringLiteral(" folder is scanning."));
+    setCaptionText(text);
+    appendLogLine(QStringLiteral("Please wait while ") + text + QStringLiteral(" folder is scanning."));
     statusBar_->setProgressPos(0);
-    ShowProgress(true);
+    showProgress(true);
     if (display_) display_->resetPaging();
-    startBackground([this, item] {
+    runInBackground([this, item] {
         if (display_) {
             display_->displaySelectedObject(item);
             return;
@@ -322,39 +322,39 @@ int MainWindow::OnObjectSelected(TreeItem item) {
     return 1;
 }
 
-int MainWindow::OnPreviousRecords() {
+int MainWindow::showPreviousRecords() {
     if (refuseWhileBusy()) return 0;
     if (!display_) return 1;
     context_.isRunning = true;
-    startBackground([this] { display_->showPreviousRecords(); });
+    runInBackground([this] { display_->showPreviousRecords(); });
     return 1;
 }
 
-int MainWindow::OnNextRecords() {
+int MainWindow::showNextRecords() {
     if (refuseWhileBusy()) return 0;
     if (!display_) return 1;
     context_.isRunning = true;
-    startBackground([this] { display_->showNextRecords(); });
+    runInBackground([this] { display_->showNextRecords(); });
     return 1;
 }
 
 // --- Shared window operations --------------------------------------------------------
 
-void MainWindow::SetCaptionText(const QString& text) { caption_->setText(text); }
+void MainWindow::setCaptionText(const QString& text) { caption_->setText(text); }
 
-void MainWindow::AppendLogLine(const QString& text) {
+void MainWindow::appendLogLine(const QString& text) {
     int index = logLineCounter_++;
     logList()->insertLine(index, text);
     log_.writeLine(text.toStdString());
 }
 
-void MainWindow::ReplaceLastLogLine(const QString& text) { logList()->replaceLastLine(text); }
+void MainWindow::replaceLastLogLine(const QString& text) { logList()->replaceLastLine(text); }
 
-void MainWindow::WriteLogFileLine(const QString& text) { log_.writeLine(text.toStdString()); }
+void MainWindow::writeLogFileLine(const QString& text) { log_.writeLine(text.toStdString()); }
 
-void MainWindow::ShowProgress(bool show) { statusBar_->showProgress(show); }
+void MainWindow::showProgress(bool show) { statusBar_->showProgress(show); }
 
-void MainWindow::ClearPanels() {
+void MainWindow::clearPanels() {
     content_->deleteAllColumns();
     content_->setDefinitionText(QString());
     tree()->deleteAll();

@@ -67,9 +67,9 @@ public:
     void setHelpOpener(std::function<void()> opener);
     // Runs the Save command when idle. Default: nothing.
     void setSaveHandler(std::function<void()> handler);
-    // Starts `body` on the one background thread (the Save command's export);
-    // false while another background thread still runs.
-    bool runInBackground(std::function<void()> body) { return startBackground(std::move(body)); }
+    // Starts `body` on the one background thread (a recovery run, a display,
+    // the Save command's export); false while another one still runs.
+    bool runInBackground(std::function<void()> body);
 
     // The interfaces background threads use.
     MessageSink& messageSink();
@@ -77,31 +77,34 @@ public:
     ContentSink& contentSink();
 
     // --- Commands --------------------------------------------------------
-    void OnOpen();
-    void OnStop();
-    void OnSave();
-    void OnHelp();
-    void OnAbout();
+    void openFile();
+    void stop();
+    void save();
+    void showHelp();
+    void showAbout();
 
-    // --- Frame messages (window thread) ------------------------------------
-    void OnSetProgressRange(uint32_t lower, uint32_t upper);
-    void OnSetProgressPos(uint32_t position);
-    void OnSetStatusText(const QString& text);
-    void OnRecoveryError(const QString& text);
-    void OnAddLogLine(const QString& text);
-    int OnObjectSelected(TreeItem item);
-    int OnPreviousRecords();
-    int OnNextRecords();
+    // --- Reports of background threads (window thread) ---------------------
+    void setProgressRange(uint32_t lower, uint32_t upper);
+    void setProgressPos(uint32_t position);
+    void setStatusText(const QString& text);
+    void showRecoveryError(const QString& text);
+
+    // --- Tree selection and paging -----------------------------------------
+    // Each starts its display on the background thread: 1 when accepted, 0
+    // when refused because the window is busy.
+    int displayObject(TreeItem item);
+    int showPreviousRecords();
+    int showNextRecords();
 
     // --- Shared window operations -------------------------------------------
-    void SetCaptionText(const QString& text);
-    void AppendLogLine(const QString& text);
-    void ReplaceLastLogLine(const QString& text);
-    void WriteLogFileLine(const QString& text);
-    void ShowProgress(bool show);
+    void setCaptionText(const QString& text);
+    void appendLogLine(const QString& text);
+    void replaceLastLogLine(const QString& text);
+    void writeLogFileLine(const QString& text);
+    void showProgress(bool show);
     // Deletes the record list's rows and columns, empties the definition
     // window and the tree.
-    void ClearPanels();
+    void clearPanels();
 
     // True while a run or display is flagged, or a stopped thread has not
     // yet ended; commands that start work are refused meanwhile.
@@ -132,8 +135,6 @@ private:
     void buildWindow();
     void updateCommandStates();
     void releaseEngine();
-    // Starts the one background thread; false when one still runs.
-    bool startBackground(std::function<void()> body);
     void reapBackground();
     bool refuseWhileBusy();
 

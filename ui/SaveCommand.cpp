@@ -97,8 +97,8 @@ void SaveCommand::operator()() {
     RunContext& context = frame_.context();
     context.isRunning = true;
     context.stopRequested = false;
-    frame_.ShowProgress(true);
-    frame_.SetCaptionText(QStringLiteral("Saving recovered data..........."));
+    frame_.showProgress(true);
+    frame_.setCaptionText(QStringLiteral("Saving recovered data..........."));
     MainWindow* frame = &frame_;
     bool started = frame_.runInBackground([frame, options] {
         EngineHolder& holder = frame->engine();
@@ -108,7 +108,7 @@ void SaveCommand::operator()() {
             [frame, summary] {
                 frame->context().isRunning = false;
                 frame->context().stopRequested = false;
-                frame->ShowProgress(false);
+                frame->showProgress(false);
                 uint64_t rows = 0, undecodable = 0;
                 for (const TableExportSummary& table : summary.tables) {
                     rows += table.rows;
@@ -118,8 +118,8 @@ void SaveCommand::operator()() {
                                    .arg(rows)
                                    .arg(summary.tables.size())
                                    .arg(undecodable);
-                frame->AppendLogLine(line);
-                frame->SetCaptionText(line);
+                frame->appendLogLine(line);
+                frame->setCaptionText(line);
                 if (!summary.ok)
                     frame->prompter().error(frame, QString::fromStdString(summary.error));
                 else
@@ -130,7 +130,7 @@ void SaveCommand::operator()() {
     });
     if (!started) {
         context.isRunning = false;
-        frame_.ShowProgress(false);
+        frame_.showProgress(false);
         prompter.information(&frame_, QString::fromUtf8(kWaitForRunning));
     }
 }

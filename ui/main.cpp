@@ -70,7 +70,7 @@ void showLargestTable(pw::ui::MainWindow& frame) {
     if (table == pw::kNoTreeItem) return;
     tree->selectTreeItem(table);
     tree->scrollToItem(tree->widgetItem(table), QAbstractItemView::PositionAtCenter);
-    frame.OnObjectSelected(table);
+    frame.displayObject(table);
     frame.waitForBackgroundThread();
 }
 
@@ -86,7 +86,7 @@ int takeScreenshot(pw::RunContext& context, const QString& outPath, const QStrin
             useDefaultOptions(options, dataFile);
             return true;
         });
-        frame.OnOpen();
+        frame.openFile();
         frame.waitForBackgroundThread();
         showLargestTable(frame);
     }
@@ -147,7 +147,7 @@ int main(int argc, char* argv[]) {
             pw::ui::RecoveryOptionsDialog dialog(options, frame.prompter(), &frame);
             return dialog.exec() == QDialog::Accepted;
         });
-        QTimer::singleShot(0, &frame, [&frame] { frame.OnOpen(); });
+        QTimer::singleShot(0, &frame, [&frame] { frame.openFile(); });
     }
     return app.exec();
 }

@@ -232,12 +232,12 @@ private slots:
             if (stopped || frame->contentPane()->definitionText() != mapping) return;
             stopped = true;
             const int before = int(prompter.messages().size());
-            frame->OnOpen();  // refused while the run works
+            frame->openFile();  // refused while the run works
             refusals = prompter.messages().mid(before);
-            frame->OnStop();
+            frame->stop();
         });
         useFile(path);
-        frame->OnOpen();
+        frame->openFile();
         frame->waitForBackgroundThread();
         disconnect(hook);
         QVERIFY(stopped);
@@ -250,7 +250,7 @@ private slots:
         // Still usable: the same data without the tail opens and shows rows.
         std::filesystem::resize_file(file, pagingSize);
         prompter.clear();
-        frame->OnOpen();
+        frame->openFile();
         frame->waitForBackgroundThread();
         QVERIFY(prompter.messages().contains(kCompleted));
         clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
@@ -281,7 +281,7 @@ private:
             });
             return dialog.exec() == QDialog::Accepted;
         });
-        frame->OnOpen();
+        frame->openFile();
         frame->waitForBackgroundThread();
     }
     void useFile(const QString& path) {

@@ -145,12 +145,12 @@ private slots:
         int dialogs = 0;
         frame->setOptionsProvider([&](RecoveryOptions&) { return ++dialogs, false; });
         context->isRunning = true;
-        frame->OnOpen();
+        frame->openFile();
         QCOMPARE(prompter.messages(), QStringList{kWait});
         QCOMPARE(prompter.lastIcon(), PromptIcon::Information);
         QCOMPARE(dialogs, 0);
         context->isRunning = false;
-        frame->OnOpen();  // cancelled options dialog: nothing starts
+        frame->openFile();  // cancelled options dialog: nothing starts
         QCOMPARE(dialogs, 1);
         QVERIFY(!context->isRunning);
         QVERIFY(frame->logList()->lines().isEmpty());
@@ -159,12 +159,12 @@ private slots:
     void stopAsksAndRaisesTheStopFlag() {
         context->isRunning = true;
         prompter.answer = false;
-        frame->OnStop();
+        frame->stop();
         QCOMPARE(prompter.questions(), QStringList{QStringLiteral("Are you sure to stop the running process?")});
         QVERIFY(context->isRunning);
         QVERIFY(!context->stopRequested);
         prompter.answer = true;
-        frame->OnStop();
+        frame->stop();
         QVERIFY(!context->isRunning);
         QVERIFY(context->stopRequested);
         context->stopRequested = false;
@@ -174,14 +174,14 @@ private slots:
         int helps = 0;
         frame->setHelpOpener([&] { ++helps; });
         context->isRunning = true;
-        frame->OnHelp();
-        frame->OnAbout();
-        frame->OnSave();
+        frame->showHelp();
+        frame->showAbout();
+        frame->save();
         const QString stopFirst = QStringLiteral("Please stop the running process to continue the process.");
         QCOMPARE(prompter.messages(), (QStringList{stopFirst, stopFirst, kWait}));
         QCOMPARE(helps, 0);
         context->isRunning = false;
-        frame->OnHelp();
+        frame->showHelp();
         QCOMPARE(helps, 1);
     }
 
@@ -215,7 +215,7 @@ private slots:
         file.write(QByteArray(100, 'x'));
         file.close();
         useOptions(path, folder.path() + QLatin1Char('/'));
-        frame->OnOpen();
+        frame->openFile();
         frame->waitForBackgroundThread();
         QVERIFY(!context->isRunning);
         QCOMPARE(prompter.messages(),
@@ -234,9 +234,9 @@ private slots:
         }
         QTemporaryDir logs;
         useOptions(path, logs.path() + QLatin1Char('/'));
-        frame->OnOpen();
+        frame->openFile();
         QVERIFY(frame->isBusy());
-        frame->OnOpen();  // a second Open while the run works
+        frame->openFile();  // a second Open while the run works
         frame->waitForBackgroundThread();
 
         QStringList lines = frame->logList()->lines();
@@ -283,7 +283,7 @@ private slots:
         TreeItem b = tree->insertItem(root, "titles", true);
         FakeDisplay display(*context, frame->treeSink(), frame->contentSink());
         frame->setDisplayController(&display);
-        QCOMPARE(frame->OnObjectSelected(a), 1);
+        QCOMPARE(frame->displayObject(a), 1);
         frame->waitForBackgroundThread();
         QCOMPARE(display.shownText, std::string("authors"));
         QCOMPARE(display.resets, 1);
@@ -291,11 +291,11 @@ private slots:
 
         context->isRunning = true;
         tree->selectTreeItem(b);
-        QCOMPARE(frame->OnObjectSelected(b), 0);
+        QCOMPARE(frame->displayObject(b), 0);
         QCOMPARE(tree->selectedTreeItem(), a);
         QCOMPARE(prompter.messages(), QStringList{kWait});
-        QCOMPARE(frame->OnNextRecords(), 0);
-        QCOMPARE(frame->OnPreviousRecords(), 0);
+        QCOMPARE(frame->showNextRecords(), 0);
+        QCOMPARE(frame->showPreviousRecords(), 0);
         QCOMPARE(display.nextPages, 0);
         context->isRunning = false;
         frame->setDisplayController(nullptr);
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [2](1-2) Records"));
         QVERIFY(!frame->statusBar()->progressBar()->isVisible());
 
-        QCOMPARE(frame->OnNextRecords(), 1);
+        QCOMPARE(frame->showNextRecords(), 1);
         frame->waitForBackgroundThread();
         QCOMPARE(display.nextPages, 1);
         QVERIFY(!context->isRunning);
@@ -341,7 +341,7 @@ private slots:
 
     void aSelectionWithoutADatabaseEndsQuietly() {
         TreeItem root = frame->tree()->insertItem(kNoTreeItem, "RepairDataBase", false);
-        QCOMPARE(frame->OnObjectSelected(root), 1);
+        QCOMPARE(frame->displayObject(root), 1);
         frame->waitForBackgroundThread();
         QVERIFY(!context->isRunning);
         QCOMPARE(frame->logList()->lines(),

@@ -59,7 +59,7 @@ private slots:
 
     void saveWhileBusyIsRefused() {
         context->isRunning = true;
-        frame->OnSave();
+        frame->save();
         QCOMPARE(prompter.messages().value(0), QStringLiteral("Please wait for the running process."));
         context->isRunning = false;
     }
@@ -147,7 +147,7 @@ private:
             options.recoveryMode = 1;
             return true;
         });
-        frame->OnOpen();
+        frame->openFile();
         frame->waitForBackgroundThread();
         prompter.clear();
     }
