@@ -15,7 +15,7 @@ class ObjectTree;
 
 class GuiMessageSink : public MessageSink {
 public:
-    explicit GuiMessageSink(MainWindow& frame) : frame_(frame) {}
+    explicit GuiMessageSink(MainWindow& window) : window_(window) {}
     void setProgressRange(uint32_t lower, uint32_t upper) override;
     void setProgressPos(uint32_t position) override;
     void setStatusText(const std::string& text) override;
@@ -23,12 +23,12 @@ public:
     void addLogLine(const std::string& text) override;
 
 private:
-    MainWindow& frame_;
+    MainWindow& window_;
 };
 
 class GuiTreeSink : public TreeSink {
 public:
-    GuiTreeSink(MainWindow& frame, ObjectTree& tree) : frame_(frame), tree_(tree) {}
+    GuiTreeSink(MainWindow& window, ObjectTree& tree) : window_(window), tree_(tree) {}
     TreeItem insertItem(TreeItem parent, const std::string& text, bool asFirstChild) override;
     void deleteAll() override;
     std::string itemText(TreeItem item) const override;
@@ -44,13 +44,13 @@ public:
     void redraw() override;
 
 private:
-    MainWindow& frame_;
+    MainWindow& window_;
     ObjectTree& tree_;
 };
 
 class GuiContentSink : public ContentSink {
 public:
-    explicit GuiContentSink(MainWindow& frame) : frame_(frame) {}
+    explicit GuiContentSink(MainWindow& window) : window_(window) {}
     void deleteAllRows() override;
     void insertColumn(int index, const std::string& heading, int widthPixels) override;
     void deleteColumn(int index) override;
@@ -71,12 +71,12 @@ public:
     void showProgress(bool show) override;
 
 private:
-    MainWindow& frame_;
+    MainWindow& window_;
 };
 
 class GuiRecoveryHost : public RecoveryHost {
 public:
-    explicit GuiRecoveryHost(MainWindow& frame) : frame_(frame) {}
+    explicit GuiRecoveryHost(MainWindow& window) : window_(window) {}
     void appendLogLine(const std::string& text) override;
     void clearPanels() override;
     void emptyTree() override;
@@ -85,7 +85,7 @@ public:
     void information(const std::string& text) override;
 
 private:
-    MainWindow& frame_;
+    MainWindow& window_;
 };
 
 }  // namespace pw::ui

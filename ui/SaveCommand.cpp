@@ -9,9 +9,9 @@
 #include "export/SqlScriptWriter.h"
 #include "ui/AppTexts.h"
 #include "ui/MainWindow.h"
-#include "ui/SaveDialog.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
+#include "ui/SaveDialog.h"
 
 namespace pw::ui {
 namespace {
@@ -63,21 +63,21 @@ std::vector<std::string> SaveCommand::existingOutputs(const ExportOptions& optio
 }
 
 void SaveCommand::operator()() {
-    Prompter& prompter = frame_.prompter();
-    EngineHolder& engine = frame_.engine();
+    Prompter& prompter = window_.prompter();
+    EngineHolder& engine = window_.engine();
     if (!engine.hasDatabase() || !engine.hasFile()) {
-        prompter.information(&frame_, QStringLiteral("Please open a database file to save its recovered data."));
+        prompter.information(&window_, QStringLiteral("Please open a database file to save its recovered data."));
         return;
     }
     ExportOptions options;
     if (chooseOptions) {
         if (!chooseOptions(options)) return;
     } else {
-        SaveDialog dialog(prompter, &frame_);
+        SaveDialog dialog(prompter, &window_);
         if (dialog.exec() != QDialog::Accepted) return;
         options = dialog.options();
     }
-    if (frame_.tree()) options.tables = checkedUserTables(*frame_.tree());
+    if (window_.tree()) options.tables = checkedUserTables(*window_.tree());
     options.databaseName = scriptBaseName(engine.file->databaseName);
     options.sourcePath = engine.file->path;
 
@@ -90,25 +90,25 @@ void SaveCommand::operator()() {
         QString text = QString::fromStdString(existing.front()) +
                        (existing.size() > 1 ? QStringLiteral(" and %1 other file(s)").arg(existing.size() - 1) : QString()) +
                        QStringLiteral(" already exist. Do you want to replace them?");
-        if (!prompter.askYesNo(&frame_, text, PromptIcon::Question)) return;
+        if (!prompter.askYesNo(&window_, text, PromptIcon::Question)) return;
         options.overwrite = true;
     }
 
-    RunContext& context = frame_.context();
+    RunContext& context = window_.context();
     context.isRunning = true;
     context.stopRequested = false;
-    frame_.showProgress(true);
-    frame_.setCaptionText(QStringLiteral("Saving recovered data..........."));
-    MainWindow* frame = &frame_;
-    bool started = frame_.runInBackground([frame, options] {
-        EngineHolder& holder = frame->engine();
-        ExportSummary summary = exportDatabase(*holder.database, *holder.file, frame->context(), options);
+    window_.showProgress(true);
+    window_.setCaptionText(QStringLiteral("Saving recovered data..........."));
+    MainWindow* window = &window_;
+    bool started = window_.runInBackground([window, options] {
+        EngineHolder& holder = window->engine();
+        ExportSummary summary = exportDatabase(*holder.database, *holder.file, window->context(), options);
         QMetaObject::invokeMethod(
-            frame,
-            [frame, summary] {
-                frame->context().isRunning = false;
-                frame->context().stopRequested = false;
-                frame->showProgress(false);
+            window,
+            [window, summary] {
+                window->context().isRunning = false;
+                window->context().stopRequested = false;
+                window->showProgress(false);
                 uint64_t rows = 0, undecodable = 0;
                 for (const TableExportSummary& table : summary.tables) {
                     rows += table.rows;
@@ -118,20 +118,20 @@ void SaveCommand::operator()() {
                                    .arg(rows)
                                    .arg(summary.tables.size())
                                    .arg(undecodable);
-                frame->appendLogLine(line);
-                frame->setCaptionText(line);
+                window->appendLogLine(line);
+                window->setCaptionText(line);
                 if (!summary.ok)
-                    frame->prompter().error(frame, QString::fromStdString(summary.error));
+                    window->prompter().error(window, QString::fromStdString(summary.error));
                 else
-                    frame->prompter().information(frame, summary.stopped ? QStringLiteral("Saving process stopped.")
+                    window->prompter().information(window, summary.stopped ? QStringLiteral("Saving process stopped.")
                                                                          : QStringLiteral("Saving process completed."));
             },
             Qt::BlockingQueuedConnection);
     });
     if (!started) {
         context.isRunning = false;
-        frame_.showProgress(false);
-        prompter.information(&frame_, QString::fromUtf8(kWaitForRunning));
+        window_.showProgress(false);
+        prompter.information(&window_, QString::fromUtf8(kWaitForRunning));
     }
 }
 

@@ -17,7 +17,7 @@ class ObjectTree;
 
 class SaveCommand {
 public:
-    explicit SaveCommand(MainWindow& frame) : frame_(frame) {}
+    explicit SaveCommand(MainWindow& window) : window_(window) {}
     // Runs on the window thread when the application is idle.
     void operator()();
 
@@ -31,7 +31,7 @@ public:
     std::function<bool(ExportOptions&)> chooseOptions;
 
 private:
-    MainWindow& frame_;
+    MainWindow& window_;
 };
 
 }  // namespace pw::ui

@@ -47,21 +47,21 @@ private:
     void chooseSqliteFile();
 
     Prompter& prompter_;
-    QRadioButton* scriptRadio_;
-    QRadioButton* csvRadio_;
-    QRadioButton* sqliteRadio_;
-    QLineEdit* scriptFolder_;
-    QLineEdit* csvFolder_;
-    QLineEdit* sqliteFile_;
-    QPushButton* scriptBrowse_;
-    QPushButton* csvBrowse_;
-    QPushButton* sqliteBrowse_;
-    QCheckBox* compatible_;
-    QCheckBox* perTable_;
-    QRadioButton* schemaAndData_;
-    QRadioButton* schemaOnly_;
-    QCheckBox* maximumLength_;
-    QCheckBox* collation_;
+    QRadioButton* scriptRadio_ = nullptr;
+    QRadioButton* csvRadio_ = nullptr;
+    QRadioButton* sqliteRadio_ = nullptr;
+    QLineEdit* scriptFolder_ = nullptr;
+    QLineEdit* csvFolder_ = nullptr;
+    QLineEdit* sqliteFile_ = nullptr;
+    QPushButton* scriptBrowse_ = nullptr;
+    QPushButton* csvBrowse_ = nullptr;
+    QPushButton* sqliteBrowse_ = nullptr;
+    QCheckBox* compatible_ = nullptr;
+    QCheckBox* perTable_ = nullptr;
+    QRadioButton* schemaAndData_ = nullptr;
+    QRadioButton* schemaOnly_ = nullptr;
+    QCheckBox* maximumLength_ = nullptr;
+    QCheckBox* collation_ = nullptr;
 };
 
 }  // namespace pw::ui

@@ -18,13 +18,13 @@
 
 #include "app/CollationList.h"
 #include "app/RunContext.h"
-#include "ui/AppTexts.h"
 #include "presentation/ObjectDisplay.h"
+#include "ui/AppTexts.h"
 #include "ui/MainWindow.h"
-#include "ui/RecoveryOptionsDialog.h"
-#include "ui/ObjectTreePane.h"
 #include "ui/ObjectTree.h"
+#include "ui/ObjectTreePane.h"
 #include "ui/Prompter.h"
+#include "ui/RecoveryOptionsDialog.h"
 #include "ui/SingleInstanceGuard.h"
 
 namespace {
@@ -51,11 +51,11 @@ void useDefaultOptions(pw::RecoveryOptions& options, const QString& dataFile) {
 
 // Shows the tree's folders and the user table with the most rows, selected
 // and displayed; waits for its first display page.
-void showLargestTable(pw::ui::MainWindow& frame) {
-    if (!frame.engine().hasDatabase()) return;
-    const std::string name = pw::userTableWithMostRows(*frame.engine().database);
-    pw::ui::ObjectTree* tree = frame.tree();
-    const pw::TreeFolders& folders = frame.objectDisplay().treeBuilder().folders();
+void showLargestTable(pw::ui::MainWindow& window) {
+    if (!window.engine().hasDatabase()) return;
+    const std::string name = pw::userTableWithMostRows(*window.engine().database);
+    pw::ui::ObjectTree* tree = window.tree();
+    const pw::TreeFolders& folders = window.objectDisplay().treeBuilder().folders();
     for (pw::TreeItem folder : {folders.root, folders.tables, folders.userTables, folders.views,
                                 folders.programmability, folders.storedProcedures})
         if (QTreeWidgetItem* item = tree->widgetItem(folder)) item->setExpanded(true);
@@ -70,28 +70,28 @@ void showLargestTable(pw::ui::MainWindow& frame) {
     if (table == pw::kNoTreeItem) return;
     tree->selectTreeItem(table);
     tree->scrollToItem(tree->widgetItem(table), QAbstractItemView::PositionAtCenter);
-    frame.displayObject(table);
-    frame.waitForBackgroundThread();
+    window.displayObject(table);
+    window.waitForBackgroundThread();
 }
 
 int takeScreenshot(pw::RunContext& context, const QString& outPath, const QString& dataFile) {
     ConsolePrompter prompter;
-    pw::ui::MainWindow frame(context, prompter);
-    frame.resize(1280, 800);
-    frame.show();
-    frame.resizeDocks({frame.treePane()}, {300}, Qt::Horizontal);
+    pw::ui::MainWindow window(context, prompter);
+    window.resize(1280, 800);
+    window.show();
+    window.resizeDocks({window.treePane()}, {300}, Qt::Horizontal);
     QApplication::processEvents();
     if (!dataFile.isEmpty()) {
-        frame.setOptionsProvider([&](pw::RecoveryOptions& options) {
+        window.setOptionsProvider([&](pw::RecoveryOptions& options) {
             useDefaultOptions(options, dataFile);
             return true;
         });
-        frame.openFile();
-        frame.waitForBackgroundThread();
-        showLargestTable(frame);
+        window.openFile();
+        window.waitForBackgroundThread();
+        showLargestTable(window);
     }
     QApplication::processEvents();
-    if (!frame.grab().save(outPath)) {
+    if (!window.grab().save(outPath)) {
         std::fprintf(stderr, "cannot write %s\n", outPath.toLocal8Bit().constData());
         return 1;
     }
@@ -131,23 +131,23 @@ int main(int argc, char* argv[]) {
     }
     context.options.collations = pw::loadCollationList(pw::collationFileBesideExecutable());
 
-    pw::ui::MainWindow frame(context, pw::ui::defaultPrompter());
-    frame.showMaximized();
+    pw::ui::MainWindow window(context, pw::ui::defaultPrompter());
+    window.showMaximized();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {
         // The first Open takes the file of the command line; later ones ask.
         const QString dataFile = files.first();
         auto firstRun = std::make_shared<bool>(true);
-        frame.setOptionsProvider([&frame, dataFile, firstRun](pw::RecoveryOptions& options) {
+        window.setOptionsProvider([&window, dataFile, firstRun](pw::RecoveryOptions& options) {
             if (*firstRun) {
                 *firstRun = false;
                 useDefaultOptions(options, dataFile);
                 return true;
             }
-            pw::ui::RecoveryOptionsDialog dialog(options, frame.prompter(), &frame);
+            pw::ui::RecoveryOptionsDialog dialog(options, window.prompter(), &window);
             return dialog.exec() == QDialog::Accepted;
         });
-        QTimer::singleShot(0, &frame, [&frame] { frame.openFile(); });
+        QTimer::singleShot(0, &window, [&window] { window.openFile(); });
     }
     return app.exec();
 }

@@ -19,11 +19,11 @@
 
 #include "presentation/ObjectDisplay.h"
 #include "tools/fixtures/PagingFixture.h"
-#include "ui/MainWindow.h"
-#include "ui/RecoveryOptionsDialog.h"
-#include "ui/LogList.h"
 #include "ui/ContentPane.h"
+#include "ui/LogList.h"
+#include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
+#include "ui/RecoveryOptionsDialog.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -65,30 +65,30 @@ class EndToEndTest : public QObject {
 
 private slots:
     void init() {
-        prompter.clear();
-        prompter.answer = true;
-        logs = std::make_unique<QTemporaryDir>();
-        context = std::make_unique<RunContext>();
-        frame = std::make_unique<MainWindow>(*context, prompter);
-        frame->resize(1200, 800);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        prompter_.clear();
+        prompter_.answer = true;
+        logs_ = std::make_unique<QTemporaryDir>();
+        context_ = std::make_unique<RunContext>();
+        window_ = std::make_unique<MainWindow>(*context_, prompter_);
+        window_->resize(1200, 800);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
     void cleanup() {
-        frame->waitForBackgroundThread();
-        frame.reset();
-        context.reset();
+        window_->waitForBackgroundThread();
+        window_.reset();
+        context_.reset();
     }
 
     void aCorpusFileOpenedThroughTheDialogGivesTheCatalogsTree() {
         const QString name = QStringLiteral("v655_northwind_script2008.mdf");
         if (!requireCorpus()) return;
         openThroughDialog(corpusDir() + QStringLiteral("/files/") + name);
-        QVERIFY(prompter.messages().contains(kCompleted));
-        QVERIFY(!context->isRunning);
+        QVERIFY(prompter_.messages().contains(kCompleted));
+        QVERIFY(!context_->isRunning);
 
-        const TreeFolders& f = frame->objectDisplay().treeBuilder().folders();
-        ObjectTree* tree = frame->tree();
+        const TreeFolders& f = window_->objectDisplay().treeBuilder().folders();
+        ObjectTree* tree = window_->tree();
         QCOMPARE(tree->itemText(f.root), QStringLiteral("C:\\DBS\\NORTHWND.MDF"));
         std::map<QString, QStringList> truth = truthObjects(name);
         const struct {
@@ -117,14 +117,14 @@ private slots:
         // A click on a table lists its rows.
         TreeItem shippers = child(f.userTables, QStringLiteral("Shippers"));
         clickLabel(shippers);
-        ContentPane* panel = frame->contentPane();
+        ContentPane* panel = window_->contentPane();
         QCOMPARE(panel->rowCount(), 3);
         QCOMPARE(panel->recordList()->horizontalHeaderItem(0)->text(), QStringLiteral("ShipperID"));
         QCOMPARE(panel->recordList()->item(0, 1)->text(), QStringLiteral("Speedy Express"));
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [3](1-3) Records"));
         QVERIFY(panel->recordList()->isVisible());
         QVERIFY(!panel->nextButton()->isEnabled());
-        QCOMPARE(frame->logList()->lines().last(), kCompleted);
+        QCOMPARE(window_->logList()->lines().last(), kCompleted);
 
         // A view's definition.
         clickLabel(child(f.views, QStringLiteral("Current Product List")));
@@ -146,23 +146,23 @@ private slots:
         const QString name = QStringLiteral("v539_pubs_sql2000_msi.mdf");
         if (!requireCorpus()) return;
         openThroughDialog(corpusDir() + QStringLiteral("/files/") + name);
-        QVERIFY(prompter.messages().contains(kCompleted));
-        const TreeFolders& f = frame->objectDisplay().treeBuilder().folders();
+        QVERIFY(prompter_.messages().contains(kCompleted));
+        const TreeFolders& f = window_->objectDisplay().treeBuilder().folders();
         std::map<QString, QStringList> truth = truthObjects(name);
         QCOMPARE(childTexts(f.userTables), textOrder(truth[QStringLiteral("U ")]));
         QCOMPARE(sorted(childTexts(f.views)), sorted(truth[QStringLiteral("V ")]));
         clickLabel(child(f.userTables, QStringLiteral("authors")));
-        QCOMPARE(frame->contentPane()->rowCount(), 23);
-        QCOMPARE(frame->contentPane()->pageLabelText(), QStringLiteral("Page1 - [23](1-23) Records"));
+        QCOMPARE(window_->contentPane()->rowCount(), 23);
+        QCOMPARE(window_->contentPane()->pageLabelText(), QStringLiteral("Page1 - [23](1-23) Records"));
     }
 
     void aTableOf2500RowsPagesBy1000() {
-        const QString path = logs->filePath(QStringLiteral("paging.mdf"));
+        const QString path = logs_->filePath(QStringLiteral("paging.mdf"));
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {{"Numbers", 2500}}));
         openThroughDialog(path);
-        QVERIFY(prompter.messages().contains(kCompleted));
-        ContentPane* panel = frame->contentPane();
-        clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
+        QVERIFY(prompter_.messages().contains(kCompleted));
+        ContentPane* panel = window_->contentPane();
+        clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
         QCOMPARE(panel->rowCount(), 1000);
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [1000](1-1000) Records"));
         QVERIFY(!panel->previousButton()->isEnabled());
@@ -184,17 +184,17 @@ private slots:
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page2 - [1000](1001-2000) Records"));
         QVERIFY(panel->previousButton()->isEnabled());
         QVERIFY(panel->nextButton()->isEnabled());
-        QVERIFY(!context->isRunning);
+        QVERIFY(!context_->isRunning);
     }
 
     void theLogFileHoldsTheRunAndTheRows() {
-        const QString path = logs->filePath(QStringLiteral("gaps.mdf"));
+        const QString path = logs_->filePath(QStringLiteral("gaps.mdf"));
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {}));
         openThroughDialog(path);
-        clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Gaps")));
-        QCOMPARE(frame->contentPane()->recordList()->item(1, 0)->text(), QStringLiteral("NULL"));
+        clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Gaps")));
+        QCOMPARE(window_->contentPane()->recordList()->item(1, 0)->text(), QStringLiteral("NULL"));
 
-        QFile log(QString::fromStdString(frame->log().path()));
+        QFile log(QString::fromStdString(window_->log().path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray bytes = log.readAll();
         QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
@@ -212,14 +212,14 @@ private slots:
             "Gaps[4]\r\nScanning process completed.\r\n");
         QVERIFY2(text.endsWith(display), qPrintable(text.right(400)));
         // The pane keeps only the last row report.
-        const QStringList pane = frame->logList()->lines();
+        const QStringList pane = window_->logList()->lines();
         QCOMPARE(pane.mid(pane.size() - 3),
                  (QStringList{QStringLiteral(" row 4 inserted"), QStringLiteral("Gaps[4]"), kCompleted}));
     }
 
     void stopDuringTheMappingPassLeavesTheApplicationUsable() {
         // A large file: its pages are mostly a sparse tail.
-        const QString path = logs->filePath(QStringLiteral("large.mdf"));
+        const QString path = logs_->filePath(QStringLiteral("large.mdf"));
         const std::filesystem::path file(path.toStdString());
         QVERIFY(fixtures::writePagingDatabase(file, {{"Numbers", 2500}}));
         const auto pagingSize = std::filesystem::file_size(file);
@@ -228,33 +228,34 @@ private slots:
         bool stopped = false;
         QStringList refusals;
         const QString mapping = QStringLiteral("Mapping Database Objects...........");
-        auto hook = connect(frame->contentPane()->definitionWindow(), &QPlainTextEdit::textChanged, frame.get(), [&] {
-            if (stopped || frame->contentPane()->definitionText() != mapping) return;
+        QPlainTextEdit* definition = window_->contentPane()->definitionWindow();
+        auto hook = connect(definition, &QPlainTextEdit::textChanged, window_.get(), [&] {
+            if (stopped || window_->contentPane()->definitionText() != mapping) return;
             stopped = true;
-            const int before = int(prompter.messages().size());
-            frame->openFile();  // refused while the run works
-            refusals = prompter.messages().mid(before);
-            frame->stop();
+            const int before = int(prompter_.messages().size());
+            window_->openFile();  // refused while the run works
+            refusals = prompter_.messages().mid(before);
+            window_->stop();
         });
         useFile(path);
-        frame->openFile();
-        frame->waitForBackgroundThread();
+        window_->openFile();
+        window_->waitForBackgroundThread();
         disconnect(hook);
         QVERIFY(stopped);
         QCOMPARE(refusals, QStringList{kWait});
-        QVERIFY(!context->isRunning);
-        QVERIFY(!frame->isBusy());
-        QCOMPARE(frame->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
-        QVERIFY(prompter.questions().contains(QStringLiteral("Are you sure to stop the running process?")));
+        QVERIFY(!context_->isRunning);
+        QVERIFY(!window_->isBusy());
+        QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
+        QVERIFY(prompter_.questions().contains(QStringLiteral("Are you sure to stop the running process?")));
 
         // Still usable: the same data without the tail opens and shows rows.
         std::filesystem::resize_file(file, pagingSize);
-        prompter.clear();
-        frame->openFile();
-        frame->waitForBackgroundThread();
-        QVERIFY(prompter.messages().contains(kCompleted));
-        clickLabel(child(frame->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
-        QCOMPARE(frame->contentPane()->rowCount(), 1000);
+        prompter_.clear();
+        window_->openFile();
+        window_->waitForBackgroundThread();
+        QVERIFY(prompter_.messages().contains(kCompleted));
+        clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
+        QCOMPARE(window_->contentPane()->rowCount(), 1000);
     }
 
 private:
@@ -271,9 +272,9 @@ private:
     // The Open command with the real options dialog, filled and confirmed
     // as a user would; waits for the run to end.
     void openThroughDialog(const QString& path) {
-        const QString logFolder = logs->path() + QLatin1Char('/');
-        frame->setOptionsProvider([this, path, logFolder](RecoveryOptions& options) {
-            RecoveryOptionsDialog dialog(options, prompter, frame.get());
+        const QString logFolder = logs_->path() + QLatin1Char('/');
+        window_->setOptionsProvider([this, path, logFolder](RecoveryOptions& options) {
+            RecoveryOptionsDialog dialog(options, prompter_, window_.get());
             QTimer::singleShot(0, &dialog, [&dialog, path, logFolder] {
                 dialog.acceptChosenMdfPath(path);
                 dialog.acceptChosenLogFolder(logFolder);
@@ -281,12 +282,12 @@ private:
             });
             return dialog.exec() == QDialog::Accepted;
         });
-        frame->openFile();
-        frame->waitForBackgroundThread();
+        window_->openFile();
+        window_->waitForBackgroundThread();
     }
     void useFile(const QString& path) {
-        const QString logFolder = logs->path() + QLatin1Char('/');
-        frame->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
+        const QString logFolder = logs_->path() + QLatin1Char('/');
+        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
             options.mdfPath = path.toStdString();
             options.logFolder = logFolder.toStdString();
             options.recoveryMode = 1;
@@ -296,19 +297,19 @@ private:
 
     QStringList childTexts(TreeItem item) const {
         QStringList texts;
-        for (TreeItem c = frame->tree()->firstChild(item); c != kNoTreeItem; c = frame->tree()->nextSibling(c))
-            texts << frame->tree()->itemText(c);
+        for (TreeItem c = window_->tree()->firstChild(item); c != kNoTreeItem; c = window_->tree()->nextSibling(c))
+            texts << window_->tree()->itemText(c);
         return texts;
     }
     TreeItem child(TreeItem item, const QString& text) const {
-        for (TreeItem c = frame->tree()->firstChild(item); c != kNoTreeItem; c = frame->tree()->nextSibling(c))
-            if (frame->tree()->itemText(c) == text) return c;
+        for (TreeItem c = window_->tree()->firstChild(item); c != kNoTreeItem; c = window_->tree()->nextSibling(c))
+            if (window_->tree()->itemText(c) == text) return c;
         return kNoTreeItem;
     }
 
     // A left click on the item's label; waits for the display to end.
     void clickLabel(TreeItem item) {
-        ObjectTree* tree = frame->tree();
+        ObjectTree* tree = window_->tree();
         QTreeWidgetItem* widget = tree->widgetItem(item);
         QVERIFY(widget);
         for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent()) up->setExpanded(true);
@@ -321,20 +322,20 @@ private:
                 label = QPoint(x, row.center().y());
         QVERIFY(label.x() >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
-        frame->waitForBackgroundThread();
-        QVERIFY(!context->isRunning);
+        window_->waitForBackgroundThread();
+        QVERIFY(!context_->isRunning);
     }
     void page(QToolButton* button) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
-        frame->waitForBackgroundThread();
-        QVERIFY(!context->isRunning);
+        window_->waitForBackgroundThread();
+        QVERIFY(!context_->isRunning);
     }
 
-    TestPrompter prompter;
-    std::unique_ptr<QTemporaryDir> logs;
-    std::unique_ptr<RunContext> context;
-    std::unique_ptr<MainWindow> frame;
+    TestPrompter prompter_;
+    std::unique_ptr<QTemporaryDir> logs_;
+    std::unique_ptr<RunContext> context_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace

@@ -11,15 +11,15 @@
 
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
-#include "ui/ObjectTreePane.h"
-#include "ui/MainWindow.h"
 #include "ui/CaptionBar.h"
-#include "ui/LogList.h"
-#include "ui/ContentPane.h"
-#include "ui/LogPane.h"
 #include "ui/CommandBar.h"
-#include "ui/StatusBar.h"
+#include "ui/ContentPane.h"
+#include "ui/LogList.h"
+#include "ui/LogPane.h"
+#include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
+#include "ui/ObjectTreePane.h"
+#include "ui/StatusBar.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -78,40 +78,40 @@ class MainWindowTest : public QObject {
 
 private slots:
     void init() {
-        prompter.clear();
-        prompter.answer = false;
-        context = std::make_unique<RunContext>();
-        frame = std::make_unique<MainWindow>(*context, prompter);
-        frame->resize(1024, 700);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        prompter_.clear();
+        prompter_.answer = false;
+        context_ = std::make_unique<RunContext>();
+        window_ = std::make_unique<MainWindow>(*context_, prompter_);
+        window_->resize(1024, 700);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
     void cleanup() {
-        frame.reset();
-        context.reset();
+        window_.reset();
+        context_.reset();
     }
 
     void windowBuilds() {
-        QCOMPARE(frame->windowTitle(), QStringLiteral("Orvex Pagewright"));
-        QCOMPARE(frame->treePane()->windowTitle(), QStringLiteral("MS SQL Database Objects"));
-        QCOMPARE(frame->logPane()->windowTitle(), QStringLiteral("Output"));
-        for (QDockWidget* pane : {static_cast<QDockWidget*>(frame->treePane()),
-                                  static_cast<QDockWidget*>(frame->logPane())}) {
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Orvex Pagewright"));
+        QCOMPARE(window_->treePane()->windowTitle(), QStringLiteral("MS SQL Database Objects"));
+        QCOMPARE(window_->logPane()->windowTitle(), QStringLiteral("Output"));
+        for (QDockWidget* pane : {static_cast<QDockWidget*>(window_->treePane()),
+                                  static_cast<QDockWidget*>(window_->logPane())}) {
             QVERIFY(!(pane->features() & QDockWidget::DockWidgetClosable));
             QVERIFY(!(pane->features() & QDockWidget::DockWidgetFloatable));
         }
-        QCOMPARE(frame->dockWidgetArea(frame->treePane()), Qt::LeftDockWidgetArea);
-        QCOMPARE(frame->dockWidgetArea(frame->logPane()), Qt::BottomDockWidgetArea);
-        QCOMPARE(frame->captionBar()->text(),
+        QCOMPARE(window_->dockWidgetArea(window_->treePane()), Qt::LeftDockWidgetArea);
+        QCOMPARE(window_->dockWidgetArea(window_->logPane()), Qt::BottomDockWidgetArea);
+        QCOMPARE(window_->captionBar()->text(),
                  QStringLiteral("Select MDF database file to continue the recovery process."));
-        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
-        QVERIFY(frame->contentPane()->definitionWindow()->isVisible());
-        QVERIFY(frame->contentPane()->definitionWindow()->isReadOnly());
-        QVERIFY(!frame->contentPane()->recordList()->isVisible());
-        QVERIFY(!frame->contentPane()->pageLabel()->isVisible());
-        QCOMPARE(frame->contentPane()->previousButton()->toolTip(), QStringLiteral("Previous Records"));
-        QCOMPARE(frame->contentPane()->nextButton()->toolTip(), QStringLiteral("Next Records"));
-        QCOMPARE(frame->contentPane()->columnCount(), 1);
+        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
+        QVERIFY(window_->contentPane()->definitionWindow()->isVisible());
+        QVERIFY(window_->contentPane()->definitionWindow()->isReadOnly());
+        QVERIFY(!window_->contentPane()->recordList()->isVisible());
+        QVERIFY(!window_->contentPane()->pageLabel()->isVisible());
+        QCOMPARE(window_->contentPane()->previousButton()->toolTip(), QStringLiteral("Previous Records"));
+        QCOMPARE(window_->contentPane()->nextButton()->toolTip(), QStringLiteral("Next Records"));
+        QCOMPARE(window_->contentPane()->columnCount(), 1);
 
         const struct {
             Command command;
@@ -125,7 +125,7 @@ private slots:
             {Command::About, "About", "About Orvex Pagewright"},
         };
         for (const auto& c : commands) {
-            QAction* action = frame->commandAction(c.command);
+            QAction* action = window_->commandAction(c.command);
             QVERIFY(action);
             QCOMPARE(action->text(), QString::fromLatin1(c.text));
             QCOMPARE(action->toolTip(), QString::fromLatin1(c.tip));
@@ -134,77 +134,77 @@ private slots:
     }
 
     void stopIsEnabledExactlyWhileRunning() {
-        QVERIFY(!frame->commandAction(Command::Stop)->isEnabled());
-        context->isRunning = true;
-        QTRY_VERIFY(frame->commandAction(Command::Stop)->isEnabled());
-        context->isRunning = false;
-        QTRY_VERIFY(!frame->commandAction(Command::Stop)->isEnabled());
+        QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+        context_->isRunning = true;
+        QTRY_VERIFY(window_->commandAction(Command::Stop)->isEnabled());
+        context_->isRunning = false;
+        QTRY_VERIFY(!window_->commandAction(Command::Stop)->isEnabled());
     }
 
     void openWhileBusyIsRefused() {
         int dialogs = 0;
-        frame->setOptionsProvider([&](RecoveryOptions&) { return ++dialogs, false; });
-        context->isRunning = true;
-        frame->openFile();
-        QCOMPARE(prompter.messages(), QStringList{kWait});
-        QCOMPARE(prompter.lastIcon(), PromptIcon::Information);
+        window_->setOptionsProvider([&](RecoveryOptions&) { return ++dialogs, false; });
+        context_->isRunning = true;
+        window_->openFile();
+        QCOMPARE(prompter_.messages(), QStringList{kWait});
+        QCOMPARE(prompter_.lastIcon(), PromptIcon::Information);
         QCOMPARE(dialogs, 0);
-        context->isRunning = false;
-        frame->openFile();  // cancelled options dialog: nothing starts
+        context_->isRunning = false;
+        window_->openFile();  // cancelled options dialog: nothing starts
         QCOMPARE(dialogs, 1);
-        QVERIFY(!context->isRunning);
-        QVERIFY(frame->logList()->lines().isEmpty());
+        QVERIFY(!context_->isRunning);
+        QVERIFY(window_->logList()->lines().isEmpty());
     }
 
     void stopAsksAndRaisesTheStopFlag() {
-        context->isRunning = true;
-        prompter.answer = false;
-        frame->stop();
-        QCOMPARE(prompter.questions(), QStringList{QStringLiteral("Are you sure to stop the running process?")});
-        QVERIFY(context->isRunning);
-        QVERIFY(!context->stopRequested);
-        prompter.answer = true;
-        frame->stop();
-        QVERIFY(!context->isRunning);
-        QVERIFY(context->stopRequested);
-        context->stopRequested = false;
+        context_->isRunning = true;
+        prompter_.answer = false;
+        window_->stop();
+        QCOMPARE(prompter_.questions(), QStringList{QStringLiteral("Are you sure to stop the running process?")});
+        QVERIFY(context_->isRunning);
+        QVERIFY(!context_->stopRequested);
+        prompter_.answer = true;
+        window_->stop();
+        QVERIFY(!context_->isRunning);
+        QVERIFY(context_->stopRequested);
+        context_->stopRequested = false;
     }
 
     void helpAboutAndSaveWhileRunning() {
         int helps = 0;
-        frame->setHelpOpener([&] { ++helps; });
-        context->isRunning = true;
-        frame->showHelp();
-        frame->showAbout();
-        frame->save();
+        window_->setHelpOpener([&] { ++helps; });
+        context_->isRunning = true;
+        window_->showHelp();
+        window_->showAbout();
+        window_->save();
         const QString stopFirst = QStringLiteral("Please stop the running process to continue the process.");
-        QCOMPARE(prompter.messages(), (QStringList{stopFirst, stopFirst, kWait}));
+        QCOMPARE(prompter_.messages(), (QStringList{stopFirst, stopFirst, kWait}));
         QCOMPARE(helps, 0);
-        context->isRunning = false;
-        frame->showHelp();
+        context_->isRunning = false;
+        window_->showHelp();
         QCOMPARE(helps, 1);
     }
 
     void closeIsRefusedWhileRunningAndConfirmedOtherwise() {
         int ended = 0, code = 0;
-        frame->setTerminator([&](int exitCode) { ++ended, code = exitCode; });
-        context->isRunning = true;
-        frame->close();
-        QCOMPARE(prompter.messages(),
+        window_->setTerminator([&](int exitCode) { ++ended, code = exitCode; });
+        context_->isRunning = true;
+        window_->close();
+        QCOMPARE(prompter_.messages(),
                  QStringList{QStringLiteral("Please stop the running process to close the application.")});
-        QVERIFY(frame->isVisible());
-        context->isRunning = false;
-        prompter.answer = false;
-        frame->close();
-        QCOMPARE(prompter.questions(), QStringList{QStringLiteral("Do you want to close the application?")});
-        QCOMPARE(prompter.lastIcon(), PromptIcon::Question);
-        QVERIFY(frame->isVisible());
+        QVERIFY(window_->isVisible());
+        context_->isRunning = false;
+        prompter_.answer = false;
+        window_->close();
+        QCOMPARE(prompter_.questions(), QStringList{QStringLiteral("Do you want to close the application?")});
+        QCOMPARE(prompter_.lastIcon(), PromptIcon::Question);
+        QVERIFY(window_->isVisible());
         QCOMPARE(ended, 0);
-        prompter.answer = true;
-        frame->close();
+        prompter_.answer = true;
+        window_->close();
         QCOMPARE(ended, 1);
         QCOMPARE(code, -1);
-        QCOMPARE(prompter.messages().size(), 1);  // no log file yet: no path shown
+        QCOMPARE(prompter_.messages().size(), 1);  // no log file yet: no path shown
     }
 
     void aRunOverATinyFileReportsTheErrorAndEndsIdle() {
@@ -215,15 +215,15 @@ private slots:
         file.write(QByteArray(100, 'x'));
         file.close();
         useOptions(path, folder.path() + QLatin1Char('/'));
-        frame->openFile();
-        frame->waitForBackgroundThread();
-        QVERIFY(!context->isRunning);
-        QCOMPARE(prompter.messages(),
+        window_->openFile();
+        window_->waitForBackgroundThread();
+        QVERIFY(!context_->isRunning);
+        QCOMPARE(prompter_.messages(),
                  (QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted..........."),
                               QStringLiteral("Scanning process aborted.")}));
-        QCOMPARE(frame->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
-        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
-        QVERIFY(!frame->commandAction(Command::Stop)->isEnabled());
+        QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
+        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
+        QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
     }
 
     void aRunOverACorpusFileLogsEveryStep() {
@@ -234,12 +234,12 @@ private slots:
         }
         QTemporaryDir logs;
         useOptions(path, logs.path() + QLatin1Char('/'));
-        frame->openFile();
-        QVERIFY(frame->isBusy());
-        frame->openFile();  // a second Open while the run works
-        frame->waitForBackgroundThread();
+        window_->openFile();
+        QVERIFY(window_->isBusy());
+        window_->openFile();  // a second Open while the run works
+        window_->waitForBackgroundThread();
 
-        QStringList lines = frame->logList()->lines();
+        QStringList lines = window_->logList()->lines();
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[0], path + QStringLiteral(" File is selected for recovery...."));
         QCOMPARE(lines[1], QStringLiteral("Browse File Path:\t") + path + QStringLiteral("\r\n"));
@@ -253,13 +253,13 @@ private slots:
         QCOMPARE(lines[9],
                  QStringLiteral("Retrieving  Objects of Sysobjvalues System Tables has been done..........."));
         QCOMPARE(lines[10], QStringLiteral("Scanning completed for selected mdf file."));
-        QCOMPARE(prompter.messages(), (QStringList{kWait, QStringLiteral("Scanning process completed.")}));
-        QCOMPARE(frame->captionBar()->text(), QStringLiteral("Scanning completed for selected mdf file"));
-        QVERIFY(!context->isRunning);
-        QVERIFY(frame->engine().hasFile());
+        QCOMPARE(prompter_.messages(), (QStringList{kWait, QStringLiteral("Scanning process completed.")}));
+        QCOMPARE(window_->captionBar()->text(), QStringLiteral("Scanning completed for selected mdf file"));
+        QVERIFY(!context_->isRunning);
+        QVERIFY(window_->engine().hasFile());
 
         // The log file holds the same lines after its mark and separator.
-        QFile log(QString::fromStdString(frame->log().path()));
+        QFile log(QString::fromStdString(window_->log().path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QByteArray bytes = log.readAll();
         QVERIFY(bytes.startsWith("\xFF\xFE\r\0\n\0*\0"));
@@ -269,45 +269,45 @@ private slots:
         QVERIFY(text.contains(lines[1] + QStringLiteral("\r\n")));
 
         // Close now shows where the log is.
-        prompter.answer = true;
-        frame->setTerminator([](int) {});
-        frame->close();
-        QCOMPARE(prompter.messages().last(), QStringLiteral("Log file path : ") + log.fileName());
-        QVERIFY(!frame->engine().hasFile());
+        prompter_.answer = true;
+        window_->setTerminator([](int) {});
+        window_->close();
+        QCOMPARE(prompter_.messages().last(), QStringLiteral("Log file path : ") + log.fileName());
+        QVERIFY(!window_->engine().hasFile());
     }
 
     void aSelectionWhileBusyIsRefusedAndKeepsTheDisplayedItem() {
-        ObjectTree* tree = frame->tree();
+        ObjectTree* tree = window_->tree();
         TreeItem root = tree->insertItem(kNoTreeItem, "pubs", false);
         TreeItem a = tree->insertItem(root, "authors", true);
         TreeItem b = tree->insertItem(root, "titles", true);
-        FakeDisplay display(*context, frame->treeSink(), frame->contentSink());
-        frame->setDisplayController(&display);
-        QCOMPARE(frame->displayObject(a), 1);
-        frame->waitForBackgroundThread();
+        FakeDisplay display(*context_, window_->treeSink(), window_->contentSink());
+        window_->setDisplayController(&display);
+        QCOMPARE(window_->displayObject(a), 1);
+        window_->waitForBackgroundThread();
         QCOMPARE(display.shownText, std::string("authors"));
         QCOMPARE(display.resets, 1);
-        QCOMPARE(frame->rememberedItem(), a);
+        QCOMPARE(window_->rememberedItem(), a);
 
-        context->isRunning = true;
+        context_->isRunning = true;
         tree->selectTreeItem(b);
-        QCOMPARE(frame->displayObject(b), 0);
+        QCOMPARE(window_->displayObject(b), 0);
         QCOMPARE(tree->selectedTreeItem(), a);
-        QCOMPARE(prompter.messages(), QStringList{kWait});
-        QCOMPARE(frame->showNextRecords(), 0);
-        QCOMPARE(frame->showPreviousRecords(), 0);
+        QCOMPARE(prompter_.messages(), QStringList{kWait});
+        QCOMPARE(window_->showNextRecords(), 0);
+        QCOMPARE(window_->showPreviousRecords(), 0);
         QCOMPARE(display.nextPages, 0);
-        context->isRunning = false;
-        frame->setDisplayController(nullptr);
+        context_->isRunning = false;
+        window_->setDisplayController(nullptr);
     }
 
     void aLabelClickRunsTheDisplayThroughTheSinks() {
-        ObjectTree* tree = frame->tree();
+        ObjectTree* tree = window_->tree();
         TreeItem root = tree->insertItem(kNoTreeItem, "pubs", false);
         TreeItem table = tree->insertItem(root, "authors", true);
         tree->expandAll();
-        FakeDisplay display(*context, frame->treeSink(), frame->contentSink());
-        frame->setDisplayController(&display);
+        FakeDisplay display(*context_, window_->treeSink(), window_->contentSink());
+        window_->setDisplayController(&display);
 
         QRect row = tree->visualItemRect(tree->widgetItem(table));
         QPoint label(-1, -1);
@@ -316,11 +316,11 @@ private slots:
                 label = QPoint(x, row.center().y());
         QVERIFY(label.x() >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
-        frame->waitForBackgroundThread();
+        window_->waitForBackgroundThread();
 
-        ContentPane* panel = frame->contentPane();
-        QCOMPARE(frame->captionBar()->text(), QStringLiteral("authors"));
-        QStringList lines = frame->logList()->lines();
+        ContentPane* panel = window_->contentPane();
+        QCOMPARE(window_->captionBar()->text(), QStringLiteral("authors"));
+        QStringList lines = window_->logList()->lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral(" row 2 inserted"));  // replaced the "Please wait" line
         QCOMPARE(lines[1], QStringLiteral("Scanning process completed."));
@@ -330,29 +330,29 @@ private slots:
         QCOMPARE(panel->columnCount(), 3);  // two table columns before the filler
         QCOMPARE(panel->recordList()->item(1, 1)->text(), QStringLiteral("beta"));
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [2](1-2) Records"));
-        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
+        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
 
-        QCOMPARE(frame->showNextRecords(), 1);
-        frame->waitForBackgroundThread();
+        QCOMPARE(window_->showNextRecords(), 1);
+        window_->waitForBackgroundThread();
         QCOMPARE(display.nextPages, 1);
-        QVERIFY(!context->isRunning);
-        frame->setDisplayController(nullptr);
+        QVERIFY(!context_->isRunning);
+        window_->setDisplayController(nullptr);
     }
 
     void aSelectionWithoutADatabaseEndsQuietly() {
-        TreeItem root = frame->tree()->insertItem(kNoTreeItem, "RepairDataBase", false);
-        QCOMPARE(frame->displayObject(root), 1);
-        frame->waitForBackgroundThread();
-        QVERIFY(!context->isRunning);
-        QCOMPARE(frame->logList()->lines(),
+        TreeItem root = window_->tree()->insertItem(kNoTreeItem, "RepairDataBase", false);
+        QCOMPARE(window_->displayObject(root), 1);
+        window_->waitForBackgroundThread();
+        QVERIFY(!context_->isRunning);
+        QCOMPARE(window_->logList()->lines(),
                  QStringList{QStringLiteral("Please wait while RepairDataBase folder is scanning.")});
-        QVERIFY(!frame->statusBar()->progressBar()->isVisible());
-        QVERIFY(prompter.messages().isEmpty());
+        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
+        QVERIFY(prompter_.messages().isEmpty());
     }
 
 private:
     void useOptions(const QString& path, const QString& logFolder) {
-        frame->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
+        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
             options.mdfPath = path.toStdString();
             options.logFolder = logFolder.toStdString();
             options.recoveryMode = 1;
@@ -360,9 +360,9 @@ private:
         });
     }
 
-    TestPrompter prompter;
-    std::unique_ptr<RunContext> context;
-    std::unique_ptr<MainWindow> frame;
+    TestPrompter prompter_;
+    std::unique_ptr<RunContext> context_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace

@@ -29,15 +29,15 @@ class RecoveryOptionsDialogTest : public QObject {
 
 private slots:
     void init() {
-        options = RecoveryOptions{};
-        options.collations = parseCollationList("b_collation\t5\t1252\nA_collation\t9\t936\nc_collation\t2\t1250\n");
-        options.autoDetectCollation = false;
-        prompter.clear();
-        QVERIFY(folder.isValid());
+        options_ = RecoveryOptions{};
+        options_.collations = parseCollationList("b_collation\t5\t1252\nA_collation\t9\t936\nc_collation\t2\t1250\n");
+        options_.autoDetectCollation = false;
+        prompter_.clear();
+        QVERIFY(folder_.isValid());
     }
 
     void startsInItsInitialState() {
-        RecoveryOptionsDialog dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options_, prompter_);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Corrupted MDF file"));
         QCOMPARE(dialog.modeList()->count(), 2);
         QCOMPARE(dialog.modeList()->itemText(0), QStringLiteral("Standard Mode"));
@@ -46,13 +46,13 @@ private slots:
         QVERIFY(dialog.autoDetectButton()->isChecked());
         QVERIFY(!dialog.manualButton()->isChecked());
         QVERIFY(!dialog.collationList()->isEnabled());
-        QVERIFY(options.autoDetectCollation);
+        QVERIFY(options_.autoDetectCollation);
         // Sorted by name, each carrying its id; the first is chosen.
         QCOMPARE(dialog.collationList()->count(), 3);
         QCOMPARE(dialog.collationList()->itemText(0), QStringLiteral("A_collation"));
         QCOMPARE(dialog.collationList()->itemText(1), QStringLiteral("b_collation"));
         QCOMPARE(dialog.collationList()->itemText(2), QStringLiteral("c_collation"));
-        QCOMPARE(options.manualCollationId, int64_t(9));
+        QCOMPARE(options_.manualCollationId, int64_t(9));
         QVERIFY(dialog.mdfPathEdit()->isReadOnly());
         QVERIFY(dialog.logFolderEdit()->isReadOnly());
         QCOMPARE(dialog.mdfPathEdit()->text(), QString());
@@ -77,75 +77,76 @@ private slots:
     void okRefusesABadDataFilePath() {
         QFETCH(QString, name);
         QFETCH(bool, create);
-        QString path = name.isEmpty() ? QString() : folder.filePath(name);
+        QString path = name.isEmpty() ? QString() : folder_.filePath(name);
         if (create) touch(path);
-        if (name == QStringLiteral("dir.mdf")) QDir(folder.path()).mkdir(name);
-        RecoveryOptionsDialog dialog(options, prompter);
+        if (name == QStringLiteral("dir.mdf")) QDir(folder_.path()).mkdir(name);
+        RecoveryOptionsDialog dialog(options_, prompter_);
         dialog.mdfPathEdit()->setText(path);
         dialog.onOk();
-        QCOMPARE(prompter.messages(), QStringList{kBadSqlPath});
+        QCOMPARE(prompter_.messages(), QStringList{kBadSqlPath});
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(options.mdfPath.empty());
+        QVERIFY(options_.mdfPath.empty());
     }
 
     void okRefusesAMissingLogFolder() {
-        QString mdf = folder.filePath(QStringLiteral("Data.MDF.bak"));  // .MDF anywhere passes
+        QString mdf = folder_.filePath(QStringLiteral("Data.MDF.bak"));  // .MDF anywhere passes
         touch(mdf);
-        RecoveryOptionsDialog dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options_, prompter_);
         dialog.mdfPathEdit()->setText(mdf);
-        dialog.logFolderEdit()->setText(folder.filePath(QStringLiteral("no-such-folder")));
+        dialog.logFolderEdit()->setText(folder_.filePath(QStringLiteral("no-such-folder")));
         dialog.onOk();
-        QCOMPARE(prompter.messages(), QStringList{kBadLogPath});
+        QCOMPARE(prompter_.messages(), QStringList{kBadLogPath});
         dialog.logFolderEdit()->setText(QString());
         dialog.onOk();
-        QCOMPARE(prompter.messages(), (QStringList{kBadLogPath, kBadLogPath}));
-        QVERIFY(options.logFolder.empty());
+        QCOMPARE(prompter_.messages(), (QStringList{kBadLogPath, kBadLogPath}));
+        QVERIFY(options_.logFolder.empty());
     }
 
     void okStoresEveryOption() {
-        QString mdf = folder.filePath(QStringLiteral("x.mdf"));
+        QString mdf = folder_.filePath(QStringLiteral("x.mdf"));
         touch(mdf);
-        RecoveryOptionsDialog dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options_, prompter_);
         dialog.acceptChosenMdfPath(mdf);
-        dialog.acceptChosenLogFolder(QStringLiteral("  ") + folder.path() + QStringLiteral("  "));
-        QCOMPARE(dialog.logFolderEdit()->text(), QDir::toNativeSeparators(folder.path()));
+        dialog.acceptChosenLogFolder(QStringLiteral("  ") + folder_.path() + QStringLiteral("  "));
+        QCOMPARE(dialog.logFolderEdit()->text(), QDir::toNativeSeparators(folder_.path()));
         dialog.modeList()->setCurrentIndex(1);
         dialog.sql2000Box()->setChecked(true);
         dialog.showAdvancedDeletedBox()->setChecked(true);
         dialog.onOk();
-        QVERIFY(prompter.messages().isEmpty());
+        QVERIFY(prompter_.messages().isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(QString::fromStdString(options.mdfPath), QDir::toNativeSeparators(mdf));
-        QCOMPARE(QString::fromStdString(options.logFolder), QDir::toNativeSeparators(folder.path()) + QDir::separator());
-        QCOMPARE(options.recoveryMode, 2);
-        QVERIFY(options.legacyCatalog);
-        QVERIFY(!options.showDeleted);
-        QVERIFY(options.showAdvancedDeleted);
+        QCOMPARE(QString::fromStdString(options_.mdfPath), QDir::toNativeSeparators(mdf));
+        QCOMPARE(QString::fromStdString(options_.logFolder),
+                 QDir::toNativeSeparators(folder_.path()) + QDir::separator());
+        QCOMPARE(options_.recoveryMode, 2);
+        QVERIFY(options_.legacyCatalog);
+        QVERIFY(!options_.showDeleted);
+        QVERIFY(options_.showAdvancedDeleted);
     }
 
     void aFolderEndingInASeparatorIsStoredUnchanged() {
-        QString mdf = folder.filePath(QStringLiteral("x.mdf"));
+        QString mdf = folder_.filePath(QStringLiteral("x.mdf"));
         touch(mdf);
-        RecoveryOptionsDialog dialog(options, prompter);
+        RecoveryOptionsDialog dialog(options_, prompter_);
         dialog.mdfPathEdit()->setText(mdf);
         dialog.logFolderEdit()->setText(QDir::rootPath());
         dialog.onOk();
-        QCOMPARE(QString::fromStdString(options.logFolder), QDir::rootPath());
-        QCOMPARE(options.recoveryMode, 1);
+        QCOMPARE(QString::fromStdString(options_.logFolder), QDir::rootPath());
+        QCOMPARE(options_.recoveryMode, 1);
     }
 
     void chosenMdfFileMustExist() {
-        RecoveryOptionsDialog dialog(options, prompter);
-        dialog.acceptChosenMdfPath(folder.filePath(QStringLiteral("gone.mdf")));
-        QCOMPARE(prompter.messages(), QStringList{QStringLiteral("Please select valid mdf file.")});
+        RecoveryOptionsDialog dialog(options_, prompter_);
+        dialog.acceptChosenMdfPath(folder_.filePath(QStringLiteral("gone.mdf")));
+        QCOMPARE(prompter_.messages(), QStringList{QStringLiteral("Please select valid mdf file.")});
         QCOMPARE(dialog.mdfPathEdit()->text(), QString());
-        dialog.acceptChosenLogFolder(folder.filePath(QStringLiteral("gone")));
+        dialog.acceptChosenLogFolder(folder_.filePath(QStringLiteral("gone")));
         QCOMPARE(dialog.logFolderEdit()->text(), RecoveryOptionsDialog::desktopFolder());
     }
 
     void collationChoiceOutlivesCancel() {
         {
-            RecoveryOptionsDialog dialog(options, prompter);
+            RecoveryOptionsDialog dialog(options_, prompter_);
             dialog.manualButton()->click();
             QVERIFY(!dialog.autoDetectButton()->isChecked());
             QVERIFY(dialog.manualButton()->isChecked());
@@ -154,20 +155,20 @@ private slots:
             dialog.cancelButton()->click();
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
         }
-        QVERIFY(!options.autoDetectCollation);
-        QCOMPARE(options.manualCollationId, int64_t(2));
-        QVERIFY(options.mdfPath.empty());
+        QVERIFY(!options_.autoDetectCollation);
+        QCOMPARE(options_.manualCollationId, int64_t(2));
+        QVERIFY(options_.mdfPath.empty());
         // Clicking a checked radio button keeps it checked.
-        RecoveryOptionsDialog again(options, prompter);
+        RecoveryOptionsDialog again(options_, prompter_);
         again.autoDetectButton()->click();
         QVERIFY(again.autoDetectButton()->isChecked());
-        QVERIFY(options.autoDetectCollation);
+        QVERIFY(options_.autoDetectCollation);
     }
 
 private:
-    RecoveryOptions options;
-    TestPrompter prompter;
-    QTemporaryDir folder;
+    RecoveryOptions options_;
+    TestPrompter prompter_;
+    QTemporaryDir folder_;
 };
 
 }  // namespace

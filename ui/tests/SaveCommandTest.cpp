@@ -10,9 +10,9 @@
 
 #include "tools/fixtures/DemoDatabase.h"
 #include "ui/MainWindow.h"
-#include "ui/SaveDialog.h"
 #include "ui/ObjectTree.h"
 #include "ui/SaveCommand.h"
+#include "ui/SaveDialog.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -34,42 +34,44 @@ class SaveCommandTest : public QObject {
 
 private slots:
     void init() {
-        prompter.clear();
-        prompter.answer = true;
-        folder = std::make_unique<QTemporaryDir>();
-        demo = folder->filePath(QStringLiteral("demo.mdf"));
-        QVERIFY(fixtures::writeDemoDatabase(demo.toStdString()));
-        context = std::make_unique<RunContext>();
-        frame = std::make_unique<MainWindow>(*context, prompter);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        prompter_.clear();
+        prompter_.answer = true;
+        folder_ = std::make_unique<QTemporaryDir>();
+        demo_ = folder_->filePath(QStringLiteral("demo.mdf"));
+        QVERIFY(fixtures::writeDemoDatabase(demo_.toStdString()));
+        context_ = std::make_unique<RunContext>();
+        window_ = std::make_unique<MainWindow>(*context_, prompter_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
     void cleanup() {
-        frame->waitForBackgroundThread();
-        frame.reset();
-        context.reset();
+        window_->waitForBackgroundThread();
+        window_.reset();
+        context_.reset();
     }
 
     void saveWithoutADatabaseAsksForOne() {
-        SaveCommand save(*frame);
+        SaveCommand save(*window_);
         save.chooseOptions = [](ExportOptions&) { return true; };
         save();
-        QCOMPARE(prompter.messages().value(0), QStringLiteral("Please open a database file to save its recovered data."));
+        QCOMPARE(prompter_.messages().value(0),
+                 QStringLiteral("Please open a database file to save its recovered data."));
     }
 
     void saveWhileBusyIsRefused() {
-        context->isRunning = true;
-        frame->save();
-        QCOMPARE(prompter.messages().value(0), QStringLiteral("Please wait for the running process."));
-        context->isRunning = false;
+        context_->isRunning = true;
+        window_->save();
+        QCOMPARE(prompter_.messages().value(0), QStringLiteral("Please wait for the running process."));
+        context_->isRunning = false;
     }
 
     void theDialogRequiresATarget() {
-        SaveDialog dialog(prompter);
+        SaveDialog dialog(prompter_);
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(prompter.messages().value(0), QStringLiteral("Please select valid folder path to save the recovered data."));
-        dialog.scriptFolder()->setText(folder->path());
+        QCOMPARE(prompter_.messages().value(0),
+                 QStringLiteral("Please select valid folder path to save the recovered data."));
+        dialog.scriptFolder()->setText(folder_->path());
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.options().target, ExportTarget::SqlScript);
@@ -78,20 +80,20 @@ private slots:
 
     void everyTargetSavesTheDemoDatabase() {
         openDemo();
-        const std::filesystem::path out = folder->filePath(QStringLiteral("out")).toStdString();
+        const std::filesystem::path out = folder_->filePath(QStringLiteral("out")).toStdString();
         std::filesystem::create_directories(out);
         for (ExportTarget target : {ExportTarget::SqlScript, ExportTarget::Csv, ExportTarget::Sqlite}) {
-            prompter.clear();
-            SaveCommand save(*frame);
+            prompter_.clear();
+            SaveCommand save(*window_);
             save.chooseOptions = [&](ExportOptions& options) {
                 options.target = target;
                 options.outputPath = target == ExportTarget::Sqlite ? (out / "demo.sqlite").string() : out.string();
                 return true;
             };
             save();
-            frame->waitForBackgroundThread();
-            QCOMPARE(prompter.messages().value(0), kCompleted);
-            QVERIFY(!context->isRunning);
+            window_->waitForBackgroundThread();
+            QCOMPARE(prompter_.messages().value(0), kCompleted);
+            QVERIFY(!context_->isRunning);
         }
         QVERIFY(std::filesystem::exists(out / "PagewrightDemo.sql"));
         QVERIFY(std::filesystem::exists(out / "demo.sqlite"));
@@ -101,7 +103,7 @@ private slots:
 
     void onlyCheckedTablesAreSavedAndFilesAreNotReplacedWithoutYes() {
         openDemo();
-        ObjectTree* tree = frame->tree();
+        ObjectTree* tree = window_->tree();
         TreeItem products = kNoTreeItem;
         for (int top = 0; top < tree->topLevelItemCount() && products == kNoTreeItem; ++top)
             products = find(tree, tree->handleOf(tree->topLevelItem(top)), QStringLiteral("Products"));
@@ -109,26 +111,26 @@ private slots:
         tree->toggleCheck(products);
         QCOMPARE(SaveCommand::checkedUserTables(*tree), std::vector<std::string>{"Products"});
 
-        const std::filesystem::path out = folder->filePath(QStringLiteral("csv")).toStdString();
+        const std::filesystem::path out = folder_->filePath(QStringLiteral("csv")).toStdString();
         std::filesystem::create_directories(out);
         auto csv = [&](ExportOptions& options) {
             options.target = ExportTarget::Csv;
             options.outputPath = out.string();
             return true;
         };
-        SaveCommand save(*frame);
+        SaveCommand save(*window_);
         save.chooseOptions = csv;
         save();
-        frame->waitForBackgroundThread();
+        window_->waitForBackgroundThread();
         QVERIFY(std::filesystem::exists(out / "Products.csv"));
         QVERIFY(!std::filesystem::exists(out / "Customers.csv"));
 
-        prompter.clear();
-        prompter.answer = false;
+        prompter_.clear();
+        prompter_.answer = false;
         std::filesystem::resize_file(out / "Products.csv", 3);
         save();
-        frame->waitForBackgroundThread();
-        QCOMPARE(prompter.questions().size(), 1);
+        window_->waitForBackgroundThread();
+        QCOMPARE(prompter_.questions().size(), 1);
         QCOMPARE(std::filesystem::file_size(out / "Products.csv"), uintmax_t(3));
     }
 
@@ -140,23 +142,23 @@ private:
         return kNoTreeItem;
     }
     void openDemo() {
-        const QString logFolder = folder->path() + QLatin1Char('/');
-        frame->setOptionsProvider([this, logFolder](RecoveryOptions& options) {
-            options.mdfPath = demo.toStdString();
+        const QString logFolder = folder_->path() + QLatin1Char('/');
+        window_->setOptionsProvider([this, logFolder](RecoveryOptions& options) {
+            options.mdfPath = demo_.toStdString();
             options.logFolder = logFolder.toStdString();
             options.recoveryMode = 1;
             return true;
         });
-        frame->openFile();
-        frame->waitForBackgroundThread();
-        prompter.clear();
+        window_->openFile();
+        window_->waitForBackgroundThread();
+        prompter_.clear();
     }
 
-    TestPrompter prompter;
-    std::unique_ptr<QTemporaryDir> folder;
-    QString demo;
-    std::unique_ptr<RunContext> context;
-    std::unique_ptr<MainWindow> frame;
+    TestPrompter prompter_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString demo_;
+    std::unique_ptr<RunContext> context_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <QtTest>
 #include <thread>
 
+#include "ui/GuiSinks.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
-#include "ui/GuiSinks.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -29,120 +29,120 @@ class TreeTest : public QObject {
 
 private slots:
     void init() {
-        tree = std::make_unique<ObjectTree>();
-        tree->resize(400, 300);
-        root = tree->insertItem(kNoTreeItem, "Northwind", false);
-        tables = tree->insertItem(root, "Tables", true);
-        users = tree->insertItem(tables, "User Tables", true);
-        orders = tree->insertItem(users, "Orders", true);
-        customers = tree->insertItem(users, "Customers", true);
-        tree->expandAll();
-        tree->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+        tree_ = std::make_unique<ObjectTree>();
+        tree_->resize(400, 300);
+        root_ = tree_->insertItem(kNoTreeItem, "Northwind", false);
+        tables_ = tree_->insertItem(root_, "Tables", true);
+        users_ = tree_->insertItem(tables_, "User Tables", true);
+        orders_ = tree_->insertItem(users_, "Orders", true);
+        customers_ = tree_->insertItem(users_, "Customers", true);
+        tree_->expandAll();
+        tree_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree_.get()));
     }
-    void cleanup() { tree.reset(); }
+    void cleanup() { tree_.reset(); }
 
     void firstChildInsertionReversesOrder() {
-        QCOMPARE(tree->itemText(tree->firstChild(users)), QStringLiteral("Customers"));
-        QCOMPARE(tree->itemText(tree->nextSibling(customers)), QStringLiteral("Orders"));
-        QCOMPARE(tree->nextSibling(orders), kNoTreeItem);
-        QCOMPARE(tree->parentOf(orders), users);
-        QCOMPARE(tree->insertItem(123456, "nowhere", true), kNoTreeItem);
+        QCOMPARE(tree_->itemText(tree_->firstChild(users_)), QStringLiteral("Customers"));
+        QCOMPARE(tree_->itemText(tree_->nextSibling(customers_)), QStringLiteral("Orders"));
+        QCOMPARE(tree_->nextSibling(orders_), kNoTreeItem);
+        QCOMPARE(tree_->parentOf(orders_), users_);
+        QCOMPARE(tree_->insertItem(123456, "nowhere", true), kNoTreeItem);
     }
 
     void sortChildrenSortsOneLevelByText() {
-        TreeItem zeta = tree->insertItem(users, "zeta", true);
-        tree->insertItem(zeta, "b", true);
-        tree->insertItem(zeta, "a", true);
-        tree->sortChildren(users);
-        QCOMPARE(tree->itemText(tree->firstChild(users)), QStringLiteral("Customers"));
-        QCOMPARE(tree->itemText(tree->nextSibling(tree->firstChild(users))), QStringLiteral("Orders"));
-        QCOMPARE(tree->itemText(tree->nextSibling(orders)), QStringLiteral("zeta"));
+        TreeItem zeta = tree_->insertItem(users_, "zeta", true);
+        tree_->insertItem(zeta, "b", true);
+        tree_->insertItem(zeta, "a", true);
+        tree_->sortChildren(users_);
+        QCOMPARE(tree_->itemText(tree_->firstChild(users_)), QStringLiteral("Customers"));
+        QCOMPARE(tree_->itemText(tree_->nextSibling(tree_->firstChild(users_))), QStringLiteral("Orders"));
+        QCOMPARE(tree_->itemText(tree_->nextSibling(orders_)), QStringLiteral("zeta"));
         // One level only: zeta's children keep their order.
-        QCOMPARE(tree->itemText(tree->firstChild(zeta)), QStringLiteral("a"));
-        tree->sortChildren(zeta);
-        QCOMPARE(tree->itemText(tree->firstChild(zeta)), QStringLiteral("a"));
+        QCOMPARE(tree_->itemText(tree_->firstChild(zeta)), QStringLiteral("a"));
+        tree_->sortChildren(zeta);
+        QCOMPARE(tree_->itemText(tree_->firstChild(zeta)), QStringLiteral("a"));
     }
 
     void itemDataAndBold() {
-        QCOMPARE(tree->itemData(orders), int64_t(0));
-        tree->setItemData(orders, 1234567890123LL);
-        QCOMPARE(tree->itemData(orders), int64_t(1234567890123LL));
-        tree->setBold(orders, true);
-        QVERIFY(tree->isBold(orders));
-        QVERIFY(!tree->isBold(customers));
+        QCOMPARE(tree_->itemData(orders_), int64_t(0));
+        tree_->setItemData(orders_, 1234567890123LL);
+        QCOMPARE(tree_->itemData(orders_), int64_t(1234567890123LL));
+        tree_->setBold(orders_, true);
+        QVERIFY(tree_->isBold(orders_));
+        QVERIFY(!tree_->isBold(customers_));
     }
 
     void labelClickReportsTheItem() {
-        QSignalSpy selected(tree.get(), &ObjectTree::objectSelected);
-        QPoint label = pointIn(*tree, orders, Area::Label);
+        QSignalSpy selected(tree_.get(), &ObjectTree::objectSelected);
+        QPoint label = pointIn(*tree_, orders_, Area::Label);
         QVERIFY(label.x() >= 0);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
+        QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, label);
         QCOMPARE(selected.count(), 1);
-        QCOMPARE(selected.at(0).at(0).value<TreeItem>(), orders);
-        QCOMPARE(tree->selectedTreeItem(), orders);
+        QCOMPARE(selected.at(0).at(0).value<TreeItem>(), orders_);
+        QCOMPARE(tree_->selectedTreeItem(), orders_);
     }
 
     void checkBoxAndExpandButtonClicksReportNothing() {
-        QSignalSpy selected(tree.get(), &ObjectTree::objectSelected);
-        QSignalSpy checked(tree.get(), &ObjectTree::checkboxClicked);
-        QPoint box = pointIn(*tree, orders, Area::CheckBox);
+        QSignalSpy selected(tree_.get(), &ObjectTree::objectSelected);
+        QSignalSpy checked(tree_.get(), &ObjectTree::checkboxClicked);
+        QPoint box = pointIn(*tree_, orders_, Area::CheckBox);
         QVERIFY(box.x() >= 0);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+        QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, box);
         QCOMPARE(checked.count(), 1);
-        QCOMPARE(tree->checkState(orders), CheckState::Checked);
-        QCOMPARE(tree->widgetItem(orders)->checkState(0), Qt::Checked);
-        QCOMPARE(tree->widgetItem(users)->checkState(0), Qt::PartiallyChecked);
+        QCOMPARE(tree_->checkState(orders_), CheckState::Checked);
+        QCOMPARE(tree_->widgetItem(orders_)->checkState(0), Qt::Checked);
+        QCOMPARE(tree_->widgetItem(users_)->checkState(0), Qt::PartiallyChecked);
 
-        QPoint button = pointIn(*tree, users, Area::ExpandButton);
+        QPoint button = pointIn(*tree_, users_, Area::ExpandButton);
         QVERIFY(button.x() >= 0);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
-        QVERIFY(!tree->widgetItem(users)->isExpanded());
+        QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, button);
+        QVERIFY(!tree_->widgetItem(users_)->isExpanded());
         QCOMPARE(selected.count(), 0);
     }
 
     void keyboardNavigationReportsNothingAndSpaceToggles() {
-        QSignalSpy selected(tree.get(), &ObjectTree::objectSelected);
-        tree->setFocus();
-        tree->selectTreeItem(users);
-        QTest::keyClick(tree.get(), Qt::Key_Down);
-        QCOMPARE(tree->selectedTreeItem(), customers);
-        QTest::keyClick(tree.get(), Qt::Key_Space);
-        QCOMPARE(tree->checkState(customers), CheckState::Checked);
+        QSignalSpy selected(tree_.get(), &ObjectTree::objectSelected);
+        tree_->setFocus();
+        tree_->selectTreeItem(users_);
+        QTest::keyClick(tree_.get(), Qt::Key_Down);
+        QCOMPARE(tree_->selectedTreeItem(), customers_);
+        QTest::keyClick(tree_.get(), Qt::Key_Space);
+        QCOMPARE(tree_->checkState(customers_), CheckState::Checked);
         QCOMPARE(selected.count(), 0);
     }
 
     void checkingAFolderChecksEverythingBelowAndUncheckingOneMakesAncestorsTriState() {
-        QVERIFY(tree->toggleCheck(tables));
-        for (TreeItem item : {tables, users, orders, customers})
-            QCOMPARE(tree->widgetItem(item)->checkState(0), Qt::Checked);
-        QCOMPARE(tree->widgetItem(root)->checkState(0), Qt::Checked);
-        QVERIFY(tree->toggleCheck(orders));
-        QCOMPARE(tree->widgetItem(orders)->checkState(0), Qt::Unchecked);
-        for (TreeItem item : {users, tables, root})
-            QCOMPARE(tree->widgetItem(item)->checkState(0), Qt::PartiallyChecked);
+        QVERIFY(tree_->toggleCheck(tables_));
+        for (TreeItem item : {tables_, users_, orders_, customers_})
+            QCOMPARE(tree_->widgetItem(item)->checkState(0), Qt::Checked);
+        QCOMPARE(tree_->widgetItem(root_)->checkState(0), Qt::Checked);
+        QVERIFY(tree_->toggleCheck(orders_));
+        QCOMPARE(tree_->widgetItem(orders_)->checkState(0), Qt::Unchecked);
+        for (TreeItem item : {users_, tables_, root_})
+            QCOMPARE(tree_->widgetItem(item)->checkState(0), Qt::PartiallyChecked);
     }
 
     void disabledItemsTakeNoToggleAndStayOutOfTheSummary() {
-        tree->setItemEnabled(orders, false);
-        QVERIFY(!tree->toggleCheck(orders));
-        QVERIFY(tree->toggleCheck(customers));
-        QCOMPARE(tree->widgetItem(users)->checkState(0), Qt::Checked);
+        tree_->setItemEnabled(orders_, false);
+        QVERIFY(!tree_->toggleCheck(orders_));
+        QVERIFY(tree_->toggleCheck(customers_));
+        QCOMPARE(tree_->widgetItem(users_)->checkState(0), Qt::Checked);
     }
 
     void deleteAllForgetsEveryHandle() {
-        tree->deleteAll();
-        QCOMPARE(tree->topLevelItemCount(), 0);
-        QCOMPARE(tree->itemText(orders), QString());
-        QCOMPARE(tree->firstChild(root), kNoTreeItem);
-        tree->setBold(orders, true);  // a stale handle does nothing
+        tree_->deleteAll();
+        QCOMPARE(tree_->topLevelItemCount(), 0);
+        QCOMPARE(tree_->itemText(orders_), QString());
+        QCOMPARE(tree_->firstChild(root_), kNoTreeItem);
+        tree_->setBold(orders_, true);  // a stale handle does nothing
     }
 
     void treeSinkWorksFromABackgroundThread() {
         TestPrompter prompter;
         RunContext context;
-        MainWindow frame(context, prompter);
-        TreeSink& sink = frame.treeSink();
+        MainWindow window(context, prompter);
+        TreeSink& sink = window.treeSink();
         TreeItem folder = kNoTreeItem, last = kNoTreeItem;
         std::string text;
         std::atomic<bool> done{false};
@@ -157,14 +157,14 @@ private slots:
         QTRY_VERIFY(done.load());
         worker.join();
         QCOMPARE(text, std::string("A"));
-        QCOMPARE(frame.tree()->itemData(last), int64_t(7));
-        QCOMPARE(frame.tree()->topLevelItemCount(), 1);
+        QCOMPARE(window.tree()->itemData(last), int64_t(7));
+        QCOMPARE(window.tree()->topLevelItemCount(), 1);
     }
 
 private:
-    std::unique_ptr<ObjectTree> tree;
-    TreeItem root = kNoTreeItem, tables = kNoTreeItem, users = kNoTreeItem;
-    TreeItem orders = kNoTreeItem, customers = kNoTreeItem;
+    std::unique_ptr<ObjectTree> tree_;
+    TreeItem root_ = kNoTreeItem, tables_ = kNoTreeItem, users_ = kNoTreeItem;
+    TreeItem orders_ = kNoTreeItem, customers_ = kNoTreeItem;
 };
 
 }  // namespace
