@@ -3,6 +3,7 @@
 // (or the command line) before a run and read by the engine.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/CollationList.h"
@@ -21,10 +22,9 @@ struct RecoveryOptions {
     CollationList collations;
     bool autoDetectCollation = true;
     int64_t manualCollationId = 0;
-    bool collationKnown = false;
-    int64_t databaseCollationId = -1;
-    int32_t databaseCodePage = 1252;
-    std::string databaseCollationName;
+    // Forces the code page of all non-Unicode text (files whose catalog
+    // names the wrong collation); unset: each column's collation decides.
+    std::optional<int32_t> forcedCodePage;
 
     bool advancedMode() const { return recoveryMode == int32_t(RecoveryMode::Advanced); }
 };

@@ -23,9 +23,8 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 namespace {
 
-std::string decode(std::span<const uint8_t> bytes, bool stopAtNul) {
-    std::string out;
-    out.reserve(bytes.size() / 2);
+size_t decodeInto(std::string& out, std::span<const uint8_t> bytes, bool stopAtNul) {
+    size_t replaced = 0;
     size_t units = bytes.size() / 2;
     for (size_t i = 0; i < units; ++i) {
         uint32_t unit = uint32_t(bytes[2 * i]) | (uint32_t(bytes[2 * i + 1]) << 8);
@@ -38,13 +37,29 @@ std::string decode(std::span<const uint8_t> bytes, bool stopAtNul) {
                 continue;
             }
         }
+        if (unit < 0x80) {
+            out.push_back(char(unit));
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) ++replaced;
         appendUtf8(out, unit);
     }
+    return replaced;
+}
+
+std::string decode(std::span<const uint8_t> bytes, bool stopAtNul) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    decodeInto(out, bytes, stopAtNul);
     return out;
 }
 
 }  // namespace
 
+size_t appendUtf16leAsUtf8(std::string& out, std::span<const uint8_t> bytes) {
+    out.reserve(out.size() + bytes.size() / 2);
+    return decodeInto(out, bytes, false);
+}
 std::string utf16leToUtf8(std::span<const uint8_t> bytes) { return decode(bytes, false); }
 std::string utf16leToUtf8UntilNul(std::span<const uint8_t> bytes) { return decode(bytes, true); }
 

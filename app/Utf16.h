@@ -14,6 +14,10 @@ namespace pw {
 std::string utf16leToUtf8(std::span<const uint8_t> bytes);
 // Decodes up to the first zero code unit.
 std::string utf16leToUtf8UntilNul(std::span<const uint8_t> bytes);
+// Appends the UTF-8 of little-endian UTF-16 code units (an odd trailing
+// byte is ignored, zero code units are kept); returns how many unpaired
+// surrogates became U+FFFD.
+size_t appendUtf16leAsUtf8(std::string& out, std::span<const uint8_t> bytes);
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, uint32_t codePoint);
 // Encodes UTF-8 text as UTF-16LE bytes (invalid sequences become U+FFFD).

@@ -1,17 +1,10 @@
 #include "catalog/CatalogIndex.h"
 
-#include "catalog/Database.h"
+#include "catalog/CatalogContents.h"
 
 namespace pw {
 
-std::vector<size_t> CatalogIndex::sizesOf(const Database& d) {
-    return {d.objects.size(),       d.rowsets.size(),           d.allocationUnits.size(),
-            d.columns.size(),       d.legacyColumns.size(),     d.rowsetColumns.size(),
-            d.rowsetColumnInfos.size(), d.rowsetColumnLinks.size(), d.indexes.size(),
-            d.indexColumns.size(),  d.foreignKeyColumns.size(), d.scalarTypes.size()};
-}
-
-void CatalogIndex::build(const Database& d) {
+void CatalogIndex::build(const CatalogContents& d) {
     *this = CatalogIndex();
     for (size_t i = 0; i < d.objects.size(); ++i) {
         const CatalogObject& object = d.objects[i];
@@ -38,7 +31,6 @@ void CatalogIndex::build(const Database& d) {
     for (size_t i = 0; i < d.foreignKeyColumns.size(); ++i)
         foreignKeysByParent[d.foreignKeyColumns[i].parentTableId].push_back(i);
     for (size_t i = 0; i < d.scalarTypes.size(); ++i) firstScalarTypeById.emplace(d.scalarTypes[i].typeId, i);
-    builtFrom = sizesOf(d);
 }
 
 }  // namespace pw

@@ -12,7 +12,7 @@
 
 namespace pw {
 
-class Database;
+struct CatalogContents;
 
 // Bits 24 and 25 of an object id are ignored when columns are matched to
 // their table.
@@ -36,11 +36,7 @@ struct CatalogIndex {
     std::unordered_map<int32_t, Positions> foreignKeysByParent;
     std::unordered_map<int32_t, size_t> firstScalarTypeById;
 
-    // The list sizes the maps were built from; a change means a rebuild.
-    std::vector<size_t> builtFrom;
-
-    void build(const Database& database);
-    static std::vector<size_t> sizesOf(const Database& database);
+    void build(const CatalogContents& contents);
 };
 
 }  // namespace pw

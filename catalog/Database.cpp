@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/RunContext.h"
+#include "catalog/CatalogReader.h"
 #include "catalog/ForeignKeys.h"
 #include "catalog/SecondaryFiles.h"
 #include "catalog/readers/SystemTableReaders.h"
@@ -18,147 +19,137 @@ namespace {
 // The first file version with the 2005 catalog (SQL Server 2005 is 611).
 constexpr uint16_t kFirst2005FormatVersion = 611;
 
-}  // namespace
-
-Database::Database(DatabaseFile& databaseFile)
-    : reader(std::make_unique<CatalogReader>(databaseFile)), file(&databaseFile) {
-    load();
-}
-
-bool Database::legacyCatalog() const { return file->context().legacy(); }
-
-void Database::load() {
-    RunContext& context = file->context();
-    CatalogReader& pages = *reader;
-    auto resetCounter = [&] { pages.repairCounter = 0; };
-
-    file->loadDatabaseName();
-
-    if (!context.stop())
-        pages.feed(systemTable::kDataFiles,
-                   [&](CDataPage& page) { catalog::readDataFileRows(page, dataFiles); });
-
-    resolveSecondaryFiles(*file, dataFiles);
-
-    // The object table: the 2005 format first; nothing there means SQL
-    // Server 2000. The counter runs on across both passes.
-    context.legacyCatalog.store(false);
-    resetCounter();
-    pages.feed(systemTable::kObjects, [&](CDataPage& page) {
-        catalog::readObjectRows(page, false, pages.repairCounter, objects);
-    });
-    if (objects.empty()) {
-        context.legacyCatalog.store(true);
-        // Pages read from here on are parsed as SQL Server 2000 pages.
-        pages.feed(systemTable::kLegacyObjects, [&](CDataPage& page) {
-            catalog::readObjectRows(page, true, pages.repairCounter, objects);
-        });
-        // Neither object table gave a row: a damaged 2005-or-later catalog
-        // (its column rows can still name the tables) rather than a SQL
-        // Server 2000 one, unless the boot page says the file is that old.
-        if (objects.empty() && !(file->bootPage && file->bootPage->version > 0 &&
-                                 file->bootPage->version < kFirst2005FormatVersion))
-            context.legacyCatalog.store(false);
-    }
-    resetCounter();
-    const bool legacy = context.legacy();
-
-    if (!context.stop()) {
-        int32_t unitsId = legacy ? systemTable::kLegacyAllocationUnits : systemTable::kAllocationUnits;
-        pages.feed(unitsId,
-                   [&](CDataPage& page) { catalog::readAllocationUnitRows(page, allocationUnits); });
-    }
-    pages.feed(systemTable::kRowsets, [&](CDataPage& page) { catalog::readRowsetRows(page, rowsets); });
-
-    if (legacy) {
-        loadLegacyTables();
-    } else {
-        resetCounter();
-        pages.feed(systemTable::kColumns, [&](CDataPage& page) {
-            catalog::readColumnRows(page, pages.repairCounter, columns);
-        });
-        resetCounter();
-    }
-
-    if (objects.empty()) synthesizeTablesFromColumns();
-
-    pages.feed(systemTable::kScalarTypes,
-               [&](CDataPage& page) { catalog::readScalarTypeRows(page, scalarTypes); });
-
-    if (!legacy) {
-        pages.feed(systemTable::kRowsetColumns,
-                   [&](CDataPage& page) { catalog::readRowsetColumnRows(page, rowsetColumns); });
-        pages.feed(systemTable::kObjectReferences,
-                   [&](CDataPage& page) { catalog::readObjectReferenceRows(page, objectReferences); });
-        pages.feed(systemTable::kIndexes, [&](CDataPage& page) { catalog::readIndexRows(page, indexes); });
-        pages.feed(systemTable::kIndexColumns,
-                   [&](CDataPage& page) { catalog::readIndexColumnRows(page, indexColumns); });
-        if (!context.stop())
-            pages.feed(systemTable::kRowsetColumnInfos,
-                       [&](CDataPage& page) { catalog::readRowsetColumnInfoRows(page, rowsetColumnInfos); });
-        pages.feed(systemTable::kRowsetColumnLinks,
-                   [&](CDataPage& page) { catalog::readRowsetColumnLinkRows(page, rowsetColumnLinks); });
-        foreignKeyColumns.clear();
-        if (!context.stop()) foreignKeyColumns = buildForeignKeyColumns(objectReferences, objects, columns);
-    }
-    reindex();
-}
-
-void Database::loadLegacyTables() {
-    CatalogReader& pages = *reader;
-    pages.feed(systemTable::kLegacyIndexes, [&](CDataPage& page) {
-        catalog::readLegacyIndexRows(page, legacyClusteredIndexes, legacyRowCounts);
+void loadLegacyTables(const CatalogReader& pages, CatalogContents& c) {
+    pages.feed(systemTable::kLegacyIndexes, [&](const SlottedPage& page) {
+        catalog::readLegacyIndexRows(page, c.legacyClusteredIndexes, c.legacyRowCounts);
     });
 
     // User tables with a clustered index, named after their first object row.
     std::unordered_map<int32_t, size_t> firstObjectById;
-    for (size_t i = 0; i < objects.size(); ++i) firstObjectById.emplace(objects[i].objectId, i);
+    for (size_t i = 0; i < c.objects.size(); ++i) firstObjectById.emplace(c.objects[i].objectId, i);
     std::unordered_map<int32_t, size_t> tableById;
-    for (const auto& [objectId, row] : legacyClusteredIndexes) {
+    for (const auto& [objectId, row] : c.legacyClusteredIndexes) {
         if (objectId <= kHighestSystemObjectId || row.indexId != 1) continue;
         LegacyTable table;
         table.objectId = objectId;
         auto found = firstObjectById.find(objectId);
-        if (found != firstObjectById.end()) table.name = objects[found->second].name;
-        tableById.emplace(objectId, legacyTables.size());
-        legacyTables.push_back(std::move(table));
+        if (found != firstObjectById.end()) table.name = c.objects[found->second].name;
+        tableById.emplace(objectId, c.legacyTables.size());
+        c.legacyTables.push_back(std::move(table));
     }
 
-    pages.repairCounter = 0;
-    pages.feed(systemTable::kRowsetColumns, [&](CDataPage& page) {
-        size_t first = legacyColumns.size();
-        catalog::readLegacyColumnRows(page, pages.repairCounter, legacyColumns);
-        for (size_t i = first; i < legacyColumns.size(); ++i) {
-            const LegacyColumnRow& row = legacyColumns[i];
+    uint64_t repairCounter = 0;
+    pages.feed(systemTable::kRowsetColumns, [&](const SlottedPage& page) {
+        size_t first = c.legacyColumns.size();
+        catalog::readLegacyColumnRows(page, repairCounter, c.legacyColumns);
+        for (size_t i = first; i < c.legacyColumns.size(); ++i) {
+            const LegacyColumnRow& row = c.legacyColumns[i];
             auto table = tableById.find(row.objectId);
             if (table == tableById.end()) continue;
-            legacyTables[table->second].columns.push_back({row.name, row.typeStatus, row.columnOrder});
+            c.legacyTables[table->second].columns.push_back({row.name, row.typeStatus, row.columnOrder});
         }
     });
-    pages.repairCounter = 0;
 }
 
-void Database::synthesizeTablesFromColumns() {
+void synthesizeTablesFromColumns(CatalogContents& c) {
     // Without object rows, every column owner becomes a table named by its id.
-    RunContext& context = file->context();
     std::unordered_set<int32_t> known;
-    for (const CatalogObject& object : objects) known.insert(object.objectId);
-    for (const ColumnRow& column : columns) {
-        if (context.stop()) break;
+    for (const CatalogObject& object : c.objects) known.insert(object.objectId);
+    for (const ColumnRow& column : c.columns) {
         if (!known.insert(column.objectId).second) continue;
         CatalogObject object;
         object.objectId = column.objectId;
         object.name = std::to_string(column.objectId);
         object.type = "U ";
-        objects.push_back(std::move(object));
+        c.objects.push_back(std::move(object));
     }
 }
 
-void Database::reindex() { index_.build(*this); }
+}  // namespace
 
-const CatalogIndex& Database::lookup() const {
-    if (index_.builtFrom != CatalogIndex::sizesOf(*this)) index_.build(*this);
-    return index_;
+Database::Database(DatabaseFile& databaseFile, DamageTally* damage) : file_(&databaseFile) {
+    load(databaseFile, damage);
+    index_.build(contents_);
+}
+
+Database::Database(CatalogContents contents, const DatabaseFile* file) : contents_(std::move(contents)), file_(file) {
+    index_.build(contents_);
+}
+
+uint32_t Database::databaseCollationId() const { return contents_.databaseCollationId; }
+
+void Database::load(DatabaseFile& file, DamageTally* damage) {
+    RunContext& context = file.context();
+    StopSignal stop(context.stopRequested);
+    CatalogContents& c = contents_;
+
+    file.loadDatabaseName();
+    if (file.bootPage) c.databaseCollationId = file.bootPage->collationId;
+    CatalogReader pages(file, damage, stop);
+
+    if (!stop.requested())
+        pages.feed(systemTable::kDataFiles, [&](const SlottedPage& page) { catalog::readDataFileRows(page, c.dataFiles); });
+
+    resolveSecondaryFiles(file, c.dataFiles);
+
+    // The object table: the 2005 format first; nothing there means SQL
+    // Server 2000. The counter runs on across both passes.
+    uint64_t repairCounter = 0;
+    c.legacyCatalog = false;
+    pages.feed(systemTable::kObjects, [&](const SlottedPage& page) {
+        catalog::readObjectRows(page, false, repairCounter, c.objects);
+    });
+    if (c.objects.empty()) {
+        c.legacyCatalog = true;
+        pages.feed(systemTable::kLegacyObjects, [&](const SlottedPage& page) {
+            catalog::readObjectRows(page, true, repairCounter, c.objects);
+        });
+        // Neither object table gave a row: a damaged 2005-or-later catalog
+        // (its column rows can still name the tables) rather than a SQL
+        // Server 2000 one, unless the boot page says the file is that old.
+        if (c.objects.empty() && !(file.bootPage && file.bootPage->version > 0 &&
+                                   file.bootPage->version < kFirst2005FormatVersion))
+            c.legacyCatalog = false;
+    }
+    const bool legacy = c.legacyCatalog;
+
+    if (!stop.requested()) {
+        int32_t unitsId = legacy ? systemTable::kLegacyAllocationUnits : systemTable::kAllocationUnits;
+        pages.feed(unitsId, [&](const SlottedPage& page) { catalog::readAllocationUnitRows(page, c.allocationUnits); });
+    }
+    pages.feed(systemTable::kRowsets, [&](const SlottedPage& page) { catalog::readRowsetRows(page, c.rowsets); });
+    pages.feed(legacy ? systemTable::kLegacyUsers : systemTable::kClassObjects,
+               [&](const SlottedPage& page) { catalog::readSchemaRows(page, legacy, c.schemaNames); });
+
+    if (legacy) {
+        loadLegacyTables(pages, c);
+    } else {
+        repairCounter = 0;
+        pages.feed(systemTable::kColumns, [&](const SlottedPage& page) {
+            catalog::readColumnRows(page, repairCounter, c.columns);
+        });
+    }
+
+    if (c.objects.empty()) synthesizeTablesFromColumns(c);
+
+    pages.feed(systemTable::kScalarTypes,
+               [&](const SlottedPage& page) { catalog::readScalarTypeRows(page, c.scalarTypes); });
+
+    if (!legacy) {
+        pages.feed(systemTable::kRowsetColumns,
+                   [&](const SlottedPage& page) { catalog::readRowsetColumnRows(page, c.rowsetColumns); });
+        pages.feed(systemTable::kObjectReferences,
+                   [&](const SlottedPage& page) { catalog::readObjectReferenceRows(page, c.objectReferences); });
+        pages.feed(systemTable::kIndexes, [&](const SlottedPage& page) { catalog::readIndexRows(page, c.indexes); });
+        pages.feed(systemTable::kIndexColumns,
+                   [&](const SlottedPage& page) { catalog::readIndexColumnRows(page, c.indexColumns); });
+        if (!stop.requested())
+            pages.feed(systemTable::kRowsetColumnInfos,
+                       [&](const SlottedPage& page) { catalog::readRowsetColumnInfoRows(page, c.rowsetColumnInfos); });
+        pages.feed(systemTable::kRowsetColumnLinks,
+                   [&](const SlottedPage& page) { catalog::readRowsetColumnLinkRows(page, c.rowsetColumnLinks); });
+        if (!stop.requested()) c.foreignKeyColumns = buildForeignKeyColumns(c.objectReferences, c.objects, c.columns);
+    }
 }
 
 }  // namespace pw

@@ -23,15 +23,7 @@ std::string ansiText(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-int hexDigit(char digit) {
-    if (digit >= '0' && digit <= '9') return digit - '0';
-    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-    return 0;
-}
-
-void appendPiece(std::string& text, const std::string& valueText) {
-    if (valueText.empty()) return;
-    std::vector<uint8_t> bytes = bytesFromHexText(valueText);
+void appendPiece(std::string& text, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
     bool wide = false;
     for (size_t i = 1; i < bytes.size() && !wide; ++i) wide = bytes[i] == 0;
@@ -45,31 +37,17 @@ void appendPiece(std::string& text, const std::string& valueText) {
 
 }  // namespace
 
-std::vector<uint8_t> bytesFromHexText(const std::string& valueText) {
-    std::vector<uint8_t> bytes;
-    if (valueText.size() < 4) return bytes;
-    size_t count = (valueText.size() - 2) / 2;
-    bytes.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        char high = valueText[2 + 2 * i];
-        char low = valueText[3 + 2 * i];
-        bytes.push_back(uint8_t(hexDigit(high) * 16 + hexDigit(low)));
-    }
-    return bytes;
-}
-
-std::string definitionTextFor(const std::vector<DefinitionRow>& rows, const std::string& objectIdText) {
+std::string definitionTextFor(const std::vector<DefinitionRow>& rows, int32_t objectId) {
     std::string text;
     for (const DefinitionRow& row : rows)
-        if (row.objectIdText == objectIdText) appendPiece(text, row.valueText);
+        if (row.objectId == objectId) appendPiece(text, row.bytes);
     return text;
 }
 
-std::string definitionTextFor(const std::vector<DefinitionRow>& rows, const std::string& objectIdText,
-                              const std::string& subIdText) {
+std::string definitionTextFor(const std::vector<DefinitionRow>& rows, int32_t objectId, int32_t subId) {
     std::string text;
     for (const DefinitionRow& row : rows)
-        if (row.objectIdText == objectIdText && row.subIdText == subIdText) appendPiece(text, row.valueText);
+        if (row.objectId == objectId && row.subId == subId) appendPiece(text, row.bytes);
     return text;
 }
 

@@ -5,7 +5,6 @@
 
 #include <unordered_set>
 
-#include "app/RunContext.h"
 #include "catalog/Database.h"
 
 namespace pw {
@@ -22,29 +21,22 @@ const std::vector<size_t>& positionsIn(const std::unordered_map<int32_t, std::ve
 
 }  // namespace
 
-bool Database::isObjectWithoutRows(const std::string& type) {
-    static const char* const kTypes[] = {"PK", "X ", "P ", "C ", "FN", "IF", "TR", "V ", "D ", "TT", "F ", "TF"};
-    for (const char* candidate : kTypes)
-        if (type == candidate) return true;
-    return false;
-}
-
 ScalarTypeRow Database::findScalarType(int32_t systemTypeId, int32_t userTypeId) const {
     // Type ids are the table's key: the first row with the id is the answer
     // (a row with id = system type = user type and schema 1 would end the
     // walk there, and it is that same first row).
     (void)userTypeId;
-    const CatalogIndex& maps = lookup();
+    const CatalogIndex& maps = index_;
     auto found = maps.firstScalarTypeById.find(systemTypeId);
-    return found == maps.firstScalarTypeById.end() ? ScalarTypeRow() : scalarTypes[found->second];
+    return found == maps.firstScalarTypeById.end() ? ScalarTypeRow() : contents_.scalarTypes[found->second];
 }
 
 CatalogObject Database::findObject(const std::string& name, const std::string& type) const {
-    const CatalogIndex& maps = lookup();
+    const CatalogIndex& maps = index_;
     auto found = maps.objectsByName.find(name);
     if (found != maps.objectsByName.end()) {
         for (size_t position : found->second) {
-            const CatalogObject& object = objects[position];
+            const CatalogObject& object = contents_.objects[position];
             // A programmable object or constraint of that name wins when it
             // comes first, whatever type was asked for.
             if (object.type == type || (object.type != "U " && object.type != "S ")) return object;
@@ -54,16 +46,27 @@ CatalogObject Database::findObject(const std::string& name, const std::string& t
 }
 
 RowsetRow Database::chooseRowset(int32_t objectId) const {
-    const CatalogIndex& maps = lookup();
+    const CatalogIndex& maps = index_;
     const std::vector<size_t>& owned = positionsIn(maps.rowsetsByOwner, objectId);
     const RowsetRow* best = nullptr;
     for (size_t position : owned) {
-        const RowsetRow& rowset = rowsets[position];
+        const RowsetRow& rowset = contents_.rowsets[position];
         if (rowset.indexId != kHeapIndexId && rowset.indexId != kClusteredIndexId) continue;
         if (!best || rowset.indexId <= best->indexId) best = &rowset;
     }
     if (best) return *best;
-    if (!owned.empty()) return rowsets[owned.back()];
+    if (!owned.empty()) return contents_.rowsets[owned.back()];
+    // No rowset row: the index table still names the heap's or clustered
+    // index's rowset, and through it the allocation units.
+    for (size_t position : positionsIn(maps.indexesByObject, objectId)) {
+        const IndexRow& index = contents_.indexes[position];
+        if ((index.indexId != kHeapIndexId && index.indexId != kClusteredIndexId) || index.rowsetId == 0) continue;
+        RowsetRow rowset;
+        rowset.rowsetId = index.rowsetId;
+        rowset.ownerObjectId = objectId;
+        rowset.indexId = index.indexId;
+        return rowset;
+    }
     return RowsetRow();
 }
 
@@ -79,10 +82,10 @@ std::vector<PagePointer> Database::dataPagesOfUnits(const std::vector<Allocation
     std::vector<PagePointer> pages;
     static const std::vector<size_t> kNone;
     for (const AllocationUnitRow& unit : units) {
-        if (file->context().stop()) break;
         if (!seenUnits.insert(unit.allocationUnitId).second) continue;
-        auto found = file->dataPageMap.find(unit.pageObjectId());
-        if (found == file->dataPageMap.end()) continue;
+        if (!file_) break;
+        auto found = file_->dataPageMap.find(unit.pageObjectId());
+        if (found == file_->dataPageMap.end()) continue;
         const std::vector<PageEntry>& list = found->second;
         auto [groupsAt, fresh] = groupsByObject.try_emplace(found->first);
         Groups& groups = groupsAt->second;
@@ -107,32 +110,26 @@ std::vector<PagePointer> Database::dataPagesOfUnits(const std::vector<Allocation
 }
 
 AllocationUnitRow Database::chooseAllocationUnit(const RowsetRow& rowset) const {
-    const CatalogIndex& maps = lookup();
+    const CatalogIndex& maps = index_;
     AllocationUnitRow chosen;
     auto owned = maps.allocationUnitsByOwner.find(rowset.rowsetId);
     if (owned == maps.allocationUnitsByOwner.end()) return chosen;
     bool found = false;
     for (size_t position : owned->second) {
-        if (allocationUnits[position].type != kInRowData) continue;
-        chosen = allocationUnits[position];
+        if (contents_.allocationUnits[position].type != kInRowData) continue;
+        chosen = contents_.allocationUnits[position];
         found = true;
     }
     if (!found) return chosen;
-    if (chosen.firstPage.pageNumber != 0 || chosen.rootPage.pageNumber != 0 ||
-        chosen.firstIamPage.pageNumber != 0) {
-        // The last data page the mapping pass met for the unit stands in for
-        // its first page.
-        std::vector<PagePointer> pages = dataPagesOfUnits({chosen});
-        if (!pages.empty()) chosen.firstPage = pages.back();
-    }
     return chosen;
 }
 
 std::vector<PagePointer> Database::dataPagesOf(int32_t objectId) const {
     if (legacyCatalog()) {
         std::vector<PagePointer> pages;
-        auto found = file->dataPageMap.find(objectId);
-        if (found == file->dataPageMap.end()) return pages;
+        if (!file_) return pages;
+        auto found = file_->dataPageMap.find(objectId);
+        if (found == file_->dataPageMap.end()) return pages;
         for (const PageEntry& entry : found->second)
             if (entry.pageType == kDataPage) pages.push_back(PagePointer{entry.fileNumber, entry.pageNumber});
         return pages;
@@ -140,27 +137,49 @@ std::vector<PagePointer> Database::dataPagesOf(int32_t objectId) const {
     return dataPagesOfUnits(allocationUnitsOf(objectId));
 }
 
+std::vector<PagePointer> Database::dataPagesOfUnit(const AllocationUnitRow& unit) const {
+    return dataPagesOfUnits({unit});
+}
+
+const CatalogObject* Database::objectById(int32_t objectId) const {
+    auto found = index_.objectsById.find(objectId);
+    if (found == index_.objectsById.end() || found->second.empty()) return nullptr;
+    return &contents_.objects[found->second.front()];
+}
+
+std::string Database::schemaNameOf(const CatalogObject& object) const {
+    auto found = contents_.schemaNames.find(object.schemaId);
+    if (found != contents_.schemaNames.end()) return found->second;
+    // Well-known ids whose rows a damaged catalog may have lost.
+    if (object.schemaId == 4 && !legacyCatalog()) return "sys";
+    if (object.schemaId == 3 && !legacyCatalog()) return "INFORMATION_SCHEMA";
+    return "dbo";
+}
+
+std::string Database::qualifiedNameOf(const CatalogObject& object) const {
+    return schemaNameOf(object) + "." + object.name;
+}
+
 std::vector<AllocationUnitRow> Database::allocationUnitsOf(int32_t objectId) const {
     // The units of every rowset of the object, rowset by rowset. A rowset id
     // listed twice owns the same units: they are taken once.
-    const CatalogIndex& maps = lookup();
+    const CatalogIndex& maps = index_;
     std::vector<AllocationUnitRow> units;
     std::unordered_set<uint64_t> seenRowsets;
     for (size_t rowsetPosition : positionsIn(maps.rowsetsByOwner, objectId)) {
-        if (file->context().stop()) break;
-        uint64_t rowsetId = rowsets[rowsetPosition].rowsetId;
+        uint64_t rowsetId = contents_.rowsets[rowsetPosition].rowsetId;
         if (!seenRowsets.insert(rowsetId).second) continue;
         auto owned = maps.allocationUnitsByOwner.find(rowsetId);
         if (owned == maps.allocationUnitsByOwner.end()) continue;
-        for (size_t unitPosition : owned->second) units.push_back(allocationUnits[unitPosition]);
+        for (size_t unitPosition : owned->second) units.push_back(contents_.allocationUnits[unitPosition]);
     }
     return units;
 }
 
 int64_t Database::catalogRowCount(int32_t objectId) const {
     if (legacyCatalog()) {
-        auto found = legacyRowCounts.find(objectId);
-        return found == legacyRowCounts.end() ? -1 : found->second;
+        auto found = contents_.legacyRowCounts.find(objectId);
+        return found == contents_.legacyRowCounts.end() ? -1 : found->second;
     }
     return chooseRowset(objectId).rowCount;
 }

@@ -11,7 +11,7 @@ namespace pw {
 namespace {
 
 std::string columnName(const Database& database, int32_t tableId, int32_t columnId) {
-    for (const ColumnRow& column : database.columns)
+    for (const ColumnRow& column : database.contents().columns)
         if (column.objectId == tableId && column.columnId == columnId && column.number <= 0) return column.name;
     return {};
 }
@@ -28,7 +28,7 @@ std::string schemaNameOf(int32_t schemaId) {
 std::vector<KeyConstraint> keyConstraintsOf(const Database& database, int32_t tableId) {
     std::vector<KeyConstraint> keys;
     std::vector<const IndexRow*> candidates;
-    for (const IndexRow& index : database.indexes)
+    for (const IndexRow& index : database.contents().indexes)
         if (index.objectId == tableId && index.indexId > 0 &&
             (index.status & (kIndexStatusPrimaryKey | kIndexStatusUniqueConstraint)))
             candidates.push_back(&index);
@@ -43,7 +43,7 @@ std::vector<KeyConstraint> keyConstraintsOf(const Database& database, int32_t ta
         key.primary = (index->status & kIndexStatusPrimaryKey) != 0;
         key.clustered = index->indexType == 1;
         std::vector<const IndexColumnRow*> members;
-        for (const IndexColumnRow& column : database.indexColumns)
+        for (const IndexColumnRow& column : database.contents().indexColumns)
             if (column.objectId == tableId && column.indexId == index->indexId && column.keyOrdinal > 0 &&
                 column.keyOrdinal != 255)
                 members.push_back(&column);
@@ -66,21 +66,21 @@ const KeyConstraint* findKey(const std::vector<KeyConstraint>& keys, const std::
 std::vector<CheckConstraint> checkConstraintsOf(const Database& database, int32_t tableId,
                                                 const std::vector<DefinitionRow>& definitions) {
     std::vector<CheckConstraint> checks;
-    for (const CatalogObject& object : database.objects)
+    for (const CatalogObject& object : database.contents().objects)
         if (object.type == "C " && object.parentObjectId == tableId)
-            checks.push_back({object.name, definitionTextFor(definitions, std::to_string(object.objectId))});
+            checks.push_back({object.name, definitionTextFor(definitions, object.objectId)});
     return checks;
 }
 
 std::vector<DefaultConstraint> defaultConstraintsOf(const Database& database, int32_t tableId,
                                                     const std::vector<DefinitionRow>& definitions) {
     std::vector<DefaultConstraint> defaults;
-    for (const CatalogObject& object : database.objects) {
+    for (const CatalogObject& object : database.contents().objects) {
         if (object.type != "D " || object.parentObjectId != tableId) continue;
         std::string column;
-        for (const ColumnRow& row : database.columns)
+        for (const ColumnRow& row : database.contents().columns)
             if (row.objectId == tableId && row.defaultObjectId == object.objectId) column = row.name;
-        std::string text = definitionTextFor(definitions, std::to_string(object.objectId));
+        std::string text = definitionTextFor(definitions, object.objectId);
         if (!column.empty() && !text.empty()) defaults.push_back({object.name, column, text});
     }
     return defaults;
@@ -89,7 +89,7 @@ std::vector<DefaultConstraint> defaultConstraintsOf(const Database& database, in
 std::vector<ForeignKey> foreignKeysOf(const Database& database, int32_t tableId) {
     std::map<int32_t, std::vector<const ForeignKeyColumnPair*>> byConstraint;
     std::vector<int32_t> order;
-    for (const ForeignKeyColumnPair& pair : database.foreignKeyColumns) {
+    for (const ForeignKeyColumnPair& pair : database.contents().foreignKeyColumns) {
         if (pair.parentTableId != tableId) continue;
         if (!byConstraint.count(pair.constraintId)) order.push_back(pair.constraintId);
         byConstraint[pair.constraintId].push_back(&pair);

@@ -50,7 +50,7 @@ int runPage(const Arguments& arguments) {
         return kExitUnreadable;
     }
     CDataPage page(std::move(*bytes), opened->file.get(), RecordPageOptions::from(opened->context));
-    const CPage_Header& h = page.header();
+    const PageHeader& h = page.header();
 
     if (format == "json") {
         JsonWriter json;

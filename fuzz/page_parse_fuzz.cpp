@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         IamPage iam(page, nullptr, RecordPageOptions::from(context));
         (void)iam.extentList(1u << 20);
     }
-    CBootPage boot(Bytes(page.data(), page.size()));
+    BootPage boot(Bytes(page.data(), page.size()));
     for (size_t offset = 96; offset < kPageSize; offset += 997)
         (void)CPrimaryRecord::measure(Bytes(page.data(), page.size()), offset, {});
     return 0;

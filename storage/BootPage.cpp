@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/RunContext.h"
 #include "app/Utf16.h"
 
 namespace pw {
@@ -31,7 +30,7 @@ std::string versionTextFor(uint16_t version) {
     }
 }
 
-CBootPage::CBootPage(Bytes page) {
+BootPage::BootPage(Bytes page) {
     version = readU16(page, boot::kVersion);
     createVersion = readU16(page, boot::kCreateVersion);
     kept136 = readU32(page, boot::kKept136);
@@ -51,29 +50,12 @@ CBootPage::CBootPage(Bytes page) {
     while (end < units && readU16(field, 2 * end) != 0) ++end;
     databaseName = utf16leToUtf8(field.first(2 * end));
 
-    collationId = readI32(page, boot::kCollationId);
+    collationId = readU32(page, boot::kCollationId);
     kept408 = readU16(page, boot::kKept408);
     kept412 = readU32(page, boot::kKept412);
     kept416 = readU32(page, boot::kKept416);
     pageAddressPage = readI32(page, boot::kPageAddress);
     pageAddressFile = readI16(page, boot::kPageAddress + 4);
-}
-
-void CBootPage::applyTo(RunContext& context) const {
-    context.versionText = versionTextFor(version);
-    RecoveryOptions& options = context.options;
-    std::optional<int64_t> key;
-    if (options.autoDetectCollation) {
-        key = findCollationKey(options.collations, collationId);
-    } else if (options.collations.count(options.manualCollationId)) {
-        key = options.manualCollationId;
-    }
-    if (!key) return;
-    const CollationEntry& entry = options.collations.at(*key);
-    options.collationKnown = true;
-    options.databaseCollationId = *key;
-    options.databaseCodePage = entry.codePage;
-    options.databaseCollationName = entry.name;
 }
 
 }  // namespace pw

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "storage/ByteReader.h"
+#include "storage/PagePointer.h"
 
 namespace pw {
-
-struct RunContext;
 
 namespace boot {
 constexpr size_t kVersion = 100;
@@ -30,21 +29,20 @@ constexpr size_t kPageAddress = 612;
 // " SQL Server 2008" for 655 …; "Unknown SQL Version" for numbers not known.
 std::string versionTextFor(uint16_t version);
 
-class CBootPage {
+class BootPage {
 public:
-    CBootPage() = default;
-    explicit CBootPage(Bytes page);
-
-    // Sets the context's version text and, when the collation is found in
-    // the collation list (or the manual choice is), its collation fields.
-    void applyTo(RunContext& context) const;
+    BootPage() = default;
+    explicit BootPage(Bytes page);
 
     std::string databaseName;
     uint16_t version = 0;
     uint16_t createVersion = 0;
-    int32_t collationId = 0;
+    uint32_t collationId = 0;
+    // The first page of the allocation unit table (sysallocunits; sysindexes
+    // in SQL Server 2000 files): where the catalog starts.
     int16_t pageAddressFile = 0;
     int32_t pageAddressPage = 0;
+    PagePointer firstCatalogPage() const { return PagePointer{pageAddressFile, pageAddressPage}; }
     uint32_t kept132 = 0, kept136 = 0, kept412 = 0, kept416 = 0;
     uint16_t kept408 = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 namespace pw {
 
@@ -55,6 +56,14 @@ inline Bytes sliceClamped(Bytes bytes, size_t offset, size_t width) {
     if (offset >= bytes.size()) return {};
     size_t available = bytes.size() - offset;
     return bytes.subspan(offset, width < available ? width : available);
+}
+
+// The same bytes seen as characters, and back.
+inline std::string_view asChars(Bytes bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+inline Bytes asBytes(std::string_view chars) {
+    return Bytes(reinterpret_cast<const uint8_t*>(chars.data()), chars.size());
 }
 
 }  // namespace pw

@@ -4,9 +4,6 @@
 
 #include "app/RunContext.h"
 #include "storage/BootPage.h"
-#include "storage/IamPage.h"
-#include "storage/RecordPage.h"
-#include "storage/TextMixPage.h"
 
 namespace pw {
 namespace {
@@ -172,89 +169,59 @@ bool DatabaseFile::mapPages() {
 }
 
 uint64_t DatabaseFile::pageCountOf(int16_t fileNumber) const {
-    if (fileNumber <= 1) return pageCount;
+    if (fileNumber == 1) return pageCount;
+    if (fileNumber < 1) return 0;
     auto it = secondaryFiles.find(fileNumber);
     return it == secondaryFiles.end() ? 0 : it->second.pageCount;
 }
 
-std::optional<PageBytes> DatabaseFile::readPage(PagePointer page, bool allowPageZero) const {
+PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const {
     const FileHandle* handle = nullptr;
-    uint64_t count = 0, origin = 0, size = 0;
+    uint64_t count = 0, origin = 0;
     if (page.fileNumber == 1) {
         handle = file_.get();
         count = pageCount;
         origin = pageOrigin;
-        size = fileSize;
     } else if (page.fileNumber > 1) {
         auto it = secondaryFiles.find(page.fileNumber);
-        if (it == secondaryFiles.end() || it->second.path.empty() || !it->second.handle) return std::nullopt;
+        if (it == secondaryFiles.end() || !it->second.handle) return PageReadStatus::Absent;
         handle = it->second.handle.get();
         count = it->second.pageCount;
         origin = uint64_t(std::max<int32_t>(0, it->second.pageOrigin));
-        size = it->second.size;
     } else {
-        return std::nullopt;
+        return PageReadStatus::Absent;
     }
-    if (!handle || !handle->isOpen()) return std::nullopt;
+    if (!handle || !handle->isOpen()) return PageReadStatus::Unreadable;
+    if (page.pageNumber < 0 || uint64_t(page.pageNumber) >= count) return PageReadStatus::Absent;
+    const uint64_t offset = uint64_t(page.pageNumber) * kPageSize + origin;
+    if (handle->readAt(offset, out.data(), kPageSize) != kPageSize) return PageReadStatus::Unreadable;
+    return PageReadStatus::Ok;
+}
+
+std::vector<SourceFile> DatabaseFile::files() const {
+    std::vector<SourceFile> list;
+    list.push_back({1, pageCount, path});
+    for (const auto& [number, entry] : secondaryFiles) list.push_back({number, entry.pageCount, entry.path});
+    return list;
+}
+
+std::optional<PageBytes> DatabaseFile::readPageBytes(PagePointer page, bool allowPageZero) const {
     if (page.pageNumber < 0 || (page.pageNumber == 0 && !allowPageZero)) return std::nullopt;
-    uint64_t number = uint64_t(page.pageNumber);
-    if (number > count) return std::nullopt;
-    uint64_t offset = number * kPageSize + origin;
-    if (offset > size) return std::nullopt;
     PageBytes bytes(kPageSize, 0);
-    handle->readAt(offset, bytes.data(), kPageSize);
+    if (readPage(page, std::span<uint8_t, kPageSize>(bytes.data(), kPageSize)) != PageReadStatus::Ok)
+        return std::nullopt;
     return bytes;
 }
 
-std::optional<CPage_Header> DatabaseFile::readHeader(PagePointer page) const {
-    auto bytes = readPage(page);
+std::optional<PageHeader> DatabaseFile::readHeader(PagePointer page) const {
+    auto bytes = readPageBytes(page);
     if (!bytes) return std::nullopt;
-    return CPage_Header::parseOnly(Bytes(bytes->data(), bytes->size()));
-}
-
-std::optional<std::pair<CPage_Header, PageBytes>> DatabaseFile::readHeaderKeep(PagePointer page) const {
-    auto bytes = readPage(page);
-    if (!bytes) return std::nullopt;
-    CPage_Header header(std::span<uint8_t>(bytes->data(), bytes->size()));
-    return std::make_pair(std::move(header), std::move(*bytes));
-}
-
-std::unique_ptr<CDataPage> DatabaseFile::readDataPage(PagePointer page,
-                                                      const std::vector<ColumnDescriptor>* layout) const {
-    auto bytes = readPage(page);
-    if (!bytes) return nullptr;
-    return std::make_unique<CDataPage>(std::move(*bytes), this, RecordPageOptions::from(context_, layout));
-}
-
-std::unique_ptr<CDataPage> DatabaseFile::readCatalogDataPage(PagePointer page) const {
-    auto bytes = readPage(page, true);
-    if (!bytes) return nullptr;
-    return std::make_unique<CDataPage>(std::move(*bytes), this, RecordPageOptions::from(context_));
-}
-
-std::unique_ptr<TextMixPage> DatabaseFile::readTextMixPage(PagePointer page) const {
-    auto first = readPage(page);
-    if (!first) return nullptr;
-    int32_t own = readI32(Bytes(first->data(), first->size()), header::kThisPage);
-    if (own != page.pageNumber && own != 0) {
-        // A zeroed header says nothing about a shift; read the page as it is.
-        // The file seems shifted by own - p pages around here: read 2p - own.
-        int64_t moved = 2 * int64_t(page.pageNumber) - int64_t(own);
-        if (moved <= 0 || moved > INT32_MAX) return nullptr;
-        first = readPage(PagePointer{page.fileNumber, int32_t(moved)});
-        if (!first) return nullptr;
-    }
-    return std::make_unique<TextMixPage>(std::move(*first), this, context_.stopRequested);
-}
-
-std::unique_ptr<IamPage> DatabaseFile::readIamPage(PagePointer page) const {
-    auto bytes = readPage(page);
-    if (!bytes) return nullptr;
-    return std::make_unique<IamPage>(std::move(*bytes), this, RecordPageOptions::from(context_));
+    return PageHeader::parse(Bytes(bytes->data(), bytes->size()));
 }
 
 void DatabaseFile::loadDatabaseName() {
     databaseName.clear();
+    versionText.clear();
     bootPage.reset();
     const PageEntry* first = nullptr;
     auto units = systemPageMap.find(7);
@@ -272,8 +239,8 @@ void DatabaseFile::loadDatabaseName() {
     if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount) return;
     PageBytes bytes(kPageSize, 0);
     file_->readAt(uint64_t(bootPosition) * kPageSize + pageOrigin, bytes.data(), kPageSize);
-    CBootPage boot(Bytes(bytes.data(), bytes.size()));
-    boot.applyTo(context_);
+    BootPage boot(Bytes(bytes.data(), bytes.size()));
+    versionText = versionTextFor(boot.version);
     databaseName = boot.databaseName;
     bootPage = boot;
 }

@@ -18,15 +18,11 @@
 #include "storage/PageEntry.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
+#include "storage/PageSource.h"
 
 namespace pw {
 
 struct RunContext;
-struct ColumnDescriptor;
-class CDataPage;
-class TextMixPage;
-class IamPage;
-class Database;
 
 // Messages of the open passes, exactly as the user sees them.
 namespace openText {
@@ -50,7 +46,7 @@ struct SecondaryFileEntry {
 // Where the probe found a page carrying its own page number.
 enum class ProbeResult { NoMatch, MatchAtOrigin, MatchAtZero };
 
-class DatabaseFile {
+class DatabaseFile : public PageSource {
 public:
     // Opens the file and runs the probe and the mapping pass, reporting
     // through the context's sink; check isOpen() afterwards.
@@ -70,7 +66,9 @@ public:
     std::string path;
     std::string databaseName;
     // The boot page read by loadDatabaseName, when it lay inside the file.
-    std::optional<CBootPage> bootPage;
+    std::optional<BootPage> bootPage;
+    // " SQL Server 2008" …, from the boot page; empty without one.
+    std::string versionText;
     // Pages whose header object id is <= 100 and index id < 256, any type.
     PageMap systemPageMap;
     // Pages of type 1 (data) with object id > 0.
@@ -81,22 +79,15 @@ public:
     std::map<int32_t, uint64_t> pageTypeCounts;
     std::map<int16_t, SecondaryFileEntry> secondaryFiles;
 
-    // The page's 8192 bytes, or nothing for a bad address or unreadable file.
-    // Page 0 is refused unless `allowPageZero`.
-    std::optional<PageBytes> readPage(PagePointer page, bool allowPageZero = false) const;
-    std::optional<CPage_Header> readHeader(PagePointer page) const;
-    // Header and bytes together (the bytes torn-page repaired).
-    std::optional<std::pair<CPage_Header, PageBytes>> readHeaderKeep(PagePointer page) const;
-    // Data page with its records; `layout` is the selected table's columns
-    // used to expand compressed records (may be null).
-    std::unique_ptr<CDataPage> readDataPage(PagePointer page,
-                                            const std::vector<ColumnDescriptor>* layout = nullptr) const;
-    // As readDataPage, also accepting page 0 (the catalog readers).
-    std::unique_ptr<CDataPage> readCatalogDataPage(PagePointer page) const;
-    // Large-value page, after the shift correction: when page p's header
-    // says h, page 2p - h is read instead.
-    std::unique_ptr<TextMixPage> readTextMixPage(PagePointer page) const;
-    std::unique_ptr<IamPage> readIamPage(PagePointer page) const;
+    // The page source: page p of file f at p * 8192 + the file's origin.
+    PageReadStatus readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const override;
+    std::vector<SourceFile> files() const override;
+    uint64_t filePageCount(int16_t fileId) const override { return pageCountOf(fileId); }
+
+    // The page's 8192 bytes as stored (no repair), or nothing for a bad
+    // address or an unreadable file. Page 0 is refused unless `allowPageZero`.
+    std::optional<PageBytes> readPageBytes(PagePointer page, bool allowPageZero = false) const;
+    std::optional<PageHeader> readHeader(PagePointer page) const;
 
     // Finds the boot page (page 9, moved by the shift measured on the first
     // page of object 7, else 41) and reads the name, version and collation.
@@ -106,7 +97,8 @@ public:
     // cannot be opened.
     bool registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry entry);
 
-    // Page count of file `fileNumber` (0 and 1: the primary file).
+    // Page count of file `fileNumber` (1: the primary file; 0 for an
+    // unknown file).
     uint64_t pageCountOf(int16_t fileNumber) const;
 
     // The probe over any open file: pass A at `origin`, pass B at 0.

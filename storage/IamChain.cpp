@@ -2,8 +2,6 @@
 
 #include <set>
 
-#include "app/RunContext.h"
-#include "storage/DatabaseFile.h"
 #include "storage/IamPage.h"
 
 namespace pw {
@@ -11,46 +9,66 @@ namespace {
 
 constexpr size_t kMaximumIamPages = 1u << 20;  // far beyond any real chain
 
-// Appends the pages of one IAM page; returns its next-page pointer.
-PagePointer appendIamPage(const DatabaseFile& file, const IamPage& iam, std::vector<PagePointer>& pages) {
+// Appends the pages of one IAM page.
+void appendIamPage(const PageStore& store, const IamPage& iam, std::vector<PagePointer>& pages, StopSignal stop) {
     for (const PagePointer& slot : iam.singlePageSlots) {
-        if (slot.pageNumber > 0 && uint64_t(slot.pageNumber) <= file.pageCountOf(slot.fileNumber) &&
-            slot.fileNumber != 0)
+        if (slot.fileNumber != 0 && slot.pageNumber > 0 && uint64_t(slot.pageNumber) < store.pageCount(slot.fileNumber))
             pages.push_back(slot);
     }
     // Extents are bounded by the extent count of the file the IAM page maps.
-    uint64_t extentCount = file.pageCountOf(iam.header().thisPage.fileNumber) / 8;
-    for (const ExtentEntry& extent : iam.extentList(extentCount)) {
-        if (file.context().stop()) break;
-        for (const PagePointer& page : extentPages(extent))
-            if (page.fileNumber != 0 && page.pageNumber != 0) pages.push_back(page);
-    }
-    return iam.header().nextPage;
+    const int16_t fileNumber = iam.header.thisPage.fileNumber;
+    const uint64_t extentCount = store.pageCount(fileNumber) / 8;
+    forEachAllocatedExtent(iam, extentCount, [&](int64_t firstPage) {
+        if (stop.requested()) return;
+        for (int32_t k = 0; k < 8; ++k) {
+            int64_t number = firstPage + k;
+            if (number > 0 && number <= INT32_MAX) pages.push_back(PagePointer{fileNumber, int32_t(number)});
+        }
+    });
 }
 
 }  // namespace
 
-std::vector<PagePointer> iamChainPages(const DatabaseFile& file, PagePointer current) {
-    std::vector<PagePointer> pages;
+IamChainResult iamChainPages(const PageStore& store, PagePointer current, uint64_t expectedUnit, StopSignal stop) {
+    IamChainResult result;
     std::set<PagePointer> visited;
-    while (current.pageNumber != 0 && !file.context().stop() && visited.size() < kMaximumIamPages) {
-        if (!visited.insert(current).second) break;
-        auto iam = file.readIamPage(current);
-        if (!iam) break;
-        current = appendIamPage(file, *iam, pages);
+    PageBuffer buffer;
+    while (current.pageNumber != 0 && !stop.requested() && visited.size() < kMaximumIamPages) {
+        if (!visited.insert(current).second) {
+            result.broken = true;  // a loop
+            break;
+        }
+        if (!store.read(current, buffer).ok()) {
+            result.broken = true;
+            break;
+        }
+        IamPage iam = parseIamPage(buffer.view());
+        if (iam.header.pageType != kIamPage ||
+            (expectedUnit != 0 && iam.header.allocationUnitId() != expectedUnit)) {
+            result.broken = true;
+            break;
+        }
+        ++result.iamPagesRead;
+        appendIamPage(store, iam, result.pages, stop);
+        current = iam.header.nextPage;
     }
-    return pages;
+    return result;
 }
 
-std::vector<PagePointer> iamChainPages(const DatabaseFile& file, const std::vector<PageEntry>& iamPages) {
-    std::vector<PagePointer> pages;
+IamChainResult iamChainPages(const PageStore& store, const std::vector<PageEntry>& iamPages, StopSignal stop) {
+    IamChainResult result;
+    PageBuffer buffer;
     for (const PageEntry& entry : iamPages) {
-        if (file.context().stop() || entry.pageNumber == 0) break;
-        auto iam = file.readIamPage(PagePointer{entry.fileNumber, entry.pageNumber});
-        if (!iam) break;
-        appendIamPage(file, *iam, pages);
+        if (stop.requested() || entry.pageNumber == 0) break;
+        if (!store.read(PagePointer{entry.fileNumber, entry.pageNumber}, buffer).ok()) {
+            result.broken = true;
+            break;
+        }
+        IamPage iam = parseIamPage(buffer.view());
+        ++result.iamPagesRead;
+        appendIamPage(store, iam, result.pages, stop);
     }
-    return pages;
+    return result;
 }
 
 }  // namespace pw

@@ -5,18 +5,27 @@
 
 #include <vector>
 
+#include "app/StopSignal.h"
 #include "storage/PageEntry.h"
 #include "storage/PagePointer.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 
-class DatabaseFile;
+struct IamChainResult {
+    std::vector<PagePointer> pages;
+    size_t iamPagesRead = 0;
+    // The chain ended in damage: an unreadable page, a page that is not an
+    // IAM page, or a loop.
+    bool broken = false;
+};
 
 // 2005-and-later: follows the next-page pointers from `firstIamPage`.
 // An IAM page met twice ends the walk (a damaged chain cannot loop).
-std::vector<PagePointer> iamChainPages(const DatabaseFile& file, PagePointer firstIamPage);
-
+// `expectedUnit` (non-zero) is the allocation unit the IAM pages must name.
+IamChainResult iamChainPages(const PageStore& store, PagePointer firstIamPage, uint64_t expectedUnit = 0,
+                             StopSignal stop = {});
 // SQL Server 2000: visits the IAM pages the mapping pass found, in file order.
-std::vector<PagePointer> iamChainPages(const DatabaseFile& file, const std::vector<PageEntry>& iamPages);
+IamChainResult iamChainPages(const PageStore& store, const std::vector<PageEntry>& iamPages, StopSignal stop = {});
 
 }  // namespace pw

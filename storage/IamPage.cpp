@@ -1,52 +1,45 @@
 #include "storage/IamPage.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
+
 namespace pw {
+namespace {
 
-ExtentAllocationMap::ExtentAllocationMap(PageBytes buffer, const DatabaseFile* file,
-                                         const RecordPageOptions& options)
-    : PrimaryRecordPage(std::move(buffer), file, options) {
-    if (records.size() < 2 || !records[1] || records[1]->fixedPart.empty()) return;
-    const auto& bitmap = records[1]->fixedPart;
-    extentFlags.reserve(kExtentsPerIam);
-    for (uint8_t byte : bitmap) {
-        for (int bit = 0; bit < 8 && extentFlags.size() < kExtentsPerIam; ++bit)
-            extentFlags.push_back((byte >> bit) & 1);
-        if (extentFlags.size() >= kExtentsPerIam) break;
+constexpr size_t kStartPage = 36;
+constexpr size_t kFirstSinglePageSlot = 42;
+constexpr size_t kSinglePageSlotSize = 6;
+
+}  // namespace
+
+IamPage parseIamPage(Bytes page) {
+    IamPage iam;
+    SlottedPage slotted = SlottedPage::parse(page);
+    iam.header = slotted.header();
+    for (PagePointer& slot : iam.singlePageSlots) slot = PagePointer{1, 0};
+    if (slotted.slotCount() < 2) return iam;
+    RecordView headerRecord = RecordView::parse(slotted.recordBytes(0));
+    RecordView bitmapRecord = RecordView::parse(slotted.recordBytes(1));
+    Bytes fixed = headerRecord.fixedData();
+    if (fixed.empty()) return iam;
+    iam.startPage = PagePointer::parse(fixed, kStartPage);
+    for (size_t k = 0; k < iam.singlePageSlots.size(); ++k)
+        iam.singlePageSlots[k] = PagePointer::parse(fixed, kFirstSinglePageSlot + kSinglePageSlotSize * k);
+    iam.bitmap = bitmapRecord.fixedData();
+    iam.valid = !iam.bitmap.empty();
+    return iam;
+}
+
+void forEachAllocatedExtent(const IamPage& iam, uint64_t extentLimit, const std::function<void(int64_t)>& visit) {
+    const int64_t base = (int64_t(iam.header.thisPage.pageNumber) / kPagesPerIam) * kPagesPerIam;
+    const size_t extents = std::min<size_t>(iam.bitmap.size() * 8, kExtentsPerIam);
+    const uint64_t firstExtent = uint64_t(base) / 8;
+    for (size_t i = 0; i < extents && firstExtent + i < extentLimit; ++i) {
+        if ((iam.bitmap[i / 8] >> (i % 8)) & 1) visit(base + 8 * int64_t(i));
     }
-}
-
-IamPage::IamPage(PageBytes buffer, const DatabaseFile* file, const RecordPageOptions& options)
-    : ExtentAllocationMap(std::move(buffer), file, options) {
-    for (auto& slot : singlePageSlots) slot = PagePointer{1, 0};
-    if (records.empty() || !records[0] || records[0]->fixedPart.empty()) return;
-    Bytes fixed = records[0]->fixedView();
-    value0 = readU32(fixed, 0);
-    value14 = readU16(fixed, 14);
-    value28 = readU32(fixed, 28);
-    value32 = readU16(fixed, 32);
-    value34 = readU8(fixed, 34);
-    startPage = PagePointer::parse(fixed, 36);
-    for (size_t k = 0; k < 8; ++k) singlePageSlots[k] = PagePointer::parse(fixed, 42 + 6 * k);
-}
-
-std::vector<ExtentEntry> IamPage::extentList(uint64_t primaryExtentCount) const {
-    std::vector<ExtentEntry> extents;
-    int64_t base = (int64_t(header().thisPage.pageNumber) / kPagesPerIam) * kPagesPerIam;
-    for (size_t i = 0; i < extentFlags.size() && i < primaryExtentCount; ++i) {
-        if (!extentFlags[i]) continue;
-        ExtentEntry extent;
-        extent.firstPage = PagePointer{header().thisPage.fileNumber, int32_t(base + 8 * int64_t(i))};
-        extent.fileNumber = header().thisPage.fileNumber;
-        extent.lastPage = extent.firstPage.pageNumber + 7;
-        extents.push_back(extent);
-    }
-    return extents;
-}
-
-std::vector<PagePointer> extentPages(const ExtentEntry& extent) {
-    std::vector<PagePointer> pages;
-    for (int32_t k = 0; k < 8; ++k) pages.push_back(PagePointer{extent.fileNumber, extent.firstPage.pageNumber + k});
-    return pages;
 }
 
 }  // namespace pw

@@ -1,48 +1,37 @@
 #pragma once
-// Allocation bitmaps. An IAM page has two records: record 0 is the IAM
-// header (fixed part from page byte 100: start page at 36, eight single-page
-// slots at 42 + 6k), record 1 the extent bitmap. One IAM page covers 63904
-// extents (511232 pages) of one file.
+// Index Allocation Map pages, read in place. An IAM page has two records:
+// record 0 is the IAM header (fixed part: start page at 36, eight
+// single-page slots at 42 + 6k), record 1 the extent bitmap, one bit per
+// extent of the 4 GB interval of one file that starts at the start page
+// (63904 extents, 511232 pages). The bitmap of a 2005-and-later IAM page
+// begins at page byte 194; the record structure gives it either way.
 
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <functional>
 
-#include "storage/RecordPage.h"
+#include "storage/ByteReader.h"
+#include "storage/PageHeader.h"
 
 namespace pw {
 
 constexpr size_t kExtentsPerIam = 63904;
 constexpr int64_t kPagesPerIam = 511232;
 
-struct ExtentEntry {
-    PagePointer firstPage;
-    int16_t fileNumber = 0;
-    int32_t lastPage = 0;
+struct IamPage {
+    PageHeader header;
+    PagePointer startPage{0, 0};
+    std::array<PagePointer, 8> singlePageSlots{};
+    Bytes bitmap;       // the extent bitmap (a view into the page)
+    bool valid = false; // both records were found
 };
 
-class ExtentAllocationMap : public PrimaryRecordPage {
-public:
-    ExtentAllocationMap(PageBytes buffer, const DatabaseFile* file, const RecordPageOptions& options);
+// Parses the IAM page `page` (its whole, repaired bytes).
+IamPage parseIamPage(Bytes page);
 
-    // One flag per extent of the covered range (1 when its bit is set).
-    std::vector<uint8_t> extentFlags;
-};
-
-class IamPage : public ExtentAllocationMap {
-public:
-    IamPage(PageBytes buffer, const DatabaseFile* file, const RecordPageOptions& options);
-
-    PagePointer startPage;
-    PagePointer singlePageSlots[8];
-    uint16_t value14 = 0, value32 = 0;
-    uint8_t value34 = 0;
-    uint32_t value28 = 0, value0 = 0;
-
-    // The extents whose bits are set, below the primary file's extent count.
-    std::vector<ExtentEntry> extentList(uint64_t primaryExtentCount) const;
-};
-
-// The eight pages of an extent.
-std::vector<PagePointer> extentPages(const ExtentEntry& extent);
+// The first page number of every extent whose bit is set, in ascending
+// order. `extentLimit` is the extent count of the file the IAM page maps:
+// bits for extents past the end of the file are ignored.
+void forEachAllocatedExtent(const IamPage& iam, uint64_t extentLimit, const std::function<void(int64_t firstPage)>& visit);
 
 }  // namespace pw

@@ -1,13 +1,18 @@
 #pragma once
-// The 96-byte header at the start of every page, and the repair of
-// torn-page protection. Layout (little-endian):
+// The 96-byte header at the start of every page, torn-page repair and the
+// page checksum. Layout (little-endian):
 //   0 header version · 1 page type · 2 type flag bits (0x80: compression info)
-//   3 level · 4 flag bits (0x0100: torn-page protection) · 6 index id
-//   8 previous page · 14 pminlen · 16 next page · 22 slot count
+//   3 level · 4 flag bits (0x0100 torn-page protection, 0x0200 checksum)
+//   6 index id · 8 previous page · 14 pminlen · 16 next page · 22 slot count
 //   24 object id · 28 free count · 30 free data offset · 32 this page
 //   38 reserved count · 40 LSN (u32, u32, u16) · 50 xact reserved count
 //   52 transaction id (u32 at 52, u16 at 56) · 58 ghost record count
-//   60 torn bits (two saved bits for each of the 16 sectors)
+//   60 torn bits (two saved bits for each of the 16 sectors) or checksum
+//
+// In files of SQL Server 2005 and later the object id and index id of the
+// header are the two parts of the page's allocation unit id; in SQL Server
+// 2000 files they are the table's object id and the index id, which give
+// the unit id of an upgraded database by the same rule.
 
 #include <cstdint>
 #include <span>
@@ -40,6 +45,7 @@ constexpr size_t kTransactionId = 52;
 constexpr size_t kGhostRecordCount = 58;
 constexpr size_t kTornBits = 60;
 constexpr uint16_t kTornPageProtection = 0x0100;
+constexpr uint16_t kPageChecksum = 0x0200;
 constexpr uint8_t kHasCompressionInfo = 0x80;
 }  // namespace header
 
@@ -59,16 +65,20 @@ enum PageType : int32_t {
     kMlMapPage = 17,
 };
 
-class CPage_Header {
+// The allocation unit id of a page header's (object id, index id) pair.
+constexpr uint64_t allocationUnitIdOf(int32_t objectId, uint16_t indexId) {
+    return (uint64_t(indexId) << 48) | (uint64_t(uint32_t(objectId)) << 16);
+}
+
+class PageHeader {
 public:
-    CPage_Header() = default;
+    PageHeader() = default;
     // Parses the header and, when torn-page protection is on, restores the
     // two saved low bits of the last byte of sectors 1..15 in `page`.
     // Accepts any bytes; a buffer shorter than a page is read as far as it goes.
-    explicit CPage_Header(std::span<uint8_t> page);
+    explicit PageHeader(std::span<uint8_t> page);
     // Parses without touching the buffer (no torn-page repair).
-    static CPage_Header parseOnly(Bytes page);
-    virtual ~CPage_Header() = default;
+    static PageHeader parse(Bytes page);
 
     uint16_t freeCount = 0;
     uint16_t freeDataOffset = 0;
@@ -89,24 +99,31 @@ public:
     uint8_t level = 0;
     uint8_t headerVersion = 0;
     uint16_t ghostRecordCount = 0;
-    uint32_t tornBits = 0;
+    uint32_t tornBits = 0;  // the checksum when hasChecksum()
     PagePointer nextPage;
     PagePointer previousPage;
     PagePointer thisPage;
+
+    bool tornPageProtected() const { return (flagBits & header::kTornPageProtection) != 0; }
+    bool hasChecksum() const { return (flagBits & header::kPageChecksum) != 0; }
+    uint64_t allocationUnitId() const { return allocationUnitIdOf(objectId, indexId); }
 
     // "( %d : %d : %d )"
     std::string lsnText() const;
     // "( %d : %d )": the 16-bit part first, then the 32-bit part.
     std::string transactionText() const;
-    // The page passes the sanity test of the record builder: ghost count,
-    // free count and the three page pointers are non-negative as signed values.
+    // Ghost count, free count and the three page pointers are non-negative
+    // as signed values, and the slot count is at most 8192.
     bool passesSanityTest() const;
-
-private:
-    void parse(Bytes page);
 };
 
 // Restores torn-page bits in place; exposed for the fixture writer's tests.
 void repairTornPage(std::span<uint8_t> page, uint32_t tornBits);
+
+// The checksum of a whole page as the server computes it: per 512-byte
+// sector the XOR of its 32-bit words (the checksum field itself left out),
+// rotated left by 15 - sector, all XORed together. `page` must hold at
+// least kPageSize bytes; fewer give 0.
+uint32_t computePageChecksum(Bytes page);
 
 }  // namespace pw

@@ -4,6 +4,12 @@
 
 namespace pw {
 
+uint64_t PageSource::filePageCount(int16_t fileId) const {
+    for (const SourceFile& file : files())
+        if (file.fileId == fileId) return file.pageCount;
+    return 0;
+}
+
 void PageSource::scanPages(int16_t fileId, uint64_t first, uint64_t count, const PageVisitor& visit) const {
     std::array<uint8_t, kPageSize> buffer{};
     for (uint64_t index = 0; index < count; ++index) {

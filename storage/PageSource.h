@@ -45,6 +45,10 @@ public:
     // The files the source holds pages of, ascending by file id.
     virtual std::vector<SourceFile> files() const = 0;
 
+    // The page count of file `fileId`; 0 for a file the source does not
+    // hold. The default looks through files().
+    virtual uint64_t filePageCount(int16_t fileId) const;
+
     // Visits pages [first, first + count) of file `fileId` in ascending order,
     // as fast as the medium allows (large sequential reads). `visit` gets the
     // page number, the read status and, for Ok, the bytes (valid only during

@@ -15,7 +15,7 @@ TEST(PageHeader, ParsesFieldsAndTexts) {
     fixtures::putU16(page, 48, 0xFFFF);
     fixtures::putU32(page, 52, 5);
     fixtures::putU16(page, 56, 2);
-    CPage_Header header(page);
+    PageHeader header(page);
     EXPECT_EQ(header.objectId, 1977058079);
     EXPECT_EQ(header.pageType, 1);
     EXPECT_EQ(header.indexId, 256);
@@ -29,7 +29,7 @@ TEST(PageHeader, ParsesFieldsAndTexts) {
 
 TEST(PageHeader, ZeroHeaderGivesZeroFields) {
     PageBytes page(kPageSize, 0);
-    CPage_Header header(page);
+    PageHeader header(page);
     EXPECT_EQ(header.objectId, 0);
     EXPECT_EQ(header.pageType, 0);
     EXPECT_EQ(header.slotCount, 0);
@@ -44,7 +44,7 @@ TEST(PageHeader, TornPageRepairRestoresSectorBits) {
     PageBytes original = builder.build();
     PageBytes torn = builder.buildTorn(2);
     EXPECT_NE(torn, original);
-    CPage_Header header(torn);
+    PageHeader header(torn);
     // Sector 0 holds the header, whose flag and torn bits differ; the body matches.
     EXPECT_TRUE(std::equal(torn.begin() + 512, torn.end(), original.begin() + 512));
 }
@@ -53,7 +53,7 @@ TEST(PageHeader, TornBitsAllOnesEndEverySectorInBinary11) {
     PageBytes page(kPageSize, 0);
     fixtures::putU16(page, 4, 0x0100);
     fixtures::putU32(page, 60, 0xFFFFFFFF);
-    CPage_Header header(page);
+    PageHeader header(page);
     for (size_t sector = 1; sector < 16; ++sector) EXPECT_EQ(page[sector * 512 + 511] & 3, 3) << sector;
     EXPECT_EQ(page[511], 0);
 }
@@ -62,7 +62,7 @@ TEST(PageHeader, WithoutProtectionBufferIsUnchanged) {
     PageBytes page(kPageSize, 0x55);
     fixtures::putU16(page, 4, 0x0000);
     PageBytes copy = page;
-    CPage_Header header(page);
+    PageHeader header(page);
     EXPECT_EQ(page, copy);
 }
 

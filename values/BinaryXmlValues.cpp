@@ -125,8 +125,13 @@ bool appendDecimal(std::string& out, Cursor& cursor, bool trimZeros) {
     if (!cursor.readByte(length) || length < 4 || !cursor.take(length, body)) return false;
     uint8_t scale = body[1];  // body[0] is the precision, not needed for the text
     // Precision 38 reads a 16-byte magnitude; the bytes present bound it.
+    Bytes signAndMagnitude = body.subspan(2);
+    const bool negative = !signAndMagnitude.empty() && signAndMagnitude[0] == 0;
+    unsigned __int128 magnitude = 0;
+    for (size_t i = 16; i-- > 0;) magnitude = (magnitude << 8) | readU8(signAndMagnitude, 1 + i);
+    if (scale > 38 || decimalDigitCount(magnitude) > 38 + int(scale)) return false;
     std::string text;
-    if (!appendDecimalText(text, body.subspan(2), 38, scale)) return false;
+    appendDecimalText(text, negative, magnitude, scale);
     if (trimZeros && text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0') text.pop_back();
         if (!text.empty() && text.back() == '.') text.pop_back();

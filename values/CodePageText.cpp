@@ -250,14 +250,4 @@ std::string decodeCodePage(Bytes bytes, int32_t codePage) {
     return out;
 }
 
-int32_t codePageForColumn(int32_t collationId, const RecoveryOptions& options) {
-    int32_t databaseCodePage = options.databaseCodePage > 0 ? options.databaseCodePage : kDefaultCodePage;
-    if (collationId == 0 || collationId == -1) return databaseCodePage;
-    if (options.collationKnown && int64_t(collationId) == options.databaseCollationId)
-        return databaseCodePage;
-    auto found = options.collations.find(int64_t(collationId));
-    if (found != options.collations.end() && found->second.codePage > 0) return found->second.codePage;
-    return databaseCodePage;
-}
-
 }  // namespace pw

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/RecoveryOptions.h"
 #include "storage/ByteReader.h"
 
 namespace pw {
@@ -20,11 +19,5 @@ constexpr int32_t kDefaultCodePage = 1252;
 std::string decodeCodePage(Bytes bytes, int32_t codePage);
 // As decodeCodePage, appending to `out`.
 void appendCodePageText(std::string& out, Bytes bytes, int32_t codePage);
-
-// The code page of a column's collation: the database code page when the
-// database collation is known and the column has it; else the code page the
-// collation list gives for the id (sign-extended); else the database code
-// page; else 1252. Ids 0 and -1 mean "no collation".
-int32_t codePageForColumn(int32_t collationId, const RecoveryOptions& options);
 
 }  // namespace pw

@@ -3,10 +3,7 @@
 namespace pw {
 namespace {
 
-constexpr int64_t kDaysTo1900 = 693595;  // 0001-01-01 to 1900-01-01
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr int kMaxScale = 7;
-
 constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 int clampScale(int scale) { return scale < 0 ? 0 : (scale > kMaxScale ? kMaxScale : scale); }
@@ -24,11 +21,7 @@ void appendDigits(std::string& out, uint64_t value, int width) {
     while (length > 0) out.push_back(buffer[--length]);
 }
 
-// The time part of datetime2 and datetimeoffset by total length.
-size_t timeWidthForDateTime2(size_t length) { return length >= 6 && length <= 8 ? length - 3 : 0; }
-
-// Date and time as seconds since 0001-01-01 plus a fraction; shows the
-// date-time text when valid, then the fraction.
+// Date and time as seconds since 0001-01-01 plus a fraction.
 void appendTimestamp(std::string& out, int64_t totalSeconds, uint64_t fraction, int scale) {
     if (totalSeconds >= 0) {
         std::string::size_type mark = out.size();
@@ -44,8 +37,11 @@ void appendTimestamp(std::string& out, int64_t totalSeconds, uint64_t fraction, 
 
 }  // namespace
 
+uint64_t powerOfTen(int scale) { return kPowersOfTen[clampScale(scale)]; }
+
 CivilDate civilFromDays(int64_t days) {
     CivilDate date;
+    if (days < 0) days = 0;
     int64_t n400 = days / 146097;
     int64_t rest = days % 146097;
     int64_t n100 = rest / 36524;
@@ -67,10 +63,19 @@ CivilDate civilFromDays(int64_t days) {
     return date;
 }
 
+int64_t daysFromCivil(int64_t year, int month, int day) {
+    static constexpr int kCommon[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    static constexpr int kLeap[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
+    const int64_t y = year - 1;
+    const int64_t before = y * 365 + y / 4 - y / 100 + y / 400;
+    const int* table = isLeap(year) ? kLeap : kCommon;
+    const int m = month < 1 ? 1 : (month > 12 ? 12 : month);
+    return before + table[m - 1] + day - 1;
+}
+
 bool appendCivilDate(std::string& out, int64_t daysSince0001) {
-    if (daysSince0001 < 0) return false;
+    if (daysSince0001 < 0 || daysSince0001 > kLastDay) return false;
     CivilDate date = civilFromDays(daysSince0001);
-    if (date.year < 1 || date.year > 9999) return false;
     appendDigits(out, uint64_t(date.year), 4);
     out.push_back('-');
     appendDigits(out, uint64_t(date.month), 2);
@@ -93,18 +98,24 @@ bool appendClock(std::string& out, uint64_t secondsOfDay) {
 void appendFraction(std::string& out, uint64_t fraction, int scale) {
     if (scale <= 0) return;
     out.push_back('.');
-    appendDigits(out, fraction, scale);
+    appendDigits(out, fraction % kPowersOfTen[clampScale(scale)], clampScale(scale));
 }
 
-void appendDateTimeText(std::string& out, Bytes bytes) {
-    if (bytes.size() < 8) return;
-    int64_t ticks = readI32(bytes, 0);
-    int64_t days = int64_t(readI32(bytes, 4)) + kDaysTo1900;
-    if (ticks < 0 || days < 0) return;
-    // One tick is 1/300 s; SQL Server shows it rounded to whole milliseconds.
-    int64_t milliseconds = (ticks * 10 + 1) / 3;
+void appendDateText(std::string& out, int64_t daysSince0001) { appendCivilDate(out, daysSince0001); }
+
+void appendTimeText(std::string& out, uint64_t units, int scale) {
+    const uint64_t unit = powerOfTen(scale);
     std::string::size_type mark = out.size();
-    if (!appendCivilDate(out, days)) return;
+    if (!appendClock(out, units / unit)) out.resize(mark);
+    appendFraction(out, units % unit, clampScale(scale));
+}
+
+void appendDateTimeText(std::string& out, int64_t daysSince1900, int64_t ticks) {
+    if (ticks < 0) ticks = 0;
+    // One tick is 1/300 s; the server shows it rounded to whole milliseconds.
+    const int64_t milliseconds = (ticks * 10 + 1) / 3;
+    std::string::size_type mark = out.size();
+    if (!appendCivilDate(out, daysSince1900 + kDaysFrom0001To1900)) return;
     out.push_back(' ');
     if (!appendClock(out, uint64_t(milliseconds / 1000))) {
         out.resize(mark);
@@ -114,66 +125,34 @@ void appendDateTimeText(std::string& out, Bytes bytes) {
     appendDigits(out, uint64_t(milliseconds % 1000), 3);
 }
 
-void appendSmallDateTimeText(std::string& out, Bytes bytes) {
-    if (bytes.size() < 4) return;
-    uint64_t minutes = readU16(bytes, 0);
-    int64_t days = int64_t(readU16(bytes, 2)) + kDaysTo1900;
+void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t minutes) {
     std::string::size_type mark = out.size();
-    if (!appendCivilDate(out, days)) return;
+    if (!appendCivilDate(out, daysSince1900 + kDaysFrom0001To1900)) return;
     out.push_back(' ');
-    if (!appendClock(out, minutes * 60)) out.resize(mark);
+    if (!appendClock(out, uint64_t(minutes < 0 ? 0 : minutes) * 60)) out.resize(mark);
 }
 
-void appendDateText(std::string& out, Bytes bytes) {
-    if (bytes.size() < 3) return;
-    appendCivilDate(out, int64_t(readUnsigned(bytes, 0, 3)));
+void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale) {
+    const uint64_t unit = powerOfTen(scale);
+    appendTimestamp(out, daysSince0001 * kSecondsPerDay + int64_t(units / unit), units % unit, clampScale(scale));
 }
 
-void appendTimeText(std::string& out, Bytes bytes, int scale) {
-    scale = clampScale(scale);
-    size_t width = bytes.size() < 8 ? bytes.size() : 8;
-    uint64_t count = readUnsigned(bytes, 0, width);
-    uint64_t unit = kPowersOfTen[scale];
-    std::string::size_type mark = out.size();
-    if (!appendClock(out, count / unit)) out.resize(mark);
-    appendFraction(out, count % unit, scale);
-}
-
-void appendDateTime2Text(std::string& out, Bytes bytes, int scale) {
-    scale = clampScale(scale);
-    size_t timeWidth = timeWidthForDateTime2(bytes.size());
-    uint64_t count = timeWidth ? readUnsigned(bytes, 0, timeWidth) : 0;
-    int64_t days = timeWidth ? int64_t(readUnsigned(bytes, timeWidth, 3)) : 0;
-    uint64_t unit = kPowersOfTen[scale];
-    // A time part of 24 hours or more is invalid even if the date could carry it.
-    if (count / unit >= uint64_t(kSecondsPerDay)) {
-        appendFraction(out, count % unit, scale);
-        return;
-    }
-    appendTimestamp(out, days * kSecondsPerDay + int64_t(count / unit), count % unit, scale);
-}
-
-void appendDateTimeOffsetText(std::string& out, Bytes bytes, int scale) {
-    scale = clampScale(scale);
-    int16_t offsetMinutes = bytes.size() >= 2 ? readI16(bytes, bytes.size() - 2) : 0;
-    Bytes local = bytes.first(bytes.size() >= 2 ? bytes.size() - 2 : 0);
-    size_t timeWidth = timeWidthForDateTime2(local.size());
-    uint64_t count = timeWidth ? readUnsigned(local, 0, timeWidth) : 0;
-    int64_t days = timeWidth ? int64_t(readUnsigned(local, timeWidth, 3)) : 0;
-    uint64_t unit = kPowersOfTen[scale];
-    if (count / unit >= uint64_t(kSecondsPerDay)) {
-        appendFraction(out, count % unit, scale);
-    } else {
-        // The value is stored in UTC; the local time carries into the date.
-        int64_t seconds = days * kSecondsPerDay + int64_t(count / unit) + int64_t(offsetMinutes) * 60;
-        appendTimestamp(out, seconds, count % unit, scale);
-    }
-    int minutes = offsetMinutes < 0 ? -int(offsetMinutes) : int(offsetMinutes);
+void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
+                              int offsetMinutes) {
+    const uint64_t unit = powerOfTen(scale);
+    // The value is stored in UTC; the local time carries into the date.
+    int64_t seconds = daysSince0001 * kSecondsPerDay + int64_t(units / unit) + int64_t(offsetMinutes) * 60;
+    appendTimestamp(out, seconds, units % unit, clampScale(scale));
+    int minutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     out.push_back(' ');
     out.push_back(offsetMinutes < 0 ? '-' : '+');
     appendDigits(out, uint64_t(minutes / 60), 2);
     out.push_back(':');
     appendDigits(out, uint64_t(minutes % 60), 2);
+}
+
+bool dateTimePartsValid(int64_t daysSince0001, uint64_t units, int scale) {
+    return daysSince0001 >= 0 && daysSince0001 <= kLastDay && units / powerOfTen(scale) < uint64_t(kSecondsPerDay);
 }
 
 }  // namespace pw

@@ -1,47 +1,54 @@
 #pragma once
-// Text of the date and time types, on the proleptic Gregorian calendar.
-// A value whose year falls outside 1..9999 or whose time of day reaches 24
-// hours is invalid: its date-time text is empty. Fractions of a second are
-// shown with exactly `scale` digits; a time zone offset as " +hh:mm".
+// Text of the date and time types, on the proleptic Gregorian calendar,
+// from the parts the row decoder keeps (see Value). Fractions of a second
+// are shown with exactly `scale` digits; a time zone offset as " +hh:mm".
+// The decoder checks the ranges (dateTimePartsValid); given parts out of
+// range these functions still write a bounded text.
 
 #include <cstdint>
 #include <string>
 
-#include "storage/ByteReader.h"
-
 namespace pw {
 
-// datetime: ticks of 1/300 s (signed 32-bit) then days since 1900-01-01
-// (signed 32-bit): "yyyy-mm-dd hh:mm:ss.mmm", milliseconds rounded as SQL
-// Server rounds them (.000, .003, .007).
-void appendDateTimeText(std::string& out, Bytes eightBytes);
-// smalldatetime: minutes since midnight, then days since 1900-01-01 (both
-// unsigned 16-bit): "yyyy-mm-dd hh:mm:ss".
-void appendSmallDateTimeText(std::string& out, Bytes fourBytes);
-// date: unsigned 24-bit days since 0001-01-01: "yyyy-mm-dd".
-void appendDateText(std::string& out, Bytes threeBytes);
-// time(scale): the whole bytes are an unsigned count of 10^-scale seconds.
-void appendTimeText(std::string& out, Bytes timeBytes, int scale);
-// datetime2: time (all but the last 3 bytes: 3, 4 or 5 bytes), then the date.
-void appendDateTime2Text(std::string& out, Bytes bytes, int scale);
-// datetimeoffset: a datetime2 in UTC, then the signed 16-bit offset in
-// minutes; shown as the local time (date carried) and the offset.
-void appendDateTimeOffsetText(std::string& out, Bytes bytes, int scale);
+constexpr int64_t kDaysFrom0001To1900 = 693595;
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kLastDay = 3652058;  // 9999-12-31 counted from 0001-01-01
 
-// Days since 0001-01-01 of a civil date; exposed for the tests and for the
-// binary xml decoder.
 struct CivilDate {
     int64_t year = 1;
     int month = 1;
     int day = 1;
 };
 CivilDate civilFromDays(int64_t daysSince0001);
-// Appends "yyyy-mm-dd" (with `separator` between date and time callers add
-// themselves); false when the year is outside 1..9999.
+// Days since 0001-01-01 of a civil date (no range check).
+int64_t daysFromCivil(int64_t year, int month, int day);
+// 10^scale for scale 0..7 (scales above 7 count as 7).
+uint64_t powerOfTen(int scale);
+
+// "yyyy-mm-dd"; false (nothing appended) outside 0001-01-01 .. 9999-12-31.
 bool appendCivilDate(std::string& out, int64_t daysSince0001);
-// Appends "hh:mm:ss"; false when the hour is above 23.
+// "hh:mm:ss"; false when the hour is above 23.
 bool appendClock(std::string& out, uint64_t secondsOfDay);
-// Appends "." and exactly `scale` digits of `fraction` (nothing at scale 0).
+// "." and exactly `scale` digits of `fraction` (nothing at scale 0).
 void appendFraction(std::string& out, uint64_t fraction, int scale);
+
+// date: "yyyy-mm-dd".
+void appendDateText(std::string& out, int64_t daysSince0001);
+// time(scale): "hh:mm:ss[.fffffff]" of `units` 10^-scale seconds.
+void appendTimeText(std::string& out, uint64_t units, int scale);
+// datetime: "yyyy-mm-dd hh:mm:ss.mmm", 1/300 s ticks rounded to whole
+// milliseconds as the server rounds them (.000, .003, .007).
+void appendDateTimeText(std::string& out, int64_t daysSince1900, int64_t ticks);
+// smalldatetime: "yyyy-mm-dd hh:mm:ss".
+void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t minutes);
+// datetime2(scale): "yyyy-mm-dd hh:mm:ss[.fffffff]".
+void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale);
+// datetimeoffset(scale): the UTC parts shown as local time (the offset
+// carried into the date) followed by " +hh:mm".
+void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
+                              int offsetMinutes);
+
+// Whether parts read from storage form a value the type can hold.
+bool dateTimePartsValid(int64_t daysSince0001, uint64_t units, int scale);
 
 }  // namespace pw

@@ -1,7 +1,7 @@
 #pragma once
-// decimal and numeric: a sign byte (0 negative, anything else positive)
-// followed by an unsigned little-endian magnitude of 4, 8, 12 or 16 bytes
-// chosen by the precision.
+// decimal and numeric: a sign and an unsigned magnitude at a scale. On
+// disk: a sign byte (0 negative, anything else positive) followed by a
+// little-endian magnitude of 4, 8, 12 or 16 bytes chosen by the precision.
 
 #include <cstdint>
 #include <string>
@@ -13,11 +13,10 @@ namespace pw {
 // Magnitude width in bytes for a precision (1-9: 4, 10-19: 8, 20-28: 12,
 // 29 and above: 16; 0 counts as 1).
 size_t decimalMagnitudeWidth(uint8_t precision);
-
-// Appends the text of the sign-and-magnitude bytes. Bytes missing at the end
-// read as zero. The text always has a digit before the point ("0.05" for 5 at
-// scale 2). Returns false (appending nothing) when the scale is positive and
-// the digits exceed precision + scale.
-bool appendDecimalText(std::string& out, Bytes signAndMagnitude, uint8_t precision, uint8_t scale);
+// The number of decimal digits of `magnitude` (0 for zero).
+int decimalDigitCount(unsigned __int128 magnitude);
+// The text of the number: at least one digit before the point ("0.05"),
+// exactly `scale` digits after it, no "-0".
+void appendDecimalText(std::string& out, bool negative, unsigned __int128 magnitude, uint8_t scale);
 
 }  // namespace pw

@@ -1,162 +1,219 @@
 #include "values/LargeValueReader.h"
 
 #include <algorithm>
+#include <memory>
 
-#include "app/RunContext.h"
-#include "storage/DatabaseFile.h"
-#include "storage/PageGeometry.h"
-#include "storage/TextMixPage.h"
-#include "values/Internal.h"
-#include "values/LargeRootYukon.h"
-#include "values/LobSData.h"
-#include "values/SmallRoot.h"
+#include "storage/SlottedPage.h"
 
 namespace pw {
 namespace {
 
 constexpr size_t kCachedPages = 8;
+constexpr size_t kDataStart = 4;        // record bytes before the data
+constexpr size_t kStructureHeader = 10; // blob id (8) + structure type (u16)
+constexpr size_t kSmallRootLength = 10;
+constexpr size_t kSmallRootValue = 16;
+constexpr int16_t kSmallRootLimit = 8192;
+constexpr size_t kLinkCount = 12;
+constexpr size_t kInternalFirstLink = 16;
+constexpr size_t kInternalLinkSize = 16;
+constexpr size_t kRootFirstLink = 20;
+constexpr size_t kRootLinkSize = 12;
 constexpr size_t kInRowRootHeader = 12;
 constexpr size_t kInRowLinkSize = 12;
-constexpr int16_t kHighestFileNumber = 1000;
-// The sizes a root announces are trusted for reserving memory only this far.
+constexpr int16_t kHighestFileNumber = 1000;  // a larger file number in a root is damage: file 1 is meant
 constexpr uint64_t kMaximumReserve = uint64_t(16) << 20;
 
-void reserveFor(uint64_t announced, LargeValue& value) {
-    uint64_t wanted = value.bytes.size() + std::min(announced, kMaximumReserve);
-    if (wanted > value.bytes.capacity()) value.bytes.reserve(size_t(wanted));
-}  // a larger file number in a root is damage: file 1 is meant
+enum class Structure : uint16_t { SmallRoot = 0, Internal = 2, Data = 3, LargeRoot4 = 4, LargeRoot5 = 5, LargeRoot6 = 6 };
 
 uint64_t recordKey(const RowId& rowId) {
     return (uint64_t(uint16_t(rowId.page.fileNumber)) << 48) | (uint64_t(uint32_t(rowId.page.pageNumber)) << 16) |
            uint64_t(uint16_t(rowId.slot));
 }
 
+std::string pageText(PagePointer page) {
+    return std::to_string(page.fileNumber) + ":" + std::to_string(page.pageNumber);
+}
+
+// The data of the large-value record at `record` (from the blob id on);
+// empty when its end offset is impossible.
+Bytes recordData(Bytes record) {
+    const int32_t length = int32_t(readU16(record, 2)) - int32_t(kDataStart);
+    if (length <= 0 || size_t(length) >= record.size() || !fits(record, kDataStart, size_t(length))) return {};
+    return record.subspan(kDataStart, size_t(length));
+}
+
+void appendBounded(std::string& out, Bytes bytes, size_t budget) {
+    const size_t room = budget - std::min(out.size(), budget);
+    const size_t take = std::min(bytes.size(), room);
+    out.append(reinterpret_cast<const char*>(bytes.data()), take);
+}
+
 }  // namespace
 
-struct LargeValueReader::Walk {
-    std::unordered_set<uint64_t> visited;
-    // The distinct pages the value was read from. A value never holds more
-    // bytes than its pages do: records that overlap on a damaged page cannot
-    // blow one page up into megabytes.
-    std::unordered_set<uint64_t> pages;
-    int depth = 0;
-    size_t budget() const { return std::min(kMaximumLargeValueBytes, pages.size() * kPageSize); }
-};
+size_t LargeValueReader::Walk::budget() const {
+    return std::min(kMaximumBytes, std::max<size_t>(pages.size(), 1) * kPageSize);
+}
 
-LargeValueReader::LargeValueReader(const DatabaseFile* file, const RunContext& context)
-    : file_(file), context_(context) {}
+void LargeValueReader::Walk::cut(std::string why, PagePointer page) {
+    if (!outcome.complete) return;  // the first reason is the one reported
+    outcome.complete = false;
+    outcome.problem = std::move(why);
+    outcome.problemPage = page;
+}
 
-LargeValueReader::~LargeValueReader() = default;
+LargeValueReader::LargeValueReader(const PageStore* store) : store_(store) {}
 
-std::shared_ptr<TextMixPage> LargeValueReader::page(PagePointer pointer) {
+const LargeValueReader::CachedPage* LargeValueReader::page(PagePointer address) {
     for (size_t i = 0; i < cache_.size(); ++i) {
-        if (cache_[i].first == pointer) {
-            auto found = cache_[i].second;
+        if (cache_[i]->valid && cache_[i]->address == address) {
             if (i != 0) std::rotate(cache_.begin(), cache_.begin() + long(i), cache_.begin() + long(i) + 1);
-            return found;
+            return cache_.front().get();
         }
     }
-    if (!file_) return nullptr;
-    std::shared_ptr<TextMixPage> read(file_->readTextMixPage(pointer).release());
+    if (!store_) return nullptr;
+    std::unique_ptr<CachedPage> slot;
+    if (cache_.size() >= kCachedPages) {
+        slot = std::move(cache_.back());
+        cache_.pop_back();
+    } else {
+        slot = std::make_unique<CachedPage>();
+    }
+    slot->valid = false;
     ++pagesRead_;
-    if (!read) return nullptr;
-    if (cache_.size() >= kCachedPages) cache_.pop_back();
-    cache_.insert(cache_.begin(), {pointer, read});
-    return read;
+    if (!store_->read(address, slot->buffer).ok()) return nullptr;
+    const int32_t own = readI32(slot->buffer.view(), header::kThisPage);
+    if (own != address.pageNumber && own != 0) {
+        // The file seems shifted by own - p pages around here: page 2p - own
+        // holds what p should. A zeroed header says nothing about a shift.
+        const int64_t moved = 2 * int64_t(address.pageNumber) - int64_t(own);
+        if (moved <= 0 || moved > INT32_MAX) return nullptr;
+        ++pagesRead_;
+        if (!store_->read(PagePointer{address.fileNumber, int32_t(moved)}, slot->buffer).ok()) return nullptr;
+    }
+    slot->address = address;
+    slot->valid = true;
+    cache_.insert(cache_.begin(), std::move(slot));
+    return cache_.front().get();
 }
 
-void LargeValueReader::appendBytes(Bytes bytes, size_t budget, LargeValue& value) {
-    size_t room = budget - std::min(value.bytes.size(), budget);
-    Bytes part = bytes.first(std::min(bytes.size(), room));
-    value.bytes.insert(value.bytes.end(), part.begin(), part.end());
-}
-
-void LargeValueReader::appendRecord(const RowId& rowId, Walk& walk, LargeValue& value, bool& found) {
-    if (context_.stop() || walk.depth >= kMaximumLobDepth) return;
-    if (rowId.page.pageNumber <= 0 || rowId.slot < 0) return;
-    if (!walk.visited.insert(recordKey(rowId)).second) return;  // a link back into this value
-    std::shared_ptr<TextMixPage> textPage = page(rowId.page);
-    if (!textPage) return;
-    if (rowId.slot >= textPage->header().slotCount) return;
-    TextRecord* record = textPage->textRecord(size_t(rowId.slot));
-    if (!record) return;
-    found = true;
+void LargeValueReader::appendRecord(const RowId& rowId, Walk& walk, std::string& out) {
+    if (walk.depth >= kMaximumDepth) {
+        walk.cut("large value tree deeper than " + std::to_string(kMaximumDepth), rowId.page);
+        return;
+    }
+    if (rowId.page.pageNumber <= 0 || rowId.slot < 0) {
+        walk.cut("link to an impossible page " + pageText(rowId.page), rowId.page);
+        return;
+    }
+    if (!walk.visited.insert(recordKey(rowId)).second) {
+        walk.cut("link back into the value at " + pageText(rowId.page), rowId.page);
+        return;
+    }
+    const CachedPage* cached = page(rowId.page);
+    if (!cached) {
+        walk.cut("page " + pageText(rowId.page) + " could not be read", rowId.page);
+        return;
+    }
+    SlottedPage slotted = SlottedPage::parse(cached->buffer.view());
+    Bytes record = slotted.recordBytes(size_t(rowId.slot));
+    Bytes data = recordData(record);
+    if (data.empty()) {
+        walk.cut("no large-value record at " + pageText(rowId.page) + " slot " + std::to_string(rowId.slot),
+                 rowId.page);
+        return;
+    }
+    walk.outcome.found = true;
     walk.pages.insert(recordKey(RowId{rowId.page, 0}));
     ++walk.depth;
-    appendStructure(record->data(), walk, value);
+    appendStructure(data, walk, out);
     --walk.depth;
 }
 
-void LargeValueReader::appendStructure(Bytes data, Walk& walk, LargeValue& value) {
-    if (data.size() < kLobHeaderSize || value.bytes.size() >= walk.budget()) return;
-    bool found = false;
-    switch (LobStructureType(readU16(data, 8))) {
-        case LobStructureType::SmallRoot: {
-            SmallRoot root(file_, data);
-            appendBytes(root.value(), walk.budget(), value);
+void LargeValueReader::appendStructure(Bytes data, Walk& walk, std::string& out) {
+    if (data.size() < kStructureHeader) return;
+    if (out.size() >= walk.budget()) {
+        walk.cut("value larger than its pages can hold", PagePointer{0, 0});
+        return;
+    }
+    const uint16_t linkCount = readU16(data, kLinkCount);
+    switch (Structure(readU16(data, 8))) {
+        case Structure::SmallRoot: {
+            const int16_t length = readI16(data, kSmallRootLength);
+            if (length >= 1 && length <= kSmallRootLimit)
+                appendBounded(out, sliceClamped(data, kSmallRootValue, size_t(length)), walk.budget());
             break;
         }
-        case LobStructureType::Data: {
-            LobSData piece(file_, data);
-            appendBytes(piece.value(), walk.budget(), value);
+        case Structure::Data:
+            appendBounded(out, sliceClamped(data, kStructureHeader, data.size()), walk.budget());
             break;
-        }
-        case LobStructureType::Internal: {
-            Internal node(file_, data);
-            for (const InternalLink& link : node.links) {
-                if (context_.stop()) break;
-                appendRecord(link.rowId, walk, value, found);
+        case Structure::Internal: {
+            // The links are taken out first: following one reads other pages
+            // into the cache, which may reuse the buffer `data` lies in.
+            std::vector<RowId> links;
+            for (size_t k = 0; k < linkCount; ++k) {
+                const size_t at = kInternalFirstLink + k * kInternalLinkSize;
+                if (!fits(data, at, kInternalLinkSize)) break;
+                links.push_back(RowId::parse(data, at + 8));
             }
+            for (const RowId& link : links) appendRecord(link, walk, out);
             break;
         }
-        case LobStructureType::LargeRootShiloh:
-        case LobStructureType::LargeRootYukon:
-        case LobStructureType::SuperLargeRoot: {
-            LargeRootYukon root(file_, data);
+        case Structure::LargeRoot4:
+        case Structure::LargeRoot5:
+        case Structure::LargeRoot6: {
             uint64_t announced = 0;
-            for (const LargeRootLink& link : root.links) announced += link.size;
-            reserveFor(announced, value);
-            for (const LargeRootLink& link : root.links) {
-                if (context_.stop()) break;
-                appendRecord(link.rowId, walk, value, found);
+            for (size_t k = 0; k < linkCount && fits(data, kRootFirstLink + k * kRootLinkSize, kRootLinkSize); ++k)
+                announced += readU32(data, kRootFirstLink + k * kRootLinkSize);
+            out.reserve(out.size() + size_t(std::min(announced, kMaximumReserve)));
+            std::vector<RowId> links;
+            for (size_t k = 0; k < linkCount; ++k) {
+                const size_t at = kRootFirstLink + k * kRootLinkSize;
+                if (!fits(data, at, kRootLinkSize)) break;
+                links.push_back(RowId::parse(data, at + 4));
             }
+            for (const RowId& link : links) appendRecord(link, walk, out);
             break;
         }
         default:
-            break;  // no value in this structure
+            break;  // no bytes in this structure
     }
 }
 
-void LargeValueReader::assembleLargeValue(Bytes recordData, LargeValue& value) {
+LargeValueOutcome LargeValueReader::assemble(Bytes recordData, std::string& out) {
     Walk walk;
     walk.pages.insert(~uint64_t(0));  // the page the given record lies on
-    appendStructure(recordData, walk, value);
+    walk.outcome.found = true;
+    appendStructure(recordData, walk, out);
+    return walk.outcome;
 }
 
-LargeValue LargeValueReader::readTextPointerValue(const TextPointerReader& pointer) {
-    LargeValue value;
-    if (!pointer.valid()) return value;
+LargeValueOutcome LargeValueReader::readTextPointer(Bytes pointer, std::string& out) {
     Walk walk;
-    appendRecord(pointer.rowId(), walk, value, value.found);
-    return value;
+    if (pointer.size() != kTextPointerSize) {
+        walk.cut("text pointer of " + std::to_string(pointer.size()) + " bytes", PagePointer{0, 0});
+        return walk.outcome;
+    }
+    appendRecord(RowId::parse(pointer, 8), walk, out);
+    return walk.outcome;
 }
 
-LargeValue LargeValueReader::readInRowRootValue(Bytes root) {
-    LargeValue value;
+LargeValueOutcome LargeValueReader::readInRowRoot(Bytes root, std::string& out) {
     Walk walk;
     uint64_t announced = 0;
     for (size_t at = kInRowRootHeader; fits(root, at, kInRowLinkSize); at += kInRowLinkSize)
         announced += uint64_t(std::max(readI32(root, at), 0));
-    reserveFor(announced, value);
+    out.reserve(out.size() + size_t(std::min(announced, kMaximumReserve)));
+    bool anyLink = false;
     for (size_t at = kInRowRootHeader; fits(root, at, kInRowLinkSize); at += kInRowLinkSize) {
-        if (context_.stop()) break;
-        int32_t size = readI32(root, at);
-        if (size <= 0) continue;
+        if (readI32(root, at) <= 0) continue;
         RowId rowId = RowId::parse(root, at + 4);
         if (rowId.page.fileNumber > kHighestFileNumber) rowId.page.fileNumber = 1;
-        appendRecord(rowId, walk, value, value.found);
+        anyLink = true;
+        appendRecord(rowId, walk, out);
     }
-    return value;
+    if (!anyLink) walk.outcome.found = true;  // a root without links holds an empty value
+    return walk.outcome;
 }
 
 }  // namespace pw

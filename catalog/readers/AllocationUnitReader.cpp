@@ -20,8 +20,8 @@ constexpr size_t kFirstIamPage = 35;
 
 }  // namespace
 
-void readAllocationUnitRows(CDataPage& page, std::vector<AllocationUnitRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readAllocationUnitRows(const SlottedPage& page, std::vector<AllocationUnitRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         AllocationUnitRow row;
         if (fixedPartHolds(record, kMinimumLength)) {
             Bytes fixed = record.fixedView();

@@ -1,17 +1,54 @@
 #include "catalog/readers/CatalogRecords.h"
 
 #include "app/Utf16.h"
+#include "storage/PageBodyScan.h"
 
 namespace pw::catalog {
+namespace {
 
-std::string variableColumnText(const CPrimaryRecord& record, size_t index) {
-    if (index >= record.variableSlices.size()) return {};
-    const VariableColumnSlice& slice = record.variableSlices[index];
-    if (!slice.present || slice.bytes.empty()) return {};
-    return utf16leToUtf8(slice.view());
+bool isCatalogRow(const RecordView& view, bool skipIndexRecords) {
+    if (!view.valid() || view.compressedForm()) return false;
+    switch (view.kind()) {
+        case RecordKind::Primary:
+        case RecordKind::Forwarded:
+            return true;
+        case RecordKind::Index:
+            return !skipIndexRecords;
+        default:
+            return false;
+    }
 }
 
-std::string nameOrRepairName(const CPrimaryRecord& record, const char* prefix, uint64_t& repairCounter) {
+}  // namespace
+
+void forEachCatalogRecord(const SlottedPage& page, bool skipIndexRecords,
+                          const std::function<void(const CatalogRecord&)>& visit) {
+    std::vector<VariableColumn> variables;
+    auto take = [&](Bytes bytes) {
+        RecordView view = RecordView::parse(bytes, &variables);
+        if (!isCatalogRow(view, skipIndexRecords)) return;
+        visit(CatalogRecord(view, variables));
+    };
+    if (!page.slotArrayUsable()) {
+        scanPageBody(page, [&](uint16_t, Bytes record) {
+            take(record);
+            return true;
+        });
+        return;
+    }
+    for (size_t slot = 0; slot < page.slotCount(); ++slot) {
+        if (page.slotStatus(slot) != SlotStatus::Record) continue;
+        take(page.recordBytes(slot));
+    }
+}
+
+std::string variableColumnText(const CatalogRecord& record, size_t index) {
+    Bytes bytes = record.variable(index);
+    if (bytes.empty()) return {};
+    return utf16leToUtf8(bytes);
+}
+
+std::string nameOrRepairName(const CatalogRecord& record, const char* prefix, uint64_t& repairCounter) {
     std::string name = variableColumnText(record, 0);
     if (!name.empty()) return name;
     // No name column, or a zero-length one: number a generated name.

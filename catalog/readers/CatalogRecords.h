@@ -1,18 +1,20 @@
 #pragma once
-// What every system table reader shares: the walk over a page's records in
-// slot order, bounded field reads with the table's sentinel as fallback,
-// the texts of variable-length columns and the generated names.
+// What every system table reader shares: the walk over a page's records,
+// bounded field reads with the table's sentinel as fallback, the texts of
+// variable-length columns and the generated names.
 //
 // Offsets are counted from the start of a record's fixed-length part (record
 // byte 4). A field that does not lie wholly inside the fixed part keeps the
 // sentinel given by the caller.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/ByteReader.h"
-#include "storage/Record.h"
-#include "storage/RecordPage.h"
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
 
 namespace pw::catalog {
 
@@ -20,25 +22,33 @@ namespace pw::catalog {
 constexpr const char* kRepairObjectName = "Repairname";
 constexpr const char* kRepairColumnName = "RepairColumn";
 
-// Visits the records of `page` in slot order, slot 0 up to the header's slot
-// count and never beyond the records the page holds. Empty slots and large
-// value fragments are skipped, index records too when `skipIndexRecords`.
-// The walk ends early when a stop is requested. Each record is released
-// right after `visit` returns, so the page holds one decoded record at most.
-template <typename Visit>
-void forEachCatalogRecord(CDataPage& page, bool skipIndexRecords, Visit visit) {
-    int32_t slotCount = page.header().slotCount;
-    for (int32_t slot = 0; slot < slotCount; ++slot) {
-        if (size_t(slot) >= page.records.size()) break;
-        if (page.options().stop()) break;
-        CPrimaryRecord* record = page.primaryRecord(size_t(slot));
-        if (!record) continue;
-        bool skipped = record->recordType == kBlobFragment ||
-                       (skipIndexRecords && record->recordType == kIndexRecord);
-        if (!skipped) visit(*record);
-        page.records[size_t(slot)].reset();
+// One row of a system table, as its reader sees it.
+class CatalogRecord {
+public:
+    CatalogRecord(const RecordView& view, const std::vector<VariableColumn>& variables)
+        : view_(view), variables_(variables) {}
+
+    Bytes fixedView() const { return view_.fixedData(); }
+    uint16_t columnCount() const { return view_.columnCount(); }
+    size_t variableCount() const { return variables_.size(); }
+    // The bytes of variable column `index`; empty when absent.
+    Bytes variable(size_t index) const {
+        return index < variables_.size() && variables_[index].present ? variables_[index].bytes : Bytes();
     }
-}
+
+private:
+    const RecordView& view_;
+    const std::vector<VariableColumn>& variables_;
+};
+
+// Visits the records of a system table's data page. Records are taken in
+// slot order; when the slot array is unusable (an impossible slot count)
+// the page body is scanned for records instead, so one damaged header
+// does not lose a page of the catalog. Ghost (deleted) records, large
+// value fragments, forwarding stubs and, when `skipIndexRecords`, index
+// records are not rows of the table.
+void forEachCatalogRecord(const SlottedPage& page, bool skipIndexRecords,
+                          const std::function<void(const CatalogRecord&)>& visit);
 
 inline int32_t fieldI32(Bytes fixed, size_t offset, int32_t fallback) {
     return fits(fixed, offset, 4) ? readI32(fixed, offset) : fallback;
@@ -61,16 +71,16 @@ inline PagePointer fieldPagePointer(Bytes fixed, size_t offset) {
 }
 
 // Whether the record's fixed-length part holds at least `minimum` bytes.
-inline bool fixedPartHolds(const CPrimaryRecord& record, size_t minimum) {
-    return !record.fixedPart.empty() && record.fixedPart.size() >= minimum;
+inline bool fixedPartHolds(const CatalogRecord& record, size_t minimum) {
+    return !record.fixedView().empty() && record.fixedView().size() >= minimum;
 }
 
 // The UTF-16 text of variable-length column `index`; empty when the column
 // is absent or holds no bytes.
-std::string variableColumnText(const CPrimaryRecord& record, size_t index);
+std::string variableColumnText(const CatalogRecord& record, size_t index);
 
 // The name in variable column 0, or a generated one: `prefix` followed by
 // the decimal counter, which then grows by one.
-std::string nameOrRepairName(const CPrimaryRecord& record, const char* prefix, uint64_t& repairCounter);
+std::string nameOrRepairName(const CatalogRecord& record, const char* prefix, uint64_t& repairCounter);
 
 }  // namespace pw::catalog

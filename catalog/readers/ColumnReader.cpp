@@ -31,8 +31,8 @@ constexpr size_t kIdentityBlobColumn = 1;
 
 }  // namespace
 
-void readColumnRows(CDataPage& page, uint64_t& repairCounter, std::vector<ColumnRow>& out) {
-    forEachCatalogRecord(page, true, [&](const CPrimaryRecord& record) {
+void readColumnRows(const SlottedPage& page, uint64_t& repairCounter, std::vector<ColumnRow>& out) {
+    forEachCatalogRecord(page, true, [&](const CatalogRecord& record) {
         ColumnRow row;
         if (fixedPartHolds(record, kMinimumLength)) {
             Bytes fixed = record.fixedView();
@@ -51,8 +51,8 @@ void readColumnRows(CDataPage& page, uint64_t& repairCounter, std::vector<Column
             row.xmlNamespaceId = readI32(fixed, kXmlNamespaceId);
             row.defaultObjectId = readI32(fixed, kDefaultObjectId);
             row.checkObjectId = fieldI32(fixed, kCheckObjectId, -1);
-            if (row.status == kIdentityStatus && record.variableSlices.size() > kIdentityBlobColumn)
-                row.identityText = identityTextFor(record.variableSlices[kIdentityBlobColumn].view());
+            if (row.status == kIdentityStatus && record.variableCount() > kIdentityBlobColumn)
+                row.identityText = identityTextFor(record.variable(kIdentityBlobColumn));
         }
         out.push_back(std::move(row));
     });

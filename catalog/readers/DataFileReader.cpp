@@ -27,8 +27,8 @@ std::string paddedName(Bytes fixed, size_t offset, size_t width) {
 
 }  // namespace
 
-void readDataFileRows(CDataPage& page, std::vector<DataFileRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readDataFileRows(const SlottedPage& page, std::vector<DataFileRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         DataFileRow row;
         if (fixedPartHolds(record, kMinimumLength)) {
             Bytes fixed = record.fixedView();

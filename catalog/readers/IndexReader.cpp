@@ -31,9 +31,9 @@ constexpr size_t kPartitionOrdinal = 21;
 
 }  // namespace
 
-void readIndexRows(CDataPage& page, std::vector<IndexRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
-        if (record.fixedPart.empty()) return;
+void readIndexRows(const SlottedPage& page, std::vector<IndexRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
+        if (record.fixedView().empty()) return;
         IndexRow row;
         if (fixedPartHolds(record, kIndexMinimumLength)) {
             Bytes fixed = record.fixedView();
@@ -53,8 +53,8 @@ void readIndexRows(CDataPage& page, std::vector<IndexRow>& out) {
     });
 }
 
-void readIndexColumnRows(CDataPage& page, std::vector<IndexColumnRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readIndexColumnRows(const SlottedPage& page, std::vector<IndexColumnRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         IndexColumnRow row;
         if (fixedPartHolds(record, kColumnMinimumLength)) {
             Bytes fixed = record.fixedView();

@@ -33,10 +33,10 @@ constexpr int16_t kColumnsWithCollation = 21;
 
 }  // namespace
 
-void readLegacyColumnRows(CDataPage& page, uint64_t& repairCounter, std::vector<LegacyColumnRow>& out) {
-    forEachCatalogRecord(page, true, [&](const CPrimaryRecord& record) {
+void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std::vector<LegacyColumnRow>& out) {
+    forEachCatalogRecord(page, true, [&](const CatalogRecord& record) {
         LegacyColumnRow row;
-        if (!record.fixedPart.empty()) {
+        if (!record.fixedView().empty()) {
             Bytes fixed = record.fixedView();
             row.name = nameOrRepairName(record, kRepairColumnName, repairCounter);
             row.objectId = fieldI32(fixed, kObjectId, row.objectId);
@@ -56,7 +56,7 @@ void readLegacyColumnRows(CDataPage& page, uint64_t& repairCounter, std::vector<
             row.number = fieldI16(fixed, kNumber, row.number);
             row.columnOrder = fieldI16(fixed, kColumnOrder, row.columnOrder);
             row.offset = fieldI16(fixed, kOffset, row.offset);
-            if (record.columnCount >= kColumnsWithCollation) {
+            if (record.columnCount() >= kColumnsWithCollation) {
                 row.collationId = fieldI32(fixed, kCollationId, row.collationId);
                 row.status = fieldU8(fixed, kStatus, row.status);
             }

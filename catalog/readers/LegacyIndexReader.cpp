@@ -19,11 +19,11 @@ constexpr int16_t kClusteredIndex = 1;
 
 }  // namespace
 
-void readLegacyIndexRows(CDataPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
+void readLegacyIndexRows(const SlottedPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
                          std::map<int32_t, int64_t>& rowCounts) {
     if (page.header().pageType != kDataPage) return;
     int16_t fileNumber = page.header().thisPage.fileNumber;
-    forEachCatalogRecord(page, true, [&](const CPrimaryRecord& record) {
+    forEachCatalogRecord(page, true, [&](const CatalogRecord& record) {
         if (!fixedPartHolds(record, kMinimumLength)) return;
         Bytes fixed = record.fixedView();
         LegacyIndexRow row;

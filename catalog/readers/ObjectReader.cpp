@@ -2,8 +2,9 @@
 // (object id 1). The name is variable column 0.
 //   2005 and later: 0 id · 4 nsid · 8 nsclass · 9 status · 13 type (2 bytes)
 //                   · 15 pid · 19 pclass · 20 intprop
-//   SQL Server 2000: 0 id · 4 xtype (2 bytes) · 24 parent_obj; the other
-//                   fields are read at the 2005 offsets and mean nothing.
+//   SQL Server 2000: 0 id · 4 xtype (2 bytes) · 8 uid (i16, the owner) ·
+//                   24 parent_obj; the other fields are read at the 2005
+//                   offsets and mean nothing.
 
 #include "catalog/readers/CatalogRecords.h"
 #include "catalog/readers/SystemTableReaders.h"
@@ -21,6 +22,7 @@ constexpr size_t kParentId = 15;
 constexpr size_t kParentClass = 19;
 constexpr size_t kInternalProperty = 20;
 constexpr size_t kLegacyType = 4;
+constexpr size_t kLegacyOwner = 8;
 constexpr size_t kLegacyParentId = 24;
 
 std::string typeAt(Bytes fixed, size_t offset) {
@@ -32,9 +34,9 @@ std::string typeAt(Bytes fixed, size_t offset) {
 
 }  // namespace
 
-void readObjectRows(CDataPage& page, bool legacyCatalog, uint64_t& repairCounter,
+void readObjectRows(const SlottedPage& page, bool legacyCatalog, uint64_t& repairCounter,
                     std::vector<CatalogObject>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         if (!fixedPartHolds(record, kMinimumLength)) return;
         Bytes fixed = record.fixedView();
         int32_t id = readI32(fixed, kId);
@@ -49,6 +51,7 @@ void readObjectRows(CDataPage& page, bool legacyCatalog, uint64_t& repairCounter
         object.internalProperty = fieldI32(fixed, kInternalProperty, -1);
         if (legacyCatalog) {
             object.type = typeAt(fixed, kLegacyType);
+            object.schemaId = readI16(fixed, kLegacyOwner);
             // Short SQL Server 2000 rows keep the parent where 2005 keeps it.
             object.parentObjectId = fixed.size() >= kLegacyParentId ? fieldI32(fixed, kLegacyParentId, -1)
                                                                     : readI32(fixed, kParentId);

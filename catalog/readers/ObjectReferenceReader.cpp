@@ -16,9 +16,9 @@ constexpr size_t kStatus = 17;
 
 }  // namespace
 
-void readObjectReferenceRows(CDataPage& page, std::vector<ObjectReferenceRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
-        if (record.fixedPart.empty()) return;
+void readObjectReferenceRows(const SlottedPage& page, std::vector<ObjectReferenceRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
+        if (record.fixedView().empty()) return;
         Bytes fixed = record.fixedView();
         ObjectReferenceRow row;
         row.referenceClass = fieldU8(fixed, kClass, 255);

@@ -17,8 +17,8 @@ constexpr size_t kColumnOrdinal = 12;
 
 }  // namespace
 
-void readRowsetColumnInfoRows(CDataPage& page, std::vector<RowsetColumnInfoRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readRowsetColumnInfoRows(const SlottedPage& page, std::vector<RowsetColumnInfoRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         Bytes fixed = record.fixedView();
         RowsetColumnInfoRow row;
         row.rowsetId = fieldU64(fixed, kRowsetId, 0);
@@ -29,8 +29,8 @@ void readRowsetColumnInfoRows(CDataPage& page, std::vector<RowsetColumnInfoRow>&
     });
 }
 
-void readRowsetColumnLinkRows(CDataPage& page, std::vector<RowsetColumnLinkRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readRowsetColumnLinkRows(const SlottedPage& page, std::vector<RowsetColumnLinkRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         Bytes fixed = record.fixedView();
         RowsetColumnLinkRow row;
         row.rowsetId = fieldU64(fixed, kRowsetId, 0);

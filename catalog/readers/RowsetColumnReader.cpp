@@ -24,8 +24,8 @@ constexpr size_t kBitPosition = 48;
 
 }  // namespace
 
-void readRowsetColumnRows(CDataPage& page, std::vector<RowsetColumnRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readRowsetColumnRows(const SlottedPage& page, std::vector<RowsetColumnRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         RowsetColumnRow row;
         if (fixedPartHolds(record, kMinimumLength)) {
             Bytes fixed = record.fixedView();

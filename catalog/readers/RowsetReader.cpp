@@ -20,8 +20,8 @@ constexpr size_t kRowCount = 27;
 
 }  // namespace
 
-void readRowsetRows(CDataPage& page, std::vector<RowsetRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
+void readRowsetRows(const SlottedPage& page, std::vector<RowsetRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
         RowsetRow row;
         if (fixedPartHolds(record, kMinimumLength)) {
             Bytes fixed = record.fixedView();

@@ -22,9 +22,9 @@ constexpr size_t kValueAt34 = 34;
 
 }  // namespace
 
-void readScalarTypeRows(CDataPage& page, std::vector<ScalarTypeRow>& out) {
-    forEachCatalogRecord(page, false, [&](const CPrimaryRecord& record) {
-        if (record.fixedPart.empty()) return;
+void readScalarTypeRows(const SlottedPage& page, std::vector<ScalarTypeRow>& out) {
+    forEachCatalogRecord(page, false, [&](const CatalogRecord& record) {
+        if (record.fixedView().empty()) return;
         ScalarTypeRow row;
         if (fixedPartHolds(record, kMinimumLength)) {
             Bytes fixed = record.fixedView();

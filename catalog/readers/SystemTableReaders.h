@@ -31,58 +31,63 @@
 
 namespace pw {
 
-class CDataPage;
+class SlottedPage;
 
 namespace catalog {
 
 // sysfiles1 (object id 8): minimum fixed length 520; every record gives a row.
-void readDataFileRows(CDataPage& page, std::vector<DataFileRow>& out);
+void readDataFileRows(const SlottedPage& page, std::vector<DataFileRow>& out);
 
 // sysschobjs (34) or, with `legacyCatalog`, sysobjects (1): minimum fixed
 // length 20 and object id > 0, otherwise no row.
-void readObjectRows(CDataPage& page, bool legacyCatalog, uint64_t& repairCounter,
+void readObjectRows(const SlottedPage& page, bool legacyCatalog, uint64_t& repairCounter,
                     std::vector<CatalogObject>& out);
 
 // sysallocunits (7): minimum fixed length 39; every record gives a row.
-void readAllocationUnitRows(CDataPage& page, std::vector<AllocationUnitRow>& out);
+void readAllocationUnitRows(const SlottedPage& page, std::vector<AllocationUnitRow>& out);
 
 // sysrowsets (5): minimum fixed length 27; every record gives a row.
-void readRowsetRows(CDataPage& page, std::vector<RowsetRow>& out);
+void readRowsetRows(const SlottedPage& page, std::vector<RowsetRow>& out);
 
 // syscolpars (41): minimum fixed length 37; every record (but index records)
 // gives a row.
-void readColumnRows(CDataPage& page, uint64_t& repairCounter, std::vector<ColumnRow>& out);
+void readColumnRows(const SlottedPage& page, uint64_t& repairCounter, std::vector<ColumnRow>& out);
 
 // syscolumns of SQL Server 2000 (3): no minimum; every record (but index
 // records) gives a row.
-void readLegacyColumnRows(CDataPage& page, uint64_t& repairCounter, std::vector<LegacyColumnRow>& out);
+void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std::vector<LegacyColumnRow>& out);
 
 // sysindexes of SQL Server 2000 (2): data pages only, records of at least 64
 // fixed bytes. Index id 1 rows go to `clustered` by object id (the last one
 // met wins); the row counts of index ids 0 and 1 go to `rowCounts`.
-void readLegacyIndexRows(CDataPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
+void readLegacyIndexRows(const SlottedPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
                          std::map<int32_t, int64_t>& rowCounts);
 
 // sysscalartypes (50): minimum fixed length 34; a record with a fixed part
 // gives a row (of sentinels when it is shorter).
-void readScalarTypeRows(CDataPage& page, std::vector<ScalarTypeRow>& out);
+void readScalarTypeRows(const SlottedPage& page, std::vector<ScalarTypeRow>& out);
 
 // sysrscols (3): minimum fixed length 48; every record gives a row.
-void readRowsetColumnRows(CDataPage& page, std::vector<RowsetColumnRow>& out);
+void readRowsetColumnRows(const SlottedPage& page, std::vector<RowsetColumnRow>& out);
 
 // The column layout tables of the 2005 release (13 and 4): no length test.
-void readRowsetColumnInfoRows(CDataPage& page, std::vector<RowsetColumnInfoRow>& out);
-void readRowsetColumnLinkRows(CDataPage& page, std::vector<RowsetColumnLinkRow>& out);
+void readRowsetColumnInfoRows(const SlottedPage& page, std::vector<RowsetColumnInfoRow>& out);
+void readRowsetColumnLinkRows(const SlottedPage& page, std::vector<RowsetColumnLinkRow>& out);
 
 // sysidxstats (54): minimum fixed length 27 for the fields; a record with a
 // fixed part gives a row.
-void readIndexRows(CDataPage& page, std::vector<IndexRow>& out);
+void readIndexRows(const SlottedPage& page, std::vector<IndexRow>& out);
 
 // sysiscols (55): minimum fixed length 21; every record gives a row.
-void readIndexColumnRows(CDataPage& page, std::vector<IndexColumnRow>& out);
+void readIndexColumnRows(const SlottedPage& page, std::vector<IndexColumnRow>& out);
 
 // syssingleobjrefs (74): no length test; a record with a fixed part gives a row.
-void readObjectReferenceRows(CDataPage& page, std::vector<ObjectReferenceRow>& out);
+void readObjectReferenceRows(const SlottedPage& page, std::vector<ObjectReferenceRow>& out);
+
+// Schema names from sysclsobjs (64; rows of class 50) or, with
+// `legacyCatalog`, owner names from sysusers (10): id -> name; the first
+// row of an id wins.
+void readSchemaRows(const SlottedPage& page, bool legacyCatalog, std::map<int32_t, std::string>& out);
 
 // The identity text of a 2005-format column from its identity value blob
 // (variable column 1 of syscolpars): "identity(seed,increment)".

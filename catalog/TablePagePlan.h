@@ -1,0 +1,60 @@
+#pragma once
+// Where the rows of a table are to be read from, worked out from the
+// catalog before any data page is read:
+// - Standard mode follows the table's own structures: the page chain of a
+//   clustered index from its first page, then every page the allocation
+//   (IAM chain) gives the table's unit that the chain did not reach; when
+//   both fail, the pages the mapping pass attributed to the unit.
+// - Advanced mode trusts no allocation structure: the pages whose headers
+//   name the table's unit, in file order.
+// Every list is checked page by page when read: a page feeds the table only
+// when its header names the table's allocation unit.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/StopSignal.h"
+#include "catalog/TableSelection.h"
+#include "storage/DamageTally.h"
+#include "storage/PagePointer.h"
+#include "storage/PageStore.h"
+
+namespace pw {
+
+class Database;
+class DatabaseFile;
+
+enum class PageListSource : uint8_t { None, PageChain, Allocation, PageMap };
+
+struct TablePagePlan {
+    // The allocation unit the table's data pages carry in their headers:
+    // object id and index id (index id 0 is also accepted for unit index id
+    // 1: clustered data pages written by SQL Server 2000).
+    int32_t pageObjectId = 0;
+    uint16_t pageIndexId = 0;
+    // The first page of a clustered index's page chain, walked first.
+    std::optional<PagePointer> chainStart;
+    // The pages the allocation gives the unit, in allocation order (a page
+    // may repeat).
+    std::vector<PagePointer> allocatedPages;
+    bool allocationRead = false;   // an IAM chain was read
+    bool allocationBroken = false; // it ended in damage
+    // The pages the mapping pass attributed to the unit, in file order.
+    std::vector<PagePointer> mappedPages;
+    // Advanced mode: only the mapped pages are read.
+    bool mappedOnly = false;
+    // The catalog says the table is empty and it has no pages at all.
+    bool emptyTable = false;
+
+    // Whether a page whose header says (objectId, indexId) is one of the table's.
+    bool ownsPage(int32_t objectId, uint16_t indexId) const {
+        if (objectId != pageObjectId) return false;
+        return indexId == pageIndexId || (indexId == 0 && pageIndexId == 1);
+    }
+};
+
+TablePagePlan planTablePages(const Database& database, const PageStore& store, const TableSelection& selection,
+                             bool advancedMode, StopSignal stop = {}, DamageTally* damage = nullptr);
+
+}  // namespace pw

@@ -1,0 +1,271 @@
+// Selecting a table: its rowset, allocation units and the layout of its
+// records, one TableColumn per column in column-id order with its schema
+// facts, its physical position in the record, key marks and foreign-key
+// marks.
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "catalog/Database.h"
+
+namespace pw {
+namespace {
+
+constexpr int32_t kColumnNotNull = 0x01;
+constexpr int32_t kColumnIdentity = 0x04;
+constexpr int32_t kColumnRowGuid = 0x08;
+constexpr int32_t kColumnComputed = 0x10;
+constexpr int32_t kColumnSparseBit = 24;
+// SQL Server 2000 keeps NOT NULL in bit 0 of typestat.
+constexpr uint8_t kLegacyTypeStatusNotNull = 0x01;
+constexpr int32_t kFirstUserTypeId = 257;  // user type ids below are the system types (and sysname, 256)
+
+template <typename Key>
+const std::vector<size_t>& positionsOf(const std::unordered_map<Key, std::vector<size_t>>& map, Key key) {
+    static const std::vector<size_t> kNone;
+    auto found = map.find(key);
+    return found == map.end() ? kNone : found->second;
+}
+
+std::unordered_map<int32_t, size_t> positionsByColumnId(const std::vector<TableColumn>& columns) {
+    std::unordered_map<int32_t, size_t> positions;
+    for (size_t i = 0; i < columns.size(); ++i) positions.emplace(columns[i].schema.columnId, i);
+    return positions;
+}
+
+std::string computedTextOf(const ComputedColumnTexts& texts, int32_t objectId, int32_t columnId) {
+    auto found = texts.find({objectId, columnId});
+    return found == texts.end() ? std::string() : found->second;
+}
+
+}  // namespace
+
+bool Database::isObjectWithoutRows(const std::string& type) {
+    static const char* const kTypes[] = {"PK", "X ", "P ", "C ", "FN", "IF", "TR", "V ", "D ", "TT", "F ", "TF",
+                                         "UQ", "SN", "SO", "PC", "FS", "FT", "TA", "AF", "R ", "RF", "SQ", "EC"};
+    for (const char* candidate : kTypes)
+        if (type == candidate) return true;
+    return false;
+}
+
+std::vector<ChildObjectEntry> Database::childObjectsOf(int32_t objectId) const {
+    std::vector<ChildObjectEntry> children;
+    for (size_t position : positionsOf(index_.objectsByParent, objectId)) {
+        const CatalogObject& child = contents_.objects[position];
+        ChildObjectEntry entry;
+        entry.primaryKey = child.type == "PK";
+        entry.foreignKey = child.type == "F ";
+        entry.unique = child.type == "UQ";
+        entry.name = child.name;
+        entry.objectId = child.objectId;
+        entry.type = child.type;
+        children.push_back(std::move(entry));
+    }
+    return children;
+}
+
+TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts& computedTexts) const {
+    TableSelection selection;
+    const CatalogObject* object = objectById(objectId);
+    if (!object) return selection;
+    selection.object = *object;
+    selection.schemaName = schemaNameOf(*object);
+    selection.catalogRowCount = catalogRowCount(objectId);
+    if (isObjectWithoutRows(object->type)) return selection;
+    const bool legacy = legacyCatalog();
+    TableLayout& layout = selection.layout;
+    layout.legacyCatalog = legacy;
+    layout.databaseCollationId = contents_.databaseCollationId;
+
+    // Rowset and allocation units.
+    std::vector<const RowsetColumnRow*> rowsetColumns;
+    std::vector<RowsetColumnInfoRow> layoutInfos;
+    if (legacy) {
+        auto clustered = contents_.legacyClusteredIndexes.find(objectId);
+        if (clustered != contents_.legacyClusteredIndexes.end()) selection.legacyClustered = clustered->second;
+    } else {
+        selection.rowset = chooseRowset(objectId);
+        selection.unit = chooseAllocationUnit(selection.rowset);
+        selection.units = allocationUnitsOf(objectId);
+        for (size_t position : positionsOf(index_.rowsetColumnsByRowset, selection.rowset.rowsetId))
+            rowsetColumns.push_back(&contents_.rowsetColumns[position]);
+        if (rowsetColumns.empty()) {
+            // The 2005 release keeps the layout in two tables of its own.
+            for (size_t position : positionsOf(index_.layoutInfosByRowset, selection.rowset.rowsetId))
+                layoutInfos.push_back(contents_.rowsetColumnInfos[position]);
+            std::unordered_map<int32_t, std::vector<size_t>> infosByColumnId;
+            for (size_t i = 0; i < layoutInfos.size(); ++i) infosByColumnId[layoutInfos[i].columnId].push_back(i);
+            for (size_t position : positionsOf(index_.layoutLinksByRowset, selection.rowset.rowsetId)) {
+                const RowsetColumnLinkRow& link = contents_.rowsetColumnLinks[position];
+                for (size_t info : positionsOf(infosByColumnId, link.columnId))
+                    layoutInfos[info].columnOrdinal = link.columnOrdinal;
+            }
+        }
+    }
+    layout.form = (!legacy && !rowsetColumns.empty()) ? LayoutForm::Rowset : LayoutForm::Legacy;
+
+    auto schemaFor = [&](uint8_t systemTypeId, int32_t userTypeId) {
+        ColumnSchema schema;
+        schema.systemTypeId = systemTypeId;
+        schema.userTypeId = userTypeId;
+        schema.typeCode = typeCodeFor(systemTypeId, userTypeId);
+        if (userTypeId >= kFirstUserTypeId && schema.typeCode != TypeCode::ClrType) {
+            ScalarTypeRow alias = findScalarType(userTypeId, userTypeId);
+            if (alias.typeId == userTypeId) schema.aliasTypeName = alias.name;
+        }
+        return schema;
+    };
+
+    // The table's columns; the first row with a column id wins.
+    std::unordered_set<int32_t> seenColumnIds;
+    const uint32_t owner = uint32_t(objectId) & kColumnOwnerMask;
+    if (legacy) {
+        for (size_t position : positionsOf(index_.legacyColumnsByOwner, owner)) {
+            const LegacyColumnRow& row = contents_.legacyColumns[position];
+            if (row.systemTypeId == 0 || !seenColumnIds.insert(row.columnId).second) continue;
+            TableColumn column;
+            column.schema = schemaFor(row.systemTypeId, row.userTypeId);
+            column.schema.columnId = row.columnId;
+            column.schema.name = row.name;
+            column.schema.maxLength = row.length;
+            column.schema.precision = row.precision;
+            column.schema.scale = row.scale;
+            column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
+            column.schema.nullable = (row.typeStatus & kLegacyTypeStatusNotNull) == 0;
+            column.placement.stored = true;
+            column.placement.placed = true;
+            column.placement.physicalColumnId = row.columnId;
+            column.placement.leafOffset = row.offset;
+            column.placement.legacyRowOffset = row.rowOffset;
+            layout.columns.push_back(std::move(column));
+        }
+    } else {
+        for (size_t position : positionsOf(index_.columnsByOwner, owner)) {
+            const ColumnRow& row = contents_.columns[position];
+            if (row.number != 0 || row.systemTypeId == 0 || !seenColumnIds.insert(row.columnId).second) continue;
+            TableColumn column;
+            column.schema = schemaFor(row.systemTypeId, row.userTypeId);
+            column.schema.columnId = row.columnId;
+            column.schema.name = row.name;
+            column.schema.maxLength = row.maxLength;
+            column.schema.precision = row.precision;
+            column.schema.scale = row.scale;
+            column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
+            column.schema.nullable = (row.status & kColumnNotNull) == 0;
+            column.schema.sparse = ((row.status >> kColumnSparseBit) & 1) != 0;
+            column.schema.rowGuid = (row.status & kColumnRowGuid) != 0;
+            column.schema.identity = (row.status & kColumnIdentity) != 0 && !row.identityText.empty();
+            column.schema.identityText = row.identityText;
+            column.schema.computed = (row.status & kColumnComputed) != 0;
+            column.placement.physicalColumnId = row.columnId;
+            layout.columns.push_back(std::move(column));
+        }
+    }
+    // Column ids are unique here, so a stable sort orders them as any sort would.
+    std::stable_sort(layout.columns.begin(), layout.columns.end(),
+                     [](const TableColumn& a, const TableColumn& b) { return a.schema.columnId < b.schema.columnId; });
+
+    if (!legacy) {
+        std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
+        for (const RowsetColumnRow* row : rowsetColumns) {
+            auto found = byColumnId.find(row->rowsetColumnId);
+            if (found == byColumnId.end()) continue;
+            ColumnPlacement& placement = layout.columns[found->second].placement;
+            placement.leafOffset = int16_t(row->leafOffset);
+            placement.physicalColumnId = row->heapColumnId;
+            placement.nullBit = row->nullBit;
+            if (row->bitPosition >= 0 && row->bitPosition < 8) placement.bitPosition = int8_t(row->bitPosition);
+            placement.stored = true;
+            placement.placed = true;
+        }
+        if (rowsetColumns.empty() && layoutInfos.empty()) {
+            // No physical layout survived: every column is read in order.
+            for (TableColumn& column : layout.columns) {
+                column.placement.stored = !column.schema.computed;
+                column.placement.placed = column.placement.stored;
+            }
+        }
+
+        const bool hadColumns = !layout.columns.empty();
+        for (const RowsetColumnInfoRow& info : layoutInfos) {
+            auto found = byColumnId.find(info.columnId);
+            if (found != byColumnId.end()) {
+                ColumnPlacement& placement = layout.columns[found->second].placement;
+                placement.leafOffset = info.leafOffset;
+                placement.nullBit = info.nullBit;
+                placement.physicalColumnId = info.columnOrdinal;
+                placement.stored = true;
+                placement.placed = true;
+                continue;
+            }
+            if (!hadColumns || layout.columns.size() == layoutInfos.size()) continue;
+            // A physical column the column table does not know.
+            TableColumn added;
+            added.schema.columnId = info.columnId;
+            added.placement.stored = false;
+            added.placement.leafOffset = info.leafOffset;
+            added.placement.nullBit = info.nullBit;
+            added.schema.computedText = computedTextOf(computedTexts, objectId, info.columnId);
+            byColumnId.emplace(info.columnId, layout.columns.size());
+            layout.columns.push_back(std::move(added));
+        }
+        if (!layoutInfos.empty()) {
+            // Placement by ordinal: a column takes the offsets of the column
+            // whose id is its ordinal.
+            const std::vector<TableColumn> firstPass = layout.columns;
+            for (TableColumn& column : layout.columns) {
+                auto source = byColumnId.find(column.placement.physicalColumnId);
+                if (source != byColumnId.end()) {
+                    column.placement.leafOffset = firstPass[source->second].placement.leafOffset;
+                    column.placement.nullBit = firstPass[source->second].placement.nullBit;
+                }
+            }
+        }
+        for (TableColumn& column : layout.columns) {
+            if (column.placement.stored) continue;
+            std::string text = computedTextOf(computedTexts, objectId, column.schema.columnId);
+            if (!text.empty()) column.schema.computedText = text;
+            column.schema.computed = true;
+        }
+    }
+
+    // Key marks: primary and unique keys from the indexes, foreign keys
+    // from the reference pairs.
+    std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
+    std::unordered_map<int32_t, int32_t> statusOfIndex;
+    std::unordered_map<int32_t, uint8_t> typeOfIndex;
+    for (size_t position : positionsOf(index_.indexesByObject, objectId)) {
+        const IndexRow& index = contents_.indexes[position];
+        if ((index.status & 1) == 0 || index.indexId <= 0) continue;
+        statusOfIndex[index.indexId] |= index.status;
+        typeOfIndex[index.indexId] = index.indexType;
+    }
+    for (size_t position : positionsOf(index_.indexColumnsByObject, objectId)) {
+        const IndexColumnRow& keyColumn = contents_.indexColumns[position];
+        auto status = statusOfIndex.find(keyColumn.indexId);
+        if (status == statusOfIndex.end()) continue;
+        auto found = byColumnId.find(keyColumn.columnId);
+        if (found == byColumnId.end()) continue;
+        KeyMarks& keys = layout.columns[found->second].keys;
+        if (status->second & kIndexIsPrimaryKey) keys.primaryKey = true;
+        if (status->second & kIndexIsUnique) keys.uniqueKey = true;
+        if (typeOfIndex[keyColumn.indexId] == 1 && keyColumn.keyOrdinal > 0 && keyColumn.keyOrdinal != 255) {
+            keys.clusteredKey = true;
+            keys.keyOrdinal = keyColumn.keyOrdinal;
+        }
+    }
+    for (size_t position : positionsOf(index_.foreignKeysByParent, objectId)) {
+        const ForeignKeyColumnPair& pair = contents_.foreignKeyColumns[position];
+        if (pair.referencedTableName.empty() || pair.referencedColumnName.empty()) continue;
+        auto found = byColumnId.find(pair.parentColumnId);
+        if (found == byColumnId.end()) continue;
+        KeyMarks& keys = layout.columns[found->second].keys;
+        keys.foreignKey = true;
+        keys.referencedTable = pair.referencedTableName;
+        keys.referencedColumn = pair.referencedColumnName;
+    }
+    return selection;
+}
+
+}  // namespace pw

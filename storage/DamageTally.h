@@ -1,0 +1,79 @@
+#pragma once
+// What could not be read, counted and named. Every layer that meets damage
+// adds an entry (kind, page, slot where there is one, a detail text); the
+// counts are exact, the entries kept are capped so that a wrecked file does
+// not exhaust memory. A tally may be filled from several threads.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/PagePointer.h"
+
+namespace pw {
+
+enum class DamageKind : uint8_t {
+    PageUnreadable,         // outside its file, a short read, an unreadable source
+    PageMissing,            // the source lacks it (a backup stripe, a missing file)
+    PageMisplaced,          // its header names another page than its address
+    TornPage,               // torn-page protection found sectors of different writes
+    ChecksumMismatch,       // the stored page checksum differs (the page is still read)
+    PageForeign,            // its header names another allocation unit than the table's
+    SlotArrayUnusable,      // impossible slot count: the page body was scanned instead
+    SlotRejected,           // a slot entry pointing outside the records
+    RecordRejected,         // a record that cannot be one of the table's
+    ForwardingUnresolved,   // a forwarding stub whose target could not be read
+    LargeValueIncomplete,   // a large value cut short (cycle, depth, bound, missing page)
+    ValueUndecodable,       // a value whose bytes do not fit its type
+    TextReplaced,           // bytes that are no character of the code page (kept as U+FFFD)
+    UnknownCollation,       // a collation id not in the table: decoded with the database default
+    ColumnUndefined,        // a stored column without a catalog definition
+    ChainBroken,            // a page chain or IAM chain that ends in damage
+    CatalogDamaged,         // a catalog row that could not be used
+    FileMissing,            // a data file of the database that was not found
+};
+constexpr size_t kDamageKindCount = size_t(DamageKind::FileMissing) + 1;
+
+// "pages unreadable", "records rejected" …: the plural phrase of a kind.
+std::string_view damageKindText(DamageKind kind);
+// A short stable identifier ("page_unreadable") for structured output.
+std::string_view damageKindKey(DamageKind kind);
+
+struct DamageEntry {
+    DamageKind kind = DamageKind::PageUnreadable;
+    PagePointer page{0, 0};
+    int32_t slot = -1;
+    std::string detail;
+};
+
+class DamageTally {
+public:
+    static constexpr size_t kMaximumEntries = 10000;
+
+    DamageTally() = default;
+    DamageTally(const DamageTally& other);
+    DamageTally& operator=(const DamageTally& other);
+
+    void add(DamageKind kind, PagePointer page = {0, 0}, int32_t slot = -1, std::string detail = {});
+    // Adds every count and entry of `other`.
+    void merge(const DamageTally& other);
+    void clear();
+
+    uint64_t count(DamageKind kind) const;
+    uint64_t total() const;
+    bool empty() const { return total() == 0; }
+    // The entries kept (the first kMaximumEntries), in the order added.
+    std::vector<DamageEntry> entries() const;
+    // "2 pages unreadable, 1 record rejected"; empty when nothing was counted.
+    std::string summary() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::array<uint64_t, kDamageKindCount> counts_{};
+    std::vector<DamageEntry> entries_;
+};
+
+}  // namespace pw

@@ -1,0 +1,67 @@
+#include "values/ColumnPlan.h"
+
+#include <algorithm>
+
+namespace pw {
+
+TablePlan makeTablePlan(const TableLayout& layout, const TextDecoding& text, bool definitionRows) {
+    TablePlan plan;
+    plan.form = layout.form;
+    plan.legacyCatalog = layout.legacyCatalog;
+    plan.legacyPlacement = layout.form == LayoutForm::Legacy && layout.legacyCatalog;
+    plan.definitionRows = definitionRows;
+    plan.columns.reserve(layout.columns.size());
+    int32_t highestPosition = 0;
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
+        const TableColumn& column = layout.columns[i];
+        const ColumnSchema& schema = column.schema;
+        ColumnPlan p;
+        p.index = i;
+        p.column = &column;
+        p.type = schema.typeCode;
+        p.columnId = schema.columnId;
+        p.physicalColumnId = column.placement.physicalColumnId;
+        p.placed = column.placement.placed;
+        p.bitPosition = column.placement.bitPosition;
+        p.precision = schema.precision;
+        p.scale = schema.scale;
+        // The rowset column table keeps the null bit in the low 16 bits; the
+        // high bits carry other numbers (a key position) in index rowsets.
+        const int32_t nullBit = column.placement.nullBit;
+        p.nullBit = nullBit > 0xFFFF ? (nullBit & 0xFFFF) : nullBit;
+        p.placementOffset = plan.legacyPlacement ? column.placement.legacyRowOffset : column.placement.leafOffset;
+        if (!column.placement.stored) {
+            p.storage = ColumnStorage::NotStored;
+        } else if (schema.sparse) {
+            p.storage = ColumnStorage::Sparse;
+        } else if (p.type == TypeCode::Bit) {
+            p.storage = ColumnStorage::Bit;
+            p.width = 1;
+        } else if (isFixedLengthType(p.type)) {
+            p.storage = ColumnStorage::Fixed;
+            p.width = fixedWidthOf(p.type, schema.maxLength, schema.precision);
+        } else {
+            p.storage = ColumnStorage::Variable;
+        }
+        if (p.storage != ColumnStorage::NotStored) {
+            ++plan.storedColumnCount;
+            highestPosition = std::max({highestPosition, p.nullBit, p.physicalColumnId, schema.columnId});
+        }
+        if (isNarrowTextType(p.type) || p.type == TypeCode::SqlVariant) {
+            ColumnCodePage codePage = codePageForCollation(schema.collationId, text);
+            p.codePage = codePage.codePage;
+            p.unknownCollation = codePage.unknownCollation && isNarrowTextType(p.type);
+        } else {
+            p.codePage = codePageForCollation(0, text).codePage;
+        }
+        p.compressed.code = p.type;
+        p.compressed.width = p.storage == ColumnStorage::Bit ? 1 : p.width;
+        p.compressed.precision = schema.precision;
+        p.compressed.scale = schema.scale;
+        plan.columns.push_back(p);
+    }
+    plan.maximumRecordColumns = std::max<size_t>(size_t(std::max(highestPosition, 0)), plan.storedColumnCount);
+    return plan;
+}
+
+}  // namespace pw

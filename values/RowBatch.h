@@ -1,0 +1,93 @@
+#pragma once
+// Decoded rows, page by page: the values of every row in one array, their
+// bytes in one arena, and each row's origin. A batch is reused for page
+// after page, so decoding allocates nothing once it is warm.
+
+#include <cstddef>
+#include <vector>
+
+#include "storage/RowOrigin.h"
+#include "values/ByteArena.h"
+#include "values/Value.h"
+
+namespace pw {
+
+class RowView {
+public:
+    RowView(const Value* values, size_t count, const RowOrigin* origin)
+        : values_(values), count_(count), origin_(origin) {}
+
+    size_t size() const { return count_; }
+    const Value& operator[](size_t column) const { return values_[column]; }
+    const Value* begin() const { return values_; }
+    const Value* end() const { return values_ + count_; }
+    const RowOrigin& origin() const { return *origin_; }
+
+private:
+    const Value* values_;
+    size_t count_;
+    const RowOrigin* origin_;
+};
+
+class RowBatch {
+public:
+    explicit RowBatch(size_t columnCount = 0) : columns_(columnCount) {}
+
+    // Empties the batch for rows of `columnCount` values; keeps its memory.
+    void reset(size_t columnCount) {
+        columns_ = columnCount;
+        clear();
+    }
+    void clear() {
+        values_.clear();
+        origins_.clear();
+        arena_.clear();
+    }
+
+    size_t size() const { return origins_.size(); }
+    bool empty() const { return origins_.empty(); }
+    size_t columnCount() const { return columns_; }
+    RowView row(size_t index) const {
+        return RowView(values_.data() + index * columns_, columns_, &origins_[index]);
+    }
+    const RowOrigin& origin(size_t index) const { return origins_[index]; }
+
+    // Starts a row: its values, all NULL, to be filled in column order.
+    Value* beginRow(const RowOrigin& origin) {
+        origins_.push_back(origin);
+        values_.resize(values_.size() + columns_);
+        return values_.data() + values_.size() - columns_;
+    }
+    // Drops the row begun last (a record rejected while decoding).
+    void dropLastRow() {
+        if (origins_.empty()) return;
+        origins_.pop_back();
+        values_.resize(values_.size() - columns_);
+    }
+    // The values of the row begun last (valid until the next beginRow).
+    Value* lastRow() { return values_.data() + values_.size() - columns_; }
+
+    ByteArena& arena() { return arena_; }
+
+    // Appends the rows of `other` (same column count), copying their bytes.
+    void append(const RowBatch& other);
+
+private:
+    size_t columns_ = 0;
+    std::vector<Value> values_;
+    std::vector<RowOrigin> origins_;
+    ByteArena arena_;
+};
+
+inline void RowBatch::append(const RowBatch& other) {
+    for (size_t r = 0; r < other.size(); ++r) {
+        Value* values = beginRow(other.origin(r));
+        RowView source = other.row(r);
+        for (size_t c = 0; c < columns_ && c < source.size(); ++c) {
+            values[c] = source[c];
+            values[c].bytes = arena_.copy(source[c].bytes);
+        }
+    }
+}
+
+}  // namespace pw
