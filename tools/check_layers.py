@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Fails when an include runs against the flow of the layers:
+app -> storage -> catalog -> values -> export, presentation -> ui, cli.
+A layer may include itself and the layers before it; export and
+presentation do not include each other; ui and cli do not include each
+other. Prints every offending include as file:line."""
+import pathlib
+import re
+import sys
+
+RANK = {"app": 0, "storage": 1, "catalog": 2, "values": 3, "export": 4, "presentation": 4, "ui": 5, "cli": 5}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    problems = []
+    for layer in RANK:
+        for path in sorted((root / layer).rglob("*")):
+            if path.suffix not in (".h", ".cpp") or "tests" in path.relative_to(root).parts[1:]:
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match or match.group(1) not in RANK:
+                    continue
+                target = match.group(1)
+                if target == layer:
+                    continue
+                if RANK[target] > RANK[layer] or (RANK[target] == RANK[layer]):
+                    problems.append(f"{path.relative_to(root)}:{number}: {layer} includes {target}")
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} include(s) against the layer flow")
+        return 1
+    print("layers held")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

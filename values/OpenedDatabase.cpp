@@ -1,0 +1,54 @@
+#include "values/OpenedDatabase.h"
+
+#include "catalog/DefinitionText.h"
+#include "values/DefinitionReader.h"
+
+namespace pw {
+
+std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, RunContext& context,
+                                                     const OpenOptions& options) {
+    std::unique_ptr<OpenedDatabase> opened(new OpenedDatabase());
+    opened->context_ = &context;
+    opened->options_ = options;
+    opened->file_ = std::make_unique<DatabaseFile>(path, options.advancedMode, context);
+    if (!opened->file_->isOpen()) return nullptr;
+    opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_);
+    opened->store_ = std::make_unique<PageStore>(*opened->file_, &opened->damage_);
+    TextDecoding& text = opened->text_;
+    text.databaseCollationId = options.collationId ? *options.collationId : opened->database_->databaseCollationId();
+    text.databaseCodePage = codePageForCollation(text.databaseCollationId, TextDecoding{}).codePage;
+    text.forcedCodePage = options.forcedCodePage;
+    return opened;
+}
+
+OpenedDatabase::~OpenedDatabase() = default;
+
+const std::vector<DefinitionRow>& OpenedDatabase::definitions() const {
+    std::call_once(definitionsRead_, [&] {
+        definitions_ = readDefinitionRows(*database_, *store_, context_->messages(), context_->stopSignal(), &damage_);
+        computedTexts_ = computedColumnTexts(definitions_);
+    });
+    return definitions_;
+}
+
+std::string OpenedDatabase::definitionText(int32_t objectId) const { return definitionTextFor(definitions(), objectId); }
+
+TableSelection OpenedDatabase::selectTable(int32_t objectId) const {
+    definitions();
+    return database_->selectTable(objectId, computedTexts_);
+}
+
+TableReadOptions OpenedDatabase::readOptions() const {
+    TableReadOptions options;
+    options.advancedMode = options_.advancedMode;
+    options.includeGhosts = context_->options.showDeleted;
+    options.carveDeleted = context_->options.showDeleted && context_->options.showAdvancedDeleted;
+    return options;
+}
+
+std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& selection, TableReadOptions options,
+                                                       StopSignal stop) const {
+    return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
+}
+
+}  // namespace pw

@@ -1,0 +1,82 @@
+#pragma once
+// One database opened for recovery: its files as a page source, its
+// catalog, its definition texts and the damage met so far, with the ways to
+// read its tables. The one object the command line, the desktop
+// application, the export and the tests hold; everything in it is
+// read-only once open() returns, so any thread may read tables through it
+// (each TableReader is used by one thread at a time).
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/RunContext.h"
+#include "catalog/Database.h"
+#include "catalog/DefinitionRow.h"
+#include "catalog/TableSelection.h"
+#include "storage/DamageTally.h"
+#include "storage/DatabaseFile.h"
+#include "storage/PageStore.h"
+#include "values/TableReader.h"
+#include "values/TextDecoding.h"
+
+namespace pw {
+
+struct OpenOptions {
+    bool advancedMode = false;
+    // Non-Unicode text decoded with this code page whatever the collations say.
+    std::optional<int32_t> forcedCodePage;
+    // A collation chosen by the user in place of the boot page's.
+    std::optional<uint32_t> collationId;
+};
+
+class OpenedDatabase {
+public:
+    // Opens `path` and loads its catalog, reporting through the context's
+    // sink. Null when the file cannot be opened or holds no pages of a
+    // database (the sink got the reason).
+    static std::unique_ptr<OpenedDatabase> open(const std::string& path, RunContext& context,
+                                                const OpenOptions& options = {});
+    ~OpenedDatabase();
+
+    const DatabaseFile& file() const { return *file_; }
+    DatabaseFile& file() { return *file_; }
+    const Database& catalog() const { return *database_; }
+    const PageStore& store() const { return *store_; }
+    DamageTally& damage() { return damage_; }
+    const DamageTally& damage() const { return damage_; }
+    const OpenOptions& options() const { return options_; }
+    const TextDecoding& textDecoding() const { return text_; }
+
+    // The rows of the definition table, read on the first call.
+    const std::vector<DefinitionRow>& definitions() const;
+    // The definition text of an object (view, procedure, default …).
+    std::string definitionText(int32_t objectId) const;
+
+    // Selects a table, with the texts of its computed columns.
+    TableSelection selectTable(int32_t objectId) const;
+    // A reader of the selected table; `selection` must outlive it.
+    std::unique_ptr<TableReader> readTable(const TableSelection& selection, TableReadOptions options,
+                                           StopSignal stop = {}) const;
+    // Read options with this database's mode.
+    TableReadOptions readOptions() const;
+
+private:
+    OpenedDatabase() = default;
+
+    RunContext* context_ = nullptr;
+    OpenOptions options_;
+    std::unique_ptr<DatabaseFile> file_;
+    std::unique_ptr<Database> database_;
+    std::unique_ptr<PageStore> store_;
+    mutable DamageTally damage_;
+    TextDecoding text_;
+    mutable std::once_flag definitionsRead_;
+    mutable std::vector<DefinitionRow> definitions_;
+    mutable ComputedColumnTexts computedTexts_;
+};
+
+}  // namespace pw
