@@ -14,12 +14,26 @@ SlottedPage SlottedPage::parse(Bytes page) {
     const size_t arrayStart = count >= 0 ? kPageSize - 2 * size_t(count) : 0;
     if (count < 0 || 2 * size_t(count) > kPageSize - kFirstRecordOffset) return view;
     const size_t freeData = view.header_.freeDataOffset;
-    // The free-data offset bounds the records when it lies between the
-    // header and the slot array; otherwise the slot array does.
-    const bool freeDataPlausible = freeData >= kFirstRecordOffset && freeData <= arrayStart;
-    view.recordAreaEnd_ = freeDataPlausible ? freeData : arrayStart;
+    // A slot array reaching down into the records cannot be: the count is
+    // damaged (the free-data offset agrees with the records).
+    if (freeData >= kFirstRecordOffset && freeData <= kPageSize && arrayStart < freeData) return view;
     view.slotCount_ = size_t(count);
     view.usable_ = true;
+    // The free-data offset bounds the records when it lies between the
+    // header and the slot array, and when the slots agree with it: a
+    // header whose offset would put most records past it is the damaged
+    // part, not the slots.
+    bool freeDataPlausible = freeData >= kFirstRecordOffset && freeData <= arrayStart;
+    if (freeDataPlausible) {
+        size_t inside = 0, beyond = 0;
+        for (size_t slot = 0; slot < view.slotCount_; ++slot) {
+            const uint16_t offset = view.slotOffset(slot);
+            if (offset < kFirstRecordOffset || offset >= arrayStart) continue;
+            (offset < freeData ? inside : beyond) += 1;
+        }
+        if (beyond > inside) freeDataPlausible = false;
+    }
+    view.recordAreaEnd_ = freeDataPlausible ? freeData : arrayStart;
     // A record belongs to one slot: an entry that repeats an earlier one is damage.
     std::bitset<kPageSize> seen;
     for (size_t slot = 0; slot < view.slotCount_; ++slot) {

@@ -5,8 +5,8 @@
 //
 // The slot array is trusted only as far as it is plausible:
 // - a slot count that cannot fit (negative, or an array that would run
-//   into the page header or the records) makes the array unusable; the
-//   caller then scans the page body for records instead;
+//   into the page header or below the free-data offset into the records)
+//   makes the array unusable; the caller then scans the page body instead;
 // - an entry 0 is an empty slot (its record was removed);
 // - an entry that points into the header, into the free space (at or past
 //   the free-data offset when that offset is plausible) or into the slot

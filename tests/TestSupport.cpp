@@ -19,6 +19,15 @@ std::filesystem::path corpusFile(const std::string& name) { return corpusDir() /
 
 bool corpusRequired() { return std::getenv("CI") != nullptr; }
 
+std::vector<std::string> corpusFilesOfKind(const std::string& kind) {
+    std::vector<std::string> files;
+    for (const auto& row : readTsv(corpusDir() / "MANIFEST.tsv")) {
+        auto found = row.find("kind");
+        if (kind.empty() || (found != row.end() && found->second == kind)) files.push_back(row.at("file"));
+    }
+    return files;
+}
+
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /

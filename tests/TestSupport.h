@@ -20,6 +20,10 @@ std::filesystem::path corpusFile(const std::string& name);
 // a missing corpus fails loudly instead of skipping).
 bool corpusRequired();
 
+// The corpus files of one kind ("data", "secondary", "log", "backup") as
+// MANIFEST.tsv lists them; every file when `kind` is empty.
+std::vector<std::string> corpusFilesOfKind(const std::string& kind);
+
 // A fresh, empty temporary folder removed at destruction.
 class TempDir {
 public:

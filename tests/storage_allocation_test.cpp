@@ -1,13 +1,13 @@
-// IAM pages, the IAM chain walk, large-value pages and the collation list.
+// IAM pages, the IAM chain walk and the slots of large-value pages.
 
 #include <gtest/gtest.h>
 
-#include "app/CollationList.h"
 #include "app/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "storage/IamChain.h"
 #include "storage/IamPage.h"
-#include "storage/TextMixPage.h"
+#include "storage/PageStore.h"
+#include "storage/SlottedPage.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
 #include "tools/fixtures/PageBuilder.h"
@@ -40,14 +40,16 @@ PageBytes iamPage(int32_t pageNumber, std::vector<PagePointer> singles, std::vec
 }
 
 TEST(StorageAllocation, BitmapGivesExtentsFromTheIamBase) {
-    RunContext context;
-    IamPage iam(iamPage(600000, {}, {0x05}), nullptr, RecordPageOptions::from(context));
-    auto extents = iam.extentList(1u << 20);
-    ASSERT_EQ(extents.size(), 2u);
-    EXPECT_EQ(extents[0].firstPage.pageNumber, 511232);
-    EXPECT_EQ(extents[1].firstPage.pageNumber, 511232 + 16);
-    EXPECT_EQ(extents[1].lastPage, 511232 + 23);
-    EXPECT_EQ(extentPages(extents[0]).size(), 8u);
+    const PageBytes bytes = iamPage(600000, {}, {0x05});
+    IamPage iam = parseIamPage(Bytes(bytes.data(), bytes.size()));
+    ASSERT_TRUE(iam.valid);
+    std::vector<int64_t> extents;
+    forEachAllocatedExtent(iam, 1u << 20, [&](int64_t first) { extents.push_back(first); });
+    EXPECT_EQ(extents, (std::vector<int64_t>{511232, 511232 + 16}));
+    // The file's extent count bounds the bitmap: the second extent lies past it.
+    extents.clear();
+    forEachAllocatedExtent(iam, 511232 / 8 + 1, [&](int64_t first) { extents.push_back(first); });
+    EXPECT_EQ(extents, (std::vector<int64_t>{511232}));
 }
 
 class IamChainFile : public ::testing::Test {
@@ -68,9 +70,14 @@ TEST_F(IamChainFile, WalkListsSinglePagesThenExtentsAndSkipsBadSlots) {
     image.setPage(21, iamPage(21, {{1, 34}}, {}, {1, 20}));  // points back: the walk must end
     auto file = open(image);
     ASSERT_TRUE(file->isOpen());
-    auto pages = iamChainPages(*file, PagePointer{1, 20});
+    PageStore store(*file);
+    IamChainResult chain = iamChainPages(store, PagePointer{1, 20});
+    const std::vector<PagePointer>& pages = chain.pages;
     // Slot {0,31} (file 0) and {1,0} (page 0) are skipped; bit 32 is extent 32 = pages 256..263,
-    // beyond this small file's extents, so it is not listed.
+    // beyond this small file's extents, so it is not listed. The loop back ends the walk
+    // and marks the chain as broken.
+    EXPECT_TRUE(chain.broken);
+    EXPECT_EQ(chain.iamPagesRead, 2u);
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0], (PagePointer{1, 30}));
     EXPECT_EQ(pages[1], (PagePointer{1, 33}));
@@ -81,63 +88,46 @@ TEST_F(IamChainFile, ExtentsOfASmallFile) {
     fixtures::DatabaseImage image(48);
     image.setPage(20, iamPage(20, {}, {0x06}));
     auto file = open(image);
-    auto pages = iamChainPages(*file, PagePointer{1, 20});
+    PageStore store(*file);
+    IamChainResult chain = iamChainPages(store, PagePointer{1, 20});
+    EXPECT_FALSE(chain.broken);
+    const std::vector<PagePointer>& pages = chain.pages;
     ASSERT_EQ(pages.size(), 16u);
     EXPECT_EQ(pages.front(), (PagePointer{1, 8}));
     EXPECT_EQ(pages.back(), (PagePointer{1, 23}));
 }
 
-TEST(StorageAllocation, TextRecordLengthsAndSlots) {
+TEST_F(IamChainFile, AChainThatLeavesItsUnitIsBroken) {
+    fixtures::DatabaseImage image(48);
+    image.setPage(20, iamPage(20, {{1, 30}}, {}, {1, 21}));
+    image.setPage(21, iamPage(21, {{1, 34}}, {}));
+    auto file = open(image);
+    PageStore store(*file);
+    // Page 20 names allocation unit (800, 0); expecting another unit stops at once.
+    IamChainResult foreign = iamChainPages(store, PagePointer{1, 20}, allocationUnitIdOf(801, 0));
+    EXPECT_TRUE(foreign.broken);
+    EXPECT_TRUE(foreign.pages.empty());
+    IamChainResult own = iamChainPages(store, PagePointer{1, 20}, allocationUnitIdOf(800, 0));
+    EXPECT_FALSE(own.broken);
+    EXPECT_EQ(own.pages, (std::vector<PagePointer>{{1, 30}, {1, 34}}));
+}
+
+TEST(StorageAllocation, LargeValuePageSlotsPastThePageAreRejected) {
     PageBuilder builder(50, 900, 3);
     std::vector<uint8_t> record = {0x08, 0x00};
     fixtures::appendU16(record, 4 + 30);
-    std::vector<uint8_t> data(30, 0x41);
-    fixtures::putU16(data, 8, 3);  // DATA
-    record.insert(record.end(), data.begin(), data.end());
+    record.resize(4 + 30, 0x41);
     builder.addRecord(record);
-    std::vector<uint8_t> empty = {0x08, 0x00, 0x04, 0x00};
-    builder.addRecord(empty);
-    std::vector<uint8_t> short9 = {0x08, 0x00, 13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    builder.addRecord(short9);
     builder.addSlot(8193);
     builder.addSlot(8192);
-    std::atomic<bool> stop{false};
-    TextMixPage page(builder.build(), nullptr, stop);
-    ASSERT_EQ(page.records.size(), 5u);
-    EXPECT_EQ(page.textRecord(0)->structureType, 3u);
-    EXPECT_EQ(page.textRecord(0)->valueLength, 20);
-    EXPECT_TRUE(page.textRecord(1)->data().empty());
-    EXPECT_EQ(page.textRecord(2)->structureType, 8u);
-    EXPECT_EQ(page.textRecord(3), nullptr);
-    ASSERT_NE(page.textRecord(4), nullptr);
-    EXPECT_TRUE(page.textRecord(4)->data().empty());
-}
-
-TEST_F(IamChainFile, TextMixReadCorrectsAShiftedPage) {
-    fixtures::DatabaseImage image(120);
-    image.setPage(100, PageBuilder(102, 900, 3).build());  // page 100 claims to be 102
-    image.setPage(98, PageBuilder(98, 900, 3).build());
-    auto file = open(image);
-    auto page = file->readTextMixPage({1, 100});
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->header().thisPage.pageNumber, 98);
-}
-
-TEST(CollationList, ParsesLinesAsSpecifiedAndLooksUpTwice) {
-    CollationList list = parseCollationList(
-        "A\t1\t1252\r\nB\t1\t936\n\tno\nsingle\ttab\nletters\tabc\t1250\n\n"
-        "neg\t-1\t1251\nlow\t65535\t874\tignored\n");
-    ASSERT_EQ(list.count(1), 1u);
-    EXPECT_EQ(list.at(1).name, "B");
-    EXPECT_EQ(list.at(1).codePage, 936);
-    EXPECT_EQ(list.at(0).name, "letters");
-    EXPECT_EQ(list.at(65535).codePage, 874);
-    EXPECT_EQ(list.size(), 4u);
-    EXPECT_EQ(findCollationKey(list, -1), std::optional<int64_t>(-1));
-    list.erase(-1);
-    EXPECT_EQ(findCollationKey(list, -1), std::optional<int64_t>(65535));
-    EXPECT_EQ(findCollationKey(list, 77), std::nullopt);
-    EXPECT_TRUE(loadCollationList("/nonexistent/collation.txt").empty());
+    const PageBytes bytes = builder.build();
+    SlottedPage page = SlottedPage::parse(Bytes(bytes.data(), bytes.size()));
+    ASSERT_EQ(page.slotCount(), 3u);
+    EXPECT_EQ(page.slotStatus(0), SlotStatus::Record);
+    EXPECT_EQ(page.recordBytes(0).size(), record.size());
+    EXPECT_EQ(page.slotStatus(1), SlotStatus::Rejected);
+    EXPECT_EQ(page.slotStatus(2), SlotStatus::Rejected);
+    EXPECT_TRUE(page.recordBytes(2).empty());
 }
 
 }  // namespace

@@ -23,7 +23,11 @@ TEST(StorageCorpus, BootFactsAndPageCountsMatchReference) {
     auto manifest = readTsv(test::corpusDir() / "MANIFEST.tsv");
     auto pageCounts = readTsv(test::corpusDir() / "truth" / "pages.tsv");
     ASSERT_FALSE(manifest.empty());
+    size_t checked = 0;
     for (const Row& entry : manifest) {
+        // Data files here; secondary files and backups have tests of their own.
+        if (entry.at("kind") != "data") continue;
+        ++checked;
         SCOPED_TRACE(entry.at("file"));
         RunContext context;
         DatabaseFile file(test::corpusFile(entry.at("file")).string(), false, context);
@@ -35,13 +39,14 @@ TEST(StorageCorpus, BootFactsAndPageCountsMatchReference) {
         EXPECT_EQ(std::to_string(file.bootPage->createVersion), entry.at("create_version"));
         EXPECT_EQ(file.databaseName, entry.at("db_name"));
         EXPECT_EQ(std::to_string(file.bootPage->collationId), entry.at("collation_id"));
-        EXPECT_NE(context.versionText, "Unknown SQL Version");
+        EXPECT_NE(file.versionText, "Unknown SQL Version");
         std::map<int32_t, uint64_t> expected;
         for (const Row& count : pageCounts)
             if (count.at("file") == entry.at("file"))
                 expected[std::stoi(count.at("page_type"))] = std::stoull(count.at("count"));
         EXPECT_EQ(file.pageTypeCounts, expected);
     }
+    EXPECT_GE(checked, 50u);
 }
 
 class DamagedCopies : public ::testing::Test {
@@ -134,11 +139,11 @@ TEST_F(DamagedCopies, OnePageFileOpensAndReadsRespectBounds) {
     auto file = open(std::vector<uint8_t>(8192, 0), sink);
     ASSERT_TRUE(file->isOpen());
     EXPECT_EQ(file->pageCount, 1u);
-    EXPECT_FALSE(file->readPage({1, 0}).has_value());
-    EXPECT_TRUE(file->readPage({1, 0}, true).has_value());
-    EXPECT_FALSE(file->readPage({3, 1}).has_value());
-    EXPECT_FALSE(file->readPage({0, 1}).has_value());
-    EXPECT_FALSE(file->readPage({1, -4}).has_value());
+    EXPECT_FALSE(file->readPageBytes({1, 0}).has_value());
+    EXPECT_TRUE(file->readPageBytes({1, 0}, true).has_value());
+    EXPECT_FALSE(file->readPageBytes({3, 1}).has_value());
+    EXPECT_FALSE(file->readPageBytes({0, 1}).has_value());
+    EXPECT_FALSE(file->readPageBytes({1, -4}).has_value());
 }
 
 TEST_F(DamagedCopies, StopDuringMappingKeepsWhatWasFound) {

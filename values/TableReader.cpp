@@ -298,9 +298,9 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
             }
         }
         const bool allocationSound = pagePlan_.allocationRead && !pagePlan_.allocationBroken;
-        if (!allocationSound && !chainSound) {
-            // Nothing sound said which pages are the table's: take the pages
-            // whose headers say so.
+        if (!allocationSound) {
+            // No sound allocation says which pages are the table's: the pages
+            // whose headers say so complete what the chain gave.
             if (result.source == PageListSource::None) result.source = PageListSource::PageMap;
             for (PagePointer page : pagePlan_.mappedPages) {
                 if (stopped()) return result;
