@@ -11,6 +11,11 @@ SlottedPage SlottedPage::parse(Bytes page) {
     if (page.size() < kPageSize) return view;
     view.header_ = PageHeader::parse(page);
     const int32_t count = view.header_.slotCount;
+    // Without a usable slot array the records run to the free-data offset
+    // when it is plausible, else to the end of the page.
+    const size_t freeDataOffset = view.header_.freeDataOffset;
+    view.recordAreaEnd_ =
+        freeDataOffset > kFirstRecordOffset && freeDataOffset <= kPageSize ? freeDataOffset : kPageSize;
     const size_t arrayStart = count >= 0 ? kPageSize - 2 * size_t(count) : 0;
     if (count < 0 || 2 * size_t(count) > kPageSize - kFirstRecordOffset) return view;
     const size_t freeData = view.header_.freeDataOffset;

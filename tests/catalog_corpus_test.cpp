@@ -10,8 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "catalog/DefinitionRow.h"
-#include "storage/RecordPage.h"
+#include "app/RunContext.h"
+#include "catalog/Database.h"
+#include "values/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/LoadedCatalog.h"
 
@@ -22,11 +23,9 @@ using Row = std::map<std::string, std::string>;
 
 using test::readTsv;
 
-std::vector<std::string> corpusFiles() {
-    std::vector<std::string> files;
-    for (const Row& row : readTsv(test::corpusDir() / "MANIFEST.tsv")) files.push_back(row.at("file"));
-    return files;
-}
+// The files whose catalog the truth lists: the data files (backups have
+// tests of their own; secondary files and logs hold no catalog).
+std::vector<std::string> corpusFiles() { return test::corpusFilesOfKind("data"); }
 
 std::unique_ptr<fixtures::LoadedCatalog> loadCorpusFile(const std::string& name) {
     auto loaded = fixtures::loadCatalog(test::corpusFile(name));
@@ -34,15 +33,18 @@ std::unique_ptr<fixtures::LoadedCatalog> loadCorpusFile(const std::string& name)
     return loaded;
 }
 
-// The user tables of a catalog with their layouts (catalog columns only).
-std::map<std::string, std::vector<ColumnDescriptor>> userTableLayouts(Database& database) {
-    std::map<std::string, std::vector<ColumnDescriptor>> tables;
-    std::vector<CatalogObject> objects = database.objects;
-    for (const CatalogObject& object : objects) {
+// The user tables of a catalog with their columns (catalog columns only),
+// keyed by name, or by schema-qualified name with `qualified` (2005 and
+// later catalogs).
+std::map<std::string, std::vector<TableColumn>> userTableLayouts(const Database& database, bool qualified = false) {
+    std::map<std::string, std::vector<TableColumn>> tables;
+    for (const CatalogObject& object : database.objects()) {
         if (object.type != "U ") continue;
-        std::vector<ColumnDescriptor>& columns = tables[object.name];
-        for (ColumnDescriptor& column : database.selectObject(object.name, object.type, {}))
-            if (column.systemTypeId != 0) columns.push_back(std::move(column));
+        const std::string key =
+            qualified && !database.legacyCatalog() ? database.qualifiedNameOf(object) : object.name;
+        std::vector<TableColumn>& columns = tables[key];
+        for (const TableColumn& column : database.selectTable(object.objectId).layout.columns)
+            if (column.schema.systemTypeId != 0) columns.push_back(column);
     }
     return tables;
 }
@@ -50,25 +52,37 @@ std::map<std::string, std::vector<ColumnDescriptor>> userTableLayouts(Database& 
 TEST(CatalogCorpus, ObjectsAndRowCountsMatchTheReference) {
     PW_REQUIRE_CORPUS();
     std::vector<Row> truth = readTsv(test::corpusDir() / "truth" / "objects.tsv");
-    for (const std::string& name : corpusFiles()) {
+    const std::vector<std::string> files = corpusFiles();
+    ASSERT_GE(files.size(), 50u);
+    for (const std::string& name : files) {
         SCOPED_TRACE(name);
         auto loaded = loadCorpusFile(name);
         ASSERT_TRUE(loaded->database);
         const Database& db = *loaded->database;
         std::multiset<std::string> expected, found;
         bool legacy = false;
+        // The second round's truth names schemas (not for SQL Server 2000
+        // files: their owners are not schemas); the first round's does not.
+        bool withSchemas = false;
+        for (const Row& row : truth)
+            if (row.at("file") == name && !row.at("schema").empty()) withSchemas = true;
         for (const Row& row : truth) {
             if (row.at("file") != name) continue;
             legacy = row.at("catalog") == "2000";
-            expected.insert(row.at("name") + "|" + row.at("type") + "|" + row.at("id") + "|" + row.at("parent_id") +
-                            "|" + row.at("row_count"));
+            const std::string schema = withSchemas ? row.at("schema") : "";
+            expected.insert(schema + "|" + row.at("name") + "|" + row.at("type") + "|" + row.at("id") + "|" +
+                            row.at("parent_id") + "|" + row.at("row_count"));
         }
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(db.legacyCatalog(), legacy);
-        for (const CatalogObject& object : db.objects) {
+        for (const CatalogObject& object : db.objects()) {
             bool counted = object.type == "U " || object.type == "S ";
-            std::string rows = counted ? std::to_string(db.catalogRowCount(object.objectId)) : "";
-            found.insert(object.name + "|" + object.type + "|" + std::to_string(object.objectId) + "|" +
+            // A table the catalog records no count for (no rowset row) has an
+            // empty count, not an invented one.
+            int64_t count = db.catalogRowCount(object.objectId);
+            std::string rows = counted && count >= 0 ? std::to_string(count) : "";
+            const std::string schema = withSchemas ? db.schemaNameOf(object) : "";
+            found.insert(schema + "|" + object.name + "|" + object.type + "|" + std::to_string(object.objectId) + "|" +
                          std::to_string(object.parentObjectId) + "|" + rows);
         }
         EXPECT_EQ(found, expected);
@@ -83,48 +97,57 @@ TEST(CatalogCorpus, ColumnsMatchTheReference) {
         auto loaded = loadCorpusFile(name);
         ASSERT_TRUE(loaded->database);
         std::map<std::string, std::vector<std::string>> expected, found;
+        bool withSchemas = false;  // the second round's truth names schemas
+        for (const Row& row : truth)
+            if (row.at("file") == name && !row.at("schema").empty()) withSchemas = true;
         for (const Row& row : truth)
             if (row.at("file") == name)
-                expected[row.at("table")].push_back(row.at("column_id") + " " + row.at("name") + " " +
+                expected[withSchemas ? row.at("schema") + "." + row.at("table") : row.at("table")].push_back(row.at("column_id") + " " + row.at("name") + " " +
                                                     row.at("system_type_id") + " " + row.at("max_length") + " " +
                                                     row.at("precision") + " " + row.at("scale"));
-        for (const auto& [table, columns] : userTableLayouts(*loaded->database))
-            for (const ColumnDescriptor& c : columns)
-                found[table].push_back(std::to_string(c.columnId) + " " + c.name + " " +
-                                       std::to_string(c.systemTypeId) + " " +
-                                       std::to_string(lengthFromTypeText(c.typeText)) + " " +
-                                       std::to_string(c.precision) + " " + std::to_string(c.scale));
+        for (const auto& [table, columns] : userTableLayouts(*loaded->database, withSchemas))
+            for (const TableColumn& c : columns)
+                found[table].push_back(std::to_string(c.schema.columnId) + " " + c.schema.name + " " +
+                                       std::to_string(c.schema.systemTypeId) + " " +
+                                       std::to_string(c.schema.maxLength) + " " + std::to_string(c.schema.precision) +
+                                       " " + std::to_string(c.schema.scale));
         // Tables without columns in the reference (none has) would show as empty lists.
         for (auto it = found.begin(); it != found.end();) it = it->second.empty() ? found.erase(it) : std::next(it);
         EXPECT_EQ(found, expected);
     }
 }
 
-TEST(CatalogCorpus, DataPagesHoldTheRowsTheCatalogCounts) {
+TEST(CatalogCorpus, TablesReadTheRowsTheirPagesHold) {
     PW_REQUIRE_CORPUS();
-    // The one table whose recorded count is stale: its page holds 8 rows.
-    const std::set<std::string> staleCounts = {"v706_sqlunit_testresults.mdf|DBTestResultData"};
-    for (const std::string& name : corpusFiles()) {
+    // rowcounts.tsv page_rows: the live records on each table's own data
+    // pages, which is what a listing must print (stale catalog counts,
+    // leftover pages of dropped units and tables without a rowset row
+    // included).
+    const std::vector<std::string> files = corpusFiles();
+    std::map<std::string, std::string> expected;
+    for (const Row& row : readTsv(test::corpusDir() / "truth" / "rowcounts.tsv"))
+        if (std::find(files.begin(), files.end(), row.at("file")) != files.end())
+            expected[row.at("file") + "|" + row.at("schema") + "." + row.at("table")] = row.at("page_rows");
+    ASSERT_GT(expected.size(), 150u);
+    size_t compared = 0;
+    for (const std::string& name : files) {
         SCOPED_TRACE(name);
-        auto loaded = loadCorpusFile(name);
-        ASSERT_TRUE(loaded->database);
-        const Database& db = *loaded->database;
-        for (const CatalogObject& object : db.objects) {
+        RunContext context;
+        auto opened = OpenedDatabase::open(test::corpusFile(name).string(), context);
+        ASSERT_TRUE(opened);
+        for (const CatalogObject& object : opened->catalog().objects()) {
             if (object.type != "U ") continue;
-            int64_t records = 0;
-            for (const PagePointer& page : db.dataPagesOf(object.objectId)) {
-                auto dataPage = loaded->file->readDataPage(page);
-                ASSERT_TRUE(dataPage);
-                EXPECT_EQ(dataPage->header().objectId, loaded->file->readHeader(page)->objectId);
-                for (size_t slot = 0; slot < dataPage->records.size(); ++slot) {
-                    const CPrimaryRecord* record = dataPage->primaryRecord(slot);
-                    if (record && !record->invalid && record->recordType != kForwardedRecord) ++records;
-                }
-            }
-            if (staleCounts.count(name + "|" + object.name)) continue;
-            EXPECT_EQ(records, db.catalogRowCount(object.objectId)) << object.name;
+            const std::string key = name + "|" + opened->catalog().qualifiedNameOf(object);
+            auto truth = expected.find(key);
+            if (truth == expected.end()) continue;
+            TableSelection selection = opened->selectTable(object.objectId);
+            auto reader = opened->readTable(selection, opened->readOptions());
+            TableReadResult result = reader->read([](const RowBatch&) { return true; });
+            EXPECT_EQ(std::to_string(result.rows), truth->second) << key;
+            ++compared;
         }
     }
+    EXPECT_EQ(compared, expected.size());
 }
 
 TEST(CatalogCorpus, SqlServer2000FilesKeepTheirClusteredUserTables) {
@@ -144,18 +167,17 @@ TEST(CatalogCorpus, SqlServer2000FilesKeepTheirClusteredUserTables) {
         ASSERT_TRUE(loaded->database);
         const Database& db = *loaded->database;
         EXPECT_TRUE(db.legacyCatalog());
-        EXPECT_TRUE(loaded->context.legacyCatalog.load());
         std::set<std::string> expected, found;
-        for (const CatalogObject& object : db.objects)
+        for (const CatalogObject& object : db.objects())
             if (object.type == "U " && !c.heaps.count(object.name)) expected.insert(object.name);
-        for (const LegacyTable& table : db.legacyTables) {
+        for (const LegacyTable& table : db.contents().legacyTables) {
             found.insert(table.name);
             size_t columns = 0;
-            for (const LegacyColumnRow& row : db.legacyColumns) columns += row.objectId == table.objectId;
+            for (const LegacyColumnRow& row : db.contents().legacyColumns) columns += row.objectId == table.objectId;
             EXPECT_EQ(table.columns.size(), columns) << table.name;
         }
         EXPECT_EQ(found, expected);
-        EXPECT_EQ(found.size() + c.heaps.size(), size_t(std::count_if(db.objects.begin(), db.objects.end(),
+        EXPECT_EQ(found.size() + c.heaps.size(), size_t(std::count_if(db.objects().begin(), db.objects().end(),
                                                                       [](const CatalogObject& o) { return o.type == "U "; })));
     }
 }
@@ -321,14 +343,14 @@ TEST(CatalogCorpus, NorthwindAndPubsMatchTheirScripts) {
             ASSERT_TRUE(layouts.count(tableName));
             const auto& columns = layouts.at(tableName);
             ASSERT_EQ(columns.size(), scriptColumns.size());
-            for (const ColumnDescriptor& column : columns) {
-                SCOPED_TRACE(column.name);
-                ASSERT_TRUE(scriptColumns.count(column.name));
-                const ScriptColumn& expected = scriptColumns.at(column.name);
-                EXPECT_EQ(column.nullable, expected.nullable);
+            for (const TableColumn& column : columns) {
+                SCOPED_TRACE(column.schema.name);
+                ASSERT_TRUE(scriptColumns.count(column.schema.name));
+                const ScriptColumn& expected = scriptColumns.at(column.schema.name);
+                EXPECT_EQ(column.schema.nullable, expected.nullable);
                 if (!legacy) {
-                    EXPECT_EQ(column.identityText, expected.identity);
-                    EXPECT_EQ(column.primaryKeyColumn, expected.primaryKey);
+                    EXPECT_EQ(column.schema.identityText, expected.identity);
+                    EXPECT_EQ(column.keys.primaryKey, expected.primaryKey);
                 }
                 ++compared;
             }

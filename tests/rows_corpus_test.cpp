@@ -14,12 +14,11 @@
 
 #include "app/Utf16.h"
 #include "catalog/Database.h"
-#include "catalog/DefinitionReader.h"
-#include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
 #include "values/CodePageText.h"
-#include "values/RowTextFormat.h"
-#include "values/TableScan.h"
+#include "values/DefinitionReader.h"
+#include "values/OpenedDatabase.h"
+#include "values/ValueText.h"
 
 namespace pw {
 namespace {
@@ -47,30 +46,56 @@ struct Opened {
     explicit Opened(const std::filesystem::path& path, bool advanced) {
         context.options.recoveryMode = advanced ? 2 : 1;
         context.sink = &sink;
-        file = std::make_unique<DatabaseFile>(path.string(), advanced, context);
-        if (file->isOpen()) database = std::make_unique<Database>(*file);
+        OpenOptions options;
+        options.advancedMode = advanced;
+        database = OpenedDatabase::open(path.string(), context, options);
     }
     test::RecordingSink sink;
     RunContext context;
-    std::unique_ptr<DatabaseFile> file;
-    std::unique_ptr<Database> database;
+    std::unique_ptr<OpenedDatabase> database;
 };
 
-// The table as TSV lines, header first.
+// A value as the truth files write it: NULL as \N; backslash, TAB, LF and
+// CR escaped.
+std::string truthText(const Value& value) {
+    if (value.isNull()) return "\\N";
+    std::string text = valueText(value), out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+const CatalogObject* tableNamed(const Database& database, const std::string& name) {
+    for (const CatalogObject& object : database.objects())
+        if (object.type == "U " && (object.name == name || database.qualifiedNameOf(object) == name)) return &object;
+    return nullptr;
+}
+
+// The table as TSV lines, header first; empty when there is no such table.
 Lines tableLines(Opened& opened, const std::string& table) {
-    TableScan scan(*opened.database, *opened.file, opened.context);
-    if (!scan.select(table)) return {};
-    std::vector<std::string> names;
-    for (const ColumnDescriptor& column : scan.layout()) names.push_back(column.name);
+    const CatalogObject* object = tableNamed(opened.database->catalog(), table);
+    if (!object) return {};
+    TableSelection selection = opened.database->selectTable(object->objectId);
     Lines lines(1);
-    appendHeaderLine(lines[0], names, RowTextFormat::Tsv);
-    scan.scan([&](const DecodedRow& row) {
-        std::string line;
-        appendRowLine(line, row, RowTextFormat::Tsv);
-        lines.push_back(std::move(line));
+    for (const TableColumn& column : selection.layout.columns)
+        lines[0] += (lines[0].empty() ? "" : "\t") + column.schema.name;
+    auto reader = opened.database->readTable(selection, opened.database->readOptions());
+    reader->read([&](const RowBatch& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            RowView row = rows.row(r);
+            std::string line;
+            for (size_t c = 0; c < row.size(); ++c) line += (c ? "\t" : "") + truthText(row[c]);
+            lines.push_back(std::move(line));
+        }
         return true;
     });
-    for (std::string& line : lines) line.pop_back();  // the newline
     return lines;
 }
 
@@ -123,12 +148,17 @@ struct Variant {
     std::string file, variant;
 };
 
+// The truth variants held by data files (backups have tests of their own;
+// mvcmusicstore's truth names rows by joined names and is checked apart).
 std::vector<Variant> truthVariants() {
+    const std::vector<std::string> dataFiles = test::corpusFilesOfKind("data");
     std::vector<Variant> variants;
     Lines index = readLines(test::corpusDir() / "truth" / "rows" / "INDEX.tsv");
     for (size_t i = 1; i < index.size(); ++i) {
         auto parts = split(index[i]);
-        if (parts.size() >= 2) variants.push_back({parts[0], parts[1]});
+        if (parts.size() < 2 || parts[1] == "mvcmusicstore") continue;
+        if (std::find(dataFiles.begin(), dataFiles.end(), parts[0]) == dataFiles.end()) continue;
+        variants.push_back({parts[0], parts[1]});
     }
     return variants;
 }
@@ -138,7 +168,8 @@ std::vector<std::string> truthTables(const std::string& variant) {
     for (const auto& entry : std::filesystem::directory_iterator(test::corpusDir() / "truth" / "rows" / variant)) {
         std::string name = entry.path().filename().string();
         if (name.size() > 4 && name.substr(name.size() - 4) == ".tsv" && name != "COUNTS.tsv" &&
-            name != "SCHEMA.tsv" && name != "MASK.tsv")
+            name != "SCHEMA.tsv" && name != "MASK.tsv" && name != "CHANGES.tsv" &&
+            name.find(".resolved.") == std::string::npos)
             tables.push_back(name.substr(0, name.size() - 4));
     }
     std::sort(tables.begin(), tables.end());
@@ -177,48 +208,36 @@ TEST(RowsCorpus, AdvancedModeHoldsEveryTruthRow) {
     checkTruthRows(true);
 }
 
-bool isCharacterType(TypeCode code) {
-    switch (code) {
-        case TypeCode::Char: case TypeCode::VarChar: case TypeCode::Text: case TypeCode::NChar:
-        case TypeCode::NVarChar: case TypeCode::NText: case TypeCode::SysName:
-            return true;
-        default:
-            return false;
-    }
-}
-
-TEST(RowsCorpus, EveryUserTableGivesTheCatalogsRowCount) {
+TEST(RowsCorpus, EveryValueOfEveryUserTableHasAText) {
     PW_REQUIRE_CORPUS();
-    std::map<std::string, std::vector<std::pair<std::string, int64_t>>> tablesByFile;
-    Lines objects = readLines(test::corpusDir() / "truth" / "objects.tsv");
-    for (size_t i = 1; i < objects.size(); ++i) {
-        auto parts = split(objects[i]);
-        if (parts.size() < 7 || parts[3] != "U " || parts[6].empty()) continue;
-        tablesByFile[parts[0]].push_back({parts[2], std::stoll(parts[6])});
-    }
-    ASSERT_GT(tablesByFile.size(), 20u);
-    for (const auto& [fileName, tables] : tablesByFile) {
+    size_t tables = 0;
+    for (const std::string& fileName : test::corpusFilesOfKind("data")) {
         Opened opened(test::corpusFile(fileName), false);
         ASSERT_TRUE(opened.database) << fileName;
-        for (const auto& [table, count] : tables) {
-            SCOPED_TRACE(fileName + " " + table);
-            TableScan scan(*opened.database, *opened.file, opened.context);
-            ASSERT_TRUE(scan.select(table));
-            int64_t rows = 0;
-            scan.scan([&](const DecodedRow& row) {
-                ++rows;
-                for (size_t c = 0; c < row.size(); ++c) {
-                    // Character data may be an empty string; any other value
-                    // has a text whenever it is not NULL.
-                    if (!row.isNull(c) && row.text(c).empty()) {
-                        EXPECT_TRUE(isCharacterType(scan.layout()[c].typeCode)) << scan.layout()[c].name;
+        for (const CatalogObject& object : opened.database->catalog().objects()) {
+            if (object.type != "U ") continue;
+            SCOPED_TRACE(fileName + " " + object.name);
+            TableSelection selection = opened.database->selectTable(object.objectId);
+            auto reader = opened.database->readTable(selection, opened.database->readOptions());
+            reader->read([&](const RowBatch& rows) {
+                for (size_t r = 0; r < rows.size(); ++r) {
+                    RowView row = rows.row(r);
+                    for (size_t c = 0; c < row.size(); ++c) {
+                        // Character and binary data may be empty; any other
+                        // value has a text whenever it is not NULL.
+                        const Value& value = row[c];
+                        EXPECT_NE(value.kind, ValueKind::Invalid) << selection.layout.columns[c].schema.name;
+                        if (value.kind != ValueKind::Text && value.kind != ValueKind::Binary &&
+                            value.kind != ValueKind::Xml && !value.isNull())
+                            EXPECT_FALSE(valueText(value).empty()) << selection.layout.columns[c].schema.name;
                     }
                 }
                 return true;
             });
-            EXPECT_EQ(rows, count);
+            ++tables;
         }
     }
+    EXPECT_GT(tables, 150u);
 }
 
 // The script batches (separated by GO lines) of a truth script.
@@ -291,14 +310,13 @@ TEST(RowsCorpus, DefinitionsEqualTheirScripts) {
         Lines batches = scriptBatches(scripts.at(v.variant));
         Opened opened(test::corpusFile(v.file), false);
         ASSERT_TRUE(opened.database);
-        DefinitionReader definitions(*opened.database, *opened.file, opened.context);
         int checked = 0;
-        for (const CatalogObject& object : opened.database->objects) {
+        for (const CatalogObject& object : opened.database->catalog().objects()) {
             if (object.type != "V " && object.type != "P " && object.type != "TR") continue;
             std::string want = scriptFor(batches, object.name);
             if (want.empty()) continue;  // an object the script did not make (diagram procedures …)
             SCOPED_TRACE(object.name);
-            std::string got = normalised(definitions.definitionText(std::to_string(object.objectId)));
+            std::string got = normalised(opened.database->definitionText(object.objectId));
             // A debugger may have prefixed the stored text with a comment line.
             if (got != want && got.size() > want.size() && got.rfind("--", 0) == 0)
                 got = got.substr(got.size() - want.size());
@@ -316,17 +334,22 @@ TEST(RowsCorpus, LargeValuesOfNorthwindAreWhole) {
     PW_REQUIRE_CORPUS();
     Opened opened(test::corpusFile("v539_northwind_sql2000_msi.mdf"), false);
     ASSERT_TRUE(opened.database);
-    TableScan scan(*opened.database, *opened.file, opened.context);
-    ASSERT_TRUE(scan.select("Categories"));
+    const CatalogObject* categories = tableNamed(opened.database->catalog(), "Categories");
+    ASSERT_NE(categories, nullptr);
+    TableSelection selection = opened.database->selectTable(categories->objectId);
+    auto reader = opened.database->readTable(selection, opened.database->readOptions());
     size_t pictures = 0;
-    scan.scan([&](const DecodedRow& row) {
-        std::string_view picture = row.text(3);
-        EXPECT_EQ(picture.substr(0, 2), "0x");
-        EXPECT_GT(picture.size(), 20000u);  // whole OLE pictures, not a first page
-        ++pictures;
+    reader->read([&](const RowBatch& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const Value& picture = rows.row(r)[3];
+            EXPECT_EQ(picture.kind, ValueKind::Binary);
+            EXPECT_GT(picture.bytes.size(), 10000u);  // whole OLE pictures, not a first page
+            ++pictures;
+        }
         return true;
     });
     EXPECT_EQ(pictures, 8u);
+    EXPECT_TRUE(opened.database->damage().empty()) << opened.database->damage().summary();
 }
 
 }  // namespace
