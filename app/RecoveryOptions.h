@@ -3,6 +3,7 @@
 // (or the command line) before a run and read by the engine.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/CollationList.h"
@@ -18,6 +19,9 @@ struct RecoveryOptions {
     bool showDeleted = false;
     bool showAdvancedDeleted = false;
     std::string logFolder;  // always ends with a separator once set by the dialog
+    // Collations the user chose to list (the desktop application loads
+    // collation.txt here for its manual choice); they win over the compiled
+    // table of app/Collations.h. Empty: the compiled table alone.
     CollationList collations;
     bool autoDetectCollation = true;
     int64_t manualCollationId = 0;
@@ -25,6 +29,10 @@ struct RecoveryOptions {
     int64_t databaseCollationId = -1;
     int32_t databaseCodePage = 1252;
     std::string databaseCollationName;
+    // The user's code page for every char/varchar/text value of the run
+    // (one of values/CodePageText.h's supported pages); unset: each column's
+    // collation decides.
+    std::optional<int32_t> forcedCodePage;
 
     bool advancedMode() const { return recoveryMode == int32_t(RecoveryMode::Advanced); }
 };

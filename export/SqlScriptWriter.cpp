@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/Collations.h"
 #include "export/SqlLiteral.h"
 #include "export/SqlTypeText.h"
 
@@ -85,9 +86,11 @@ std::string SqlScriptWriter::createTableText(const TableSchema& table) const {
             continue;
         }
         text += " " + sqlTypeDeclaration(column, options_.keepMaxLength);
-        if (options_.saveCollation && column.collationId > 0 && column.collationId != databaseCollationId_) {
-            auto it = collations_.find(column.collationId);
-            if (it != collations_.end()) text += " COLLATE " + it->second.name;
+        if (options_.saveCollation && column.collationId != 0 && column.collationId != -1 &&
+            column.collationId != databaseCollationId_) {
+            // The options' list first, then the collation table; an unknown id is left out.
+            if (auto collation = findCollation(uint32_t(column.collationId), collations_))
+                text += " COLLATE " + collation->name;
         }
         text += identityClause(column.identityText);
         if (column.rowGuidColumn) text += " ROWGUIDCOL";

@@ -16,8 +16,9 @@ namespace pw {
 
 class SqlScriptWriter : public TableWriter {
 public:
-    // `collations` names column collations; `databaseCollationId` is the one
-    // columns need not repeat.
+    // `collations` names column collations before the collation table of
+    // app/Collations.h does; `databaseCollationId` is the one columns need
+    // not repeat.
     SqlScriptWriter(ExportOptions options, CollationList collations, int64_t databaseCollationId);
     ~SqlScriptWriter() override;
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/Collations.h"
 #include "app/RunContext.h"
 #include "app/Utf16.h"
 
@@ -62,18 +63,15 @@ CBootPage::CBootPage(Bytes page) {
 void CBootPage::applyTo(RunContext& context) const {
     context.versionText = versionTextFor(version);
     RecoveryOptions& options = context.options;
-    std::optional<int64_t> key;
-    if (options.autoDetectCollation) {
-        key = findCollationKey(options.collations, collationId);
-    } else if (options.collations.count(options.manualCollationId)) {
-        key = options.manualCollationId;
-    }
-    if (!key) return;
-    const CollationEntry& entry = options.collations.at(*key);
+    // The boot page's id, or the user's manual choice; the options' list
+    // first, then the collation table.
+    int64_t id = options.autoDetectCollation ? int64_t(collationId) : options.manualCollationId;
+    std::optional<CollationInfo> info = findCollation(uint32_t(int32_t(id)), options.collations);
+    if (!info) return;
     options.collationKnown = true;
-    options.databaseCollationId = *key;
-    options.databaseCodePage = entry.codePage;
-    options.databaseCollationName = entry.name;
+    options.databaseCollationId = id;
+    options.databaseCodePage = info->codePage;
+    options.databaseCollationName = info->name;
 }
 
 }  // namespace pw

@@ -35,8 +35,9 @@ public:
     CBootPage() = default;
     explicit CBootPage(Bytes page);
 
-    // Sets the context's version text and, when the collation is found in
-    // the collation list (or the manual choice is), its collation fields.
+    // Sets the context's version text and, when the collation (or the
+    // manual choice) is known to the options' list or the collation table
+    // (app/Collations.h), its collation fields.
     void applyTo(RunContext& context) const;
 
     std::string databaseName;

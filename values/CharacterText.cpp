@@ -7,10 +7,10 @@
 
 namespace pw {
 
-void appendNarrowText(std::string& out, Bytes bytes, int32_t codePage) {
+TextDecodeResult appendNarrowText(std::string& out, Bytes bytes, int32_t codePage) {
     const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
     size_t length = zero ? size_t(static_cast<const uint8_t*>(zero) - bytes.data()) : bytes.size();
-    appendCodePageText(out, bytes.first(length), codePage);
+    return appendCodePageText(out, bytes.first(length), codePage);
 }
 
 void appendUtf16Text(std::string& out, Bytes bytes) {

@@ -3,6 +3,7 @@
 #include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/DatabaseFile.h"
+#include "values/CodePageChoice.h"
 #include "values/RowDecoder.h"
 
 namespace pw {
@@ -25,6 +26,7 @@ bool TableScan::select(const std::string& name, const std::string& type,
         return false;
     }
     form_ = layoutFormFor(database_);
+    reportUnknownCollations(name, layout_, context_);
 
     TablePageInputs inputs;
     inputs.advancedMode = context_.options.advancedMode();
