@@ -2,8 +2,10 @@
 // The subcommands of pagewright-cli. Each verb lives in its own file and
 // registers itself with a static CommandRegistration.
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,5 +48,9 @@ bool parseArguments(const Command& command, int argc, char** argv, int first, Ar
 
 // Prints "pagewright-cli: message" to stderr.
 void printError(const std::string& message);
+
+// Reads --code-page N: unset when absent; false (after a usage error naming
+// the supported code pages) when N is not one the decoder supports.
+bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage);
 
 }  // namespace pw::cli

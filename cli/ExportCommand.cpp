@@ -49,10 +49,13 @@ int runExport(const Arguments& arguments) {
     options.overwrite = arguments.has("force");
     options.sourcePath = arguments.positionals[0];
 
+    std::optional<int32_t> codePage;
+    if (!codePageOption(arguments, codePage)) return kExitUsage;
     bool deletedScan = arguments.has("deleted-scan");
     auto opened = openDataFile(arguments.positionals[0], mode == "advanced", arguments.has("deleted") || deletedScan,
                                deletedScan);
     if (!opened) return kExitUnreadable;
+    opened->context.options.forcedCodePage = codePage;
     Database database(*opened->file);
     options.databaseName = scriptBaseName(opened->file->databaseName);
 
@@ -83,9 +86,10 @@ int runExport(const Arguments& arguments) {
 CommandRegistration registration(
     {"export",
      "export FILE --to sql|csv|sqlite --out PATH [--tables T1,T2] [--schema-only] [--mode standard|advanced] "
-     "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max]",
+     "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max] "
+     "[--code-page N]",
      "saves the recovered tables as SQL Server scripts, CSV files or a SQLite database",
-     {"to", "out", "tables", "mode"},
+     {"to", "out", "tables", "mode", "code-page"},
      {"schema-only", "deleted", "deleted-scan", "force", "compatible", "script-per-table", "collation", "no-max"},
      runExport});
 

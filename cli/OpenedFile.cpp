@@ -23,6 +23,11 @@ void TerminalSink::setStatusText(const std::string& text) { status_ = text; }
 
 void TerminalSink::recoveryError(const std::string& text) { lastError = text; }
 
+void TerminalLogSink::addLogLine(const std::string& text) {
+    finishLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void TerminalSink::finishLine() {
     if (lineOpen_) std::fprintf(stderr, "\r%70s\r", "");
     lineOpen_ = false;
@@ -36,7 +41,6 @@ std::unique_ptr<OpenedFile> openDataFile(const std::string& path, bool advanced,
     opened->context.options.recoveryMode = advanced ? 2 : 1;
     opened->context.options.showDeleted = showDeleted;
     opened->context.options.showAdvancedDeleted = showAdvancedDeleted;
-    opened->context.options.collations = loadCollationList(collationFileBesideExecutable());
     opened->file = std::make_unique<DatabaseFile>(path, advanced, opened->context);
     opened->sink.finishLine();
     if (!opened->file->isOpen()) {

@@ -1,6 +1,7 @@
 #pragma once
-// Opening a data file for a CLI verb: the run context (collations loaded
-// from beside the executable), a terminal progress sink, the DatabaseFile.
+// Opening a data file for a CLI verb: the run context, a terminal progress
+// sink, the DatabaseFile. Collations come from the compiled table
+// (app/Collations.h); nothing is read at start-up.
 
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ private:
     uint32_t upper_ = 0;
     std::string status_;
     bool lineOpen_ = false;
+};
+
+// The same, also printing the engine's log lines (warnings) on stderr.
+class TerminalLogSink : public TerminalSink {
+public:
+    void addLogLine(const std::string& text) override;
 };
 
 struct OpenedFile {

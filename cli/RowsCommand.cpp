@@ -14,7 +14,8 @@ namespace pw::cli {
 namespace {
 
 constexpr const char* kSynopsis =
-    "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json]";
+    "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json] "
+    "[--code-page N]";
 
 bool parseFormat(const std::string& text, RowTextFormat& format) {
     if (text == "tsv") format = RowTextFormat::Tsv;
@@ -58,16 +59,22 @@ int runRows(const Arguments& arguments) {
         printError("--limit needs a whole number");
         return kExitUsage;
     }
+    std::optional<int32_t> codePage;
+    if (!codePageOption(arguments, codePage)) return kExitUsage;
     const bool deletedScan = arguments.has("deleted-scan");
     // The page-body scan only runs together with ghost records.
     const bool deleted = arguments.has("deleted") || deletedScan;
     auto opened = openDataFile(arguments.positionals[0], mode == "advanced", deleted, deletedScan);
     if (!opened) return kExitUnreadable;
+    opened->context.options.forcedCodePage = codePage;
     Database database(*opened->file);
     opened->sink.finishLine();
 
     DefinitionReader definitions(database, *opened->file, opened->context);
     definitions.readLoadTimeDefinitions();
+    // From here on the engine's warnings (unknown collations …) go to stderr.
+    TerminalLogSink warnings;
+    opened->context.sink = &warnings;
     TableScan scan(database, *opened->file, opened->context);
     const std::string& table = arguments.positionals[1];
     bool found = false;
@@ -114,7 +121,7 @@ int runRows(const Arguments& arguments) {
 CommandRegistration registration({"rows", kSynopsis,
                                   "every row of a table, large values included (NULL: \\N in tsv, empty in csv, "
                                   "null in json)",
-                                  {"mode", "limit", "format"}, {"deleted", "deleted-scan"}, runRows});
+                                  {"mode", "limit", "format", "code-page"}, {"deleted", "deleted-scan"}, runRows});
 
 }  // namespace
 }  // namespace pw::cli
