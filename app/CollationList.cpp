@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
+
+#include "app/Collations.h"
 
 namespace pw {
 namespace {
@@ -78,6 +81,23 @@ std::optional<int64_t> findCollationKey(const CollationList& list, int32_t colla
     int64_t low = int64_t(uint32_t(collationId) & 0xFFFFu);
     if (list.count(low)) return low;
     return std::nullopt;
+}
+
+CollationList collationOverrides(const CollationList& list) {
+    CollationList overrides;
+    for (const auto& [id, entry] : list) {
+        auto compiled = describeCollation(uint32_t(int32_t(id)));
+        if (compiled && compiled->name == entry.name && compiled->codePage == entry.codePage) continue;
+        overrides.emplace(id, entry);
+    }
+    return overrides;
+}
+
+const CollationList& userCollationOverrides() {
+    static std::once_flag once;
+    static CollationList overrides;
+    std::call_once(once, [] { overrides = collationOverrides(loadCollationList(collationFileBesideExecutable())); });
+    return overrides;
 }
 
 }  // namespace pw

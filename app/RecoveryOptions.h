@@ -19,11 +19,15 @@ struct RecoveryOptions {
     bool showDeleted = false;
     bool showAdvancedDeleted = false;
     std::string logFolder;  // always ends with a separator once set by the dialog
+    // Collations the user chose to list (the desktop application loads
+    // collation.txt here for its manual choice); they win over the compiled
+    // table of app/Collations.h. Empty: the compiled table alone.
     CollationList collations;
     bool autoDetectCollation = true;
     int64_t manualCollationId = 0;
-    // Forces the code page of all non-Unicode text (files whose catalog
-    // names the wrong collation); unset: each column's collation decides.
+    // The user's code page for every char/varchar/text value of the run
+    // (one of values/CodePageText.h's supported pages), for files whose
+    // catalog names the wrong collation; unset: each column's collation decides.
     std::optional<int32_t> forcedCodePage;
 
     bool advancedMode() const { return recoveryMode == int32_t(RecoveryMode::Advanced); }

@@ -1,5 +1,7 @@
-// Loads whole catalogs from data files whose system table pages the fuzzer
-// mutates, then selects every object and lists every table. The base file
+// The whole-file path: opens data files whose catalog and data pages the
+// fuzzer mutates, loads the catalog, reads the definitions, selects every
+// object and reads every table's rows (provenance and damage tally
+// included, deleted records too when asked). The base file
 // is a small fixture database (2005 format, or SQL Server 2000 format), or
 // the files named by PW_FUZZ_BASE and PW_FUZZ_LEGACY_BASE (corpus files,
 // copied to a temporary folder first). Only crashes, hangs and sanitizer
@@ -26,6 +28,8 @@
 #include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/DatabaseFile.h"
+#include "values/OpenedDatabase.h"
+#include "values/ValueText.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
 
@@ -135,12 +139,16 @@ Base prepare(const std::filesystem::path& directory, bool legacy) {
     }
     std::ofstream(base.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(base.bytes.data()), std::streamsize(base.bytes.size()));
-    // The pages worth mutating: everything the catalog loader reads.
+    // The pages worth mutating: everything the catalog loader reads, and
+    // the tables' data pages.
     RunContext context;
     DatabaseFile file(base.path, false, context);
     for (const auto& [objectId, pages] : file.systemPageMap)
         for (const PageEntry& entry : pages)
             if (objectId > 0) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
+    for (const auto& [objectId, pages] : file.dataPageMap)
+        for (const PageEntry& entry : pages)
+            if (objectId > 100) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
     if (base.pageOffsets.empty()) base.pageOffsets.push_back(0);
     base.fd = ::open(base.path.c_str(), O_RDWR);
     return base;
@@ -167,17 +175,32 @@ Bases& bases() {
     return all;
 }
 
-void exercise(DatabaseFile& file) {
-    Database database(file);
-    std::vector<CatalogObject> objects = database.objects;
+void exercise(RunContext& context, const std::string& path, bool advanced) {
+    OpenOptions options;
+    options.advancedMode = advanced;
+    auto opened = OpenedDatabase::open(path, context, options);
+    if (!opened) return;
+    const Database& database = opened->catalog();
+    std::string text;
+    const std::vector<CatalogObject> objects = database.objects();
     for (size_t i = 0; i < objects.size() && i < 64; ++i) {
         const CatalogObject& object = objects[i];
-        std::vector<DefinitionRow> definitions = {{std::to_string(object.objectId), "2", "0x41004200"}};
-        database.selectObject(object.name, object.type, definitions);
+        (void)opened->definitionText(object.objectId);
         (void)database.catalogRowCount(object.objectId);
-        (void)database.dataPagesOf(object.objectId);
+        (void)database.childObjectsOf(object.objectId);
+        TableSelection selection = opened->selectTable(object.objectId);
+        if (!selection.hasRows()) continue;
+        auto reader = opened->readTable(selection, opened->readOptions());
+        reader->read([&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                text.clear();
+                for (const Value& value : rows.row(r)) appendValueText(text, value);
+            }
+            return true;
+        });
     }
     (void)database.findScalarType(56, 56);
+    (void)opened->damage().summary();
 }
 
 }  // namespace
@@ -204,8 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         RunContext context;
         context.options.showDeleted = (mode & 8) != 0;
-        DatabaseFile file(base.path, false, context);
-        if (file.isOpen()) exercise(file);
+        context.options.showAdvancedDeleted = (mode & 16) != 0;
+        exercise(context, base.path, (mode & 32) != 0);
     }
     // Put the page back for the next input.
     if (::pwrite(base.fd, base.bytes.data() + offset, kPageSize, off_t(offset)) != ssize_t(kPageSize)) std::abort();

@@ -1,64 +1,57 @@
-// Feeds arbitrary bytes as one page to every page and record parser:
-// slotted pages with records (ordinary, compressed with a layout for the
-// expansion, sparse), the page-body scan of deleted records, large-value
-// pages, IAM pages and the boot page. Only crashes and sanitizer reports count.
+// Feeds arbitrary bytes as one page to every page and record parser: the
+// slotted page and each record it gives (ordinary and compressed forms,
+// sparse vectors, forwarding targets), the page-body scan, the compression
+// information, IAM pages, the boot page and the page checks. Only crashes
+// and sanitizer reports count.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "app/RunContext.h"
-#include "catalog/ColumnDescriptor.h"
 #include "storage/BootPage.h"
+#include "storage/CompressedRecordView.h"
 #include "storage/IamPage.h"
-#include "storage/RecordPage.h"
-#include "storage/TextMixPage.h"
+#include "storage/PageBodyScan.h"
+#include "storage/PageCompressionInfo.h"
+#include "storage/PageStore.h"
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pw;
     // A short input fills the start of the page (header, records) and the
     // end (the slot array) so that small inputs still reach the records.
-    PageBytes page(kPageSize, 0);
-    size_t used = size < kPageSize ? size : kPageSize;
-    size_t front = size < kPageSize ? (used + 1) / 2 : used;
-    std::copy(data, data + front, page.begin());
-    std::copy(data + front, data + used, page.end() - long(used - front));
-    static const std::vector<ColumnDescriptor> layout = {
-        ColumnDescriptor("int(4)", "a", 9),          ColumnDescriptor("bigint(8)", "b", 0),
-        ColumnDescriptor("nvarchar(40)", "c", 11),   ColumnDescriptor("datetime(8)", "d", 4),
-        ColumnDescriptor("decimal(9)", "e", 24),     ColumnDescriptor("char(10)", "f", 3),
-        ColumnDescriptor("bit(1)", "g", 2),          ColumnDescriptor("varbinary(-1)", "h", 16),
-    };
-    RunContext context;
-    context.options.showDeleted = size > 0 && (data[0] & 1);
-    context.options.showAdvancedDeleted = size > 0 && (data[0] & 2);
-    {
-        RecordPageOptions options = RecordPageOptions::from(context, &layout);
-        CDataPage dataPage(page, nullptr, options);
-        for (size_t slot = 0; slot < dataPage.records.size(); ++slot) {
-            if (const CPrimaryRecord* record = dataPage.primaryRecord(slot)) {
-                (void)record->nullBit(3);
-                (void)record->fixedView();
-            }
-        }
+    PageBuffer buffer;
+    const size_t used = std::min(size, kPageSize);
+    const size_t front = size < kPageSize ? (used + 1) / 2 : used;
+    std::copy(data, data + front, buffer.bytes.begin());
+    std::copy(data + front, data + used, buffer.bytes.end() - long(used - front));
+    (void)checkPage(buffer.span());
+    Bytes page = buffer.view();
+
+    SlottedPage slotted = SlottedPage::parse(page);
+    std::vector<VariableColumn> variables;
+    std::vector<SparseValue> sparse;
+    for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
+        Bytes record = slotted.recordBytes(slot);
+        RecordView view = RecordView::parse(record, &variables);
+        (void)view.nullBit(3);
+        (void)view.forwardingTarget();
+        for (const VariableColumn& column : variables)
+            if (column.complex && isSparseVector(column.bytes)) parseSparseVector(column.bytes, sparse);
+        CompressedRecordView compressed = CompressedRecordView::parse(record, &variables);
+        for (size_t c = 0; c < compressed.codeCount(); ++c) (void)compressed.code(c);
     }
-    {
-        context.legacyCatalog = true;
-        CDataPage legacyPage(page, nullptr, RecordPageOptions::from(context));
-        context.legacyCatalog = false;
-    }
-    {
-        TextMixPage textPage(page, nullptr, context.stopRequested);
-        for (size_t slot = 0; slot < textPage.records.size(); ++slot)
-            if (TextRecord* record = textPage.textRecord(slot)) (void)record->data();
-    }
-    {
-        IamPage iam(page, nullptr, RecordPageOptions::from(context));
-        (void)iam.extentList(1u << 20);
-    }
-    BootPage boot(Bytes(page.data(), page.size()));
-    for (size_t offset = 96; offset < kPageSize; offset += 997)
-        (void)CPrimaryRecord::measure(Bytes(page.data(), page.size()), offset, {});
+    scanPageBody(slotted, [](uint16_t, Bytes record) {
+        (void)RecordView::parse(record);
+        return true;
+    });
+    PageCompressionInfo compression = parsePageCompressionInfo(page, slotted.header(), false);
+    (void)compression;
+    IamPage iam = parseIamPage(page);
+    forEachAllocatedExtent(iam, 1u << 20, [](int64_t) {});
+    BootPage boot(page);
+    (void)boot;
     return 0;
 }

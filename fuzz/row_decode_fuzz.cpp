@@ -1,30 +1,27 @@
 // Mutated pages through the row decoder and the large-value reader. The
-// input is cut into three pages: a data page decoded against a fixed layout
-// of every kind of column (rowset and legacy placement, listing mode on and
-// off, with and without deleted records), and two large-value pages written
-// into a small data file at pages 20 and 21, which text pointers, in-row
-// roots and the links inside the pages themselves lead to. Only crashes,
-// hangs and sanitizer reports count.
-
-#include <fcntl.h>
-#include <unistd.h>
+// input is cut into three pages: a data page decoded against a layout of
+// every kind of column (rowset and legacy placement, large values read or
+// left unread, with and without definition-table rules), and two
+// large-value pages at pages 20 and 21 of an in-memory source, which text
+// pointers, in-row roots and the links inside the pages themselves lead
+// to. Only crashes, hangs and sanitizer reports count.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
-#include "catalog/ColumnDescriptor.h"
-#include "storage/DatabaseFile.h"
-#include "storage/RecordPage.h"
-#include "storage/TextMixPage.h"
-#include "tools/fixtures/DatabaseImage.h"
+#include "storage/DamageTally.h"
+#include "storage/PageBodyScan.h"
+#include "storage/PageCompressionInfo.h"
+#include "storage/PageStore.h"
+#include "storage/SlottedPage.h"
 #include "tools/fixtures/LobFixtures.h"
+#include "tools/fixtures/MemoryPageSource.h"
+#include "tools/fixtures/TableFixtures.h"
 #include "values/RowDecoder.h"
+#include "values/ValueText.h"
 
 namespace {
 
@@ -43,111 +40,90 @@ PageBytes pageFrom(const uint8_t* data, size_t size) {
     return page;
 }
 
-std::vector<ColumnDescriptor> makeLayout() {
+TableLayout makeLayout(bool legacy) {
     struct ColumnSketch {
-        const char* typeText;
         TypeCode code;
+        int16_t maxLength;
         int16_t leaf;
     };
     const ColumnSketch sketches[] = {
-        {"int(4)", TypeCode::Int, 4},          {"bit(1)", TypeCode::Bit, 8},
-        {"bit(1)", TypeCode::Bit, 8},          {"datetime(8)", TypeCode::DateTime, 9},
-        {"decimal(9)", TypeCode::Decimal, 17}, {"char(6)", TypeCode::Char, 26},
-        {"nvarchar(40)", TypeCode::NVarChar, -1}, {"ntext(16)", TypeCode::NText, -2},
-        {"image(16)", TypeCode::Image, -3},    {"varchar(-1)", TypeCode::VarChar, -4},
-        {"xml(-1)", TypeCode::Xml, -5},        {"sql_variant(8016)", TypeCode::SqlVariant, -6},
-        {"varbinary(-1)", TypeCode::VarBinary, -7}, {"text(16)", TypeCode::Text, -8},
-        {"int(4)", TypeCode::Int, 0},
+        {TypeCode::Int, 4, 4},          {TypeCode::Bit, 1, 8},          {TypeCode::Bit, 1, 8},
+        {TypeCode::DateTime, 8, 9},     {TypeCode::Decimal, 9, 17},     {TypeCode::Char, 6, 26},
+        {TypeCode::NVarChar, 80, -1},   {TypeCode::NText, 16, -2},      {TypeCode::Image, 16, -3},
+        {TypeCode::VarChar, -1, -4},    {TypeCode::Xml, -1, -5},        {TypeCode::SqlVariant, 8016, -6},
+        {TypeCode::VarBinary, -1, -7},  {TypeCode::Text, 16, -8},       {TypeCode::DateTime2, 8, 32},
+        {TypeCode::DateTimeOffset, 10, 40}, {TypeCode::Int, 4, 0},
     };
-    std::vector<ColumnDescriptor> layout;
+    TableLayout layout;
+    layout.legacyCatalog = legacy;
+    layout.form = legacy ? LayoutForm::Legacy : LayoutForm::Rowset;
     int32_t id = 1;
     for (const ColumnSketch& sketch : sketches) {
-        ColumnDescriptor column(sketch.typeText, "c" + std::to_string(id), int32_t(sketch.code));
-        column.typeCode = sketch.code;
-        column.columnId = id;
-        column.physicalColumnId = id;
-        column.stored = true;
-        column.leafOffset = sketch.leaf;
-        column.legacyRowOffset = sketch.leaf;
-        column.nullBit = id;
-        column.precision = 10;
-        column.scale = 2;
-        column.nullable = true;
-        layout.push_back(column);
+        TableColumn column = fixtures::storedColumn(sketch.code, sketch.maxLength, "c" + std::to_string(id), id,
+                                                    sketch.leaf, id, 10, 2);
+        column.placement.legacyRowOffset = sketch.leaf;
+        layout.columns.push_back(column);
         ++id;
     }
-    layout.back().sparse = true;  // read from the sparse vector when there is one
+    layout.columns.back().schema.sparse = true;  // read from the sparse vector when there is one
     return layout;
 }
-
-// The small data file the large-value pages are written into.
-struct FuzzFile {
-    FuzzFile() {
-        path = std::filesystem::temp_directory_path() / ("pagewright-row-fuzz-" + std::to_string(getpid()) + ".mdf");
-        fixtures::DatabaseImage image(32);
-        image.addStandardPages("fuzz", 661, 872468488);
-        image.writeTo(path);
-        descriptor = ::open(path.c_str(), O_WRONLY);
-        file = std::make_unique<DatabaseFile>(path.string(), false, context);
-    }
-    ~FuzzFile() {
-        file.reset();
-        if (descriptor >= 0) ::close(descriptor);
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-    void writePage(int32_t pageNumber, const PageBytes& page) {
-        if (descriptor < 0) return;
-        ssize_t written = ::pwrite(descriptor, page.data(), page.size(), off_t(pageNumber) * off_t(kPageSize));
-        (void)written;
-    }
-
-    std::filesystem::path path;
-    int descriptor = -1;
-    RunContext context;
-    std::unique_ptr<DatabaseFile> file;
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzFile fuzzFile;
-    static const std::vector<ColumnDescriptor> layout = makeLayout();
-    if (!fuzzFile.file || !fuzzFile.file->isOpen()) return 0;
-
+    static const TableLayout rowsetLayout = makeLayout(false);
+    static const TableLayout legacyLayout = makeLayout(true);
     const size_t third = size / 3;
-    PageBytes dataPage = pageFrom(data, third);
-    fuzzFile.writePage(kFirstTextPage, pageFrom(data + third, third));
-    fuzzFile.writePage(kFirstTextPage + 1, pageFrom(data + 2 * third, size - 2 * third));
+    fixtures::MemoryPageSource source(32);
+    const PageBytes dataPage = pageFrom(data, third);
+    source.setPage(kFirstTextPage, pageFrom(data + third, third));
+    source.setPage(kFirstTextPage + 1, pageFrom(data + 2 * third, size - 2 * third));
+    DamageTally damage;
+    PageStore store(source, &damage);
 
-    RunContext& context = fuzzFile.context;
     const uint8_t flags = size > 0 ? data[0] : 0;
-    context.options.showDeleted = (flags & 1) != 0;
-    context.options.showAdvancedDeleted = (flags & 2) != 0;
-    context.listingInProgress = (flags & 4) != 0;
-    context.legacyCatalog = (flags & 8) != 0;
-    const LayoutForm form = (flags & 16) ? LayoutForm::Legacy : LayoutForm::Rowset;
+    const TableLayout& layout = (flags & 8) ? legacyLayout : rowsetLayout;
+    TablePlan plan = makeTablePlan(layout, TextDecoding{}, (flags & 32) != 0);
+    DecodeOptions options;
+    options.readLargeValues = (flags & 4) == 0;
+    LargeValueReader reader(&store);
+    RowDecoder decoder(plan, options, &reader);
+    RowBatch batch(layout.columns.size());
 
-    LargeValueReader reader(fuzzFile.file.get(), context);
-    {
-        CDataPage page(dataPage, fuzzFile.file.get(), RecordPageOptions::from(context, &layout));
-        std::vector<DecodedRow> rows;
-        decodeRecords(page, layout, {form, (flags & 32) != 0}, context, reader, rows);
-        for (const DecodedRow& row : rows)
-            for (size_t c = 0; c < row.size(); ++c) (void)row.text(c);
-    }
+    SlottedPage page = SlottedPage::parse(Bytes(dataPage.data(), dataPage.size()));
+    PageCompressionInfo compression = parsePageCompressionInfo(page.bytes(), page.header(), layout.legacyCatalog);
+    decoder.setPage(&compression);
+    std::string text;
+    auto decode = [&](Bytes record, int32_t slot) {
+        RowOrigin origin;
+        origin.page = PagePointer{1, 10};
+        origin.slot = slot;
+        decoder.decode(record, origin, batch, &damage);
+    };
+    for (size_t slot = 0; slot < page.slotCount(); ++slot) decode(page.recordBytes(slot), int32_t(slot));
+    if (flags & 2) scanPageBody(page, [&](uint16_t, Bytes record) {
+        decode(record, -1);
+        return true;
+    });
+    for (size_t r = 0; r < batch.size(); ++r)
+        for (const Value& value : batch.row(r)) appendValueText(text, value);
+
     // Every slot of the large-value pages as a value root, through a text
     // pointer and through an in-row root whose links cover both pages.
     std::vector<fixtures::LobLink> links;
+    std::string bytes;
     for (int16_t slot = 0; slot < 8; ++slot) {
-        for (int32_t page = kFirstTextPage; page <= kFirstTextPage + 1; ++page) {
-            RowId id = fixtures::rowId(page, slot);
+        for (int32_t number = kFirstTextPage; number <= kFirstTextPage + 1; ++number) {
+            RowId id = fixtures::rowId(number, slot);
             std::vector<uint8_t> pointer = fixtures::textPointer(id);
-            (void)reader.readTextPointerValue(TextPointerReader(Bytes(pointer.data(), pointer.size())));
+            bytes.clear();
+            (void)reader.readTextPointer(Bytes(pointer.data(), pointer.size()), bytes);
             links.push_back({id, 1});
         }
     }
     std::vector<uint8_t> root = fixtures::inRowRoot(4, links);
-    (void)reader.readInRowRootValue(Bytes(root.data(), root.size()));
+    bytes.clear();
+    (void)reader.readInRowRoot(Bytes(root.data(), root.size()), bytes);
     return 0;
 }

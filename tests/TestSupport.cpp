@@ -1,9 +1,11 @@
 #include "tests/TestSupport.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pw::test {
@@ -61,6 +63,24 @@ std::vector<std::map<std::string, std::string>> readTsv(const std::filesystem::p
     }
     return rows;
 }
+
+CommandResult runCommand(const std::string& commandLine) {
+    CommandResult result;
+    TempDir dir;
+    const std::filesystem::path errPath = dir.file("stderr.txt");
+    std::FILE* pipe = ::popen((commandLine + " 2>'" + errPath.string() + "'").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.out.append(buffer, got);
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return result;
+}
+
+std::string cliCommand() { return "'" + std::string(PW_BINARY_DIR) + "/pagewright-cli'"; }
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

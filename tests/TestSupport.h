@@ -57,6 +57,16 @@ public:
 // A tab-separated file with a header line: one map of column name -> text per row.
 std::vector<std::map<std::string, std::string>> readTsv(const std::filesystem::path& path);
 
+// Runs a command line through the shell: its exit code, stdout and stderr.
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+CommandResult runCommand(const std::string& commandLine);
+// The command-line tool of this build, quoted for the shell.
+std::string cliCommand();
+
 // Reads a whole file into bytes.
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -330,6 +330,41 @@ TEST(RowsCorpus, DefinitionsEqualTheirScripts) {
     }
 }
 
+TEST(RowsCorpus, EveryTextSampleDecodesWithItsColumnsCodePage) {
+    PW_REQUIRE_CORPUS();
+    auto samples = test::readTsv(test::corpusDir() / "truth" / "text_samples.tsv");
+    ASSERT_FALSE(samples.empty());
+    size_t matched = 0;
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.at("file") + " " + sample.at("table") + " " + sample.at("key") + " " + sample.at("column"));
+        Opened opened(test::corpusFile(sample.at("file")), false);
+        ASSERT_TRUE(opened.database);
+        const CatalogObject* object = tableNamed(opened.database->catalog(), sample.at("table"));
+        ASSERT_NE(object, nullptr);
+        TableSelection selection = opened.database->selectTable(object->objectId);
+        size_t keyColumn = selection.layout.columns.size(), valueColumn = keyColumn;
+        for (size_t c = 0; c < selection.layout.columns.size(); ++c) {
+            if (selection.layout.columns[c].schema.name == sample.at("key_column")) keyColumn = c;
+            if (selection.layout.columns[c].schema.name == sample.at("column")) valueColumn = c;
+        }
+        ASSERT_LT(keyColumn, selection.layout.columns.size());
+        ASSERT_LT(valueColumn, selection.layout.columns.size());
+        size_t found = 0;
+        auto reader = opened.database->readTable(selection, opened.database->readOptions());
+        reader->read([&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                RowView row = rows.row(r);
+                if (valueText(row[keyColumn]) != sample.at("key")) continue;
+                if (valueText(row[valueColumn]) == sample.at("expected_text")) ++found;
+            }
+            return true;
+        });
+        EXPECT_EQ(found, 1u);
+        matched += found == 1;
+    }
+    EXPECT_EQ(matched, samples.size());
+}
+
 TEST(RowsCorpus, LargeValuesOfNorthwindAreWhole) {
     PW_REQUIRE_CORPUS();
     Opened opened(test::corpusFile("v539_northwind_sql2000_msi.mdf"), false);

@@ -1,4 +1,10 @@
-// 8-bit character data by code page, and the code page of a column.
+// 8-bit character data by code page (double-byte pages and UTF-8 with the
+// count of what could not be decoded), the code page of a column and the
+// resolver the decoder calls per column. Expected texts are hand-derived
+// from the vendors' mapping tables (the code page tables Microsoft published
+// on unicode.org: CP932.TXT, CP936.TXT, CP949.TXT, CP950.TXT, CP1251.TXT,
+// CP1254.TXT) and, for UTF-8, from the Unicode Standard's "maximal subpart"
+// rule for replacing ill-formed sequences (chapter 3.9, U+FFFD substitution).
 
 #include <gtest/gtest.h>
 
@@ -6,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/RunContext.h"
+#include "tests/TestSupport.h"
+#include "values/CodePageChoice.h"
 #include "values/CodePageText.h"
 
 namespace pw {
@@ -77,6 +86,171 @@ TEST(ValuesCodePage, CodePageForColumn) {
     EXPECT_EQ(codePageForColumn(53272, options), 950);      // the database collation wins
     options.databaseCodePage = 0;
     EXPECT_EQ(codePageForColumn(99, options), 1252);        // no usable database code page
+}
+
+struct Decoded {
+    int32_t codePage;
+    ByteVector bytes;
+    const char* expected;
+    size_t replaced;
+};
+
+void expectDecodes(const std::vector<Decoded>& cases) {
+    for (const Decoded& c : cases) {
+        std::string out = "<";
+        TextDecodeResult result = appendCodePageText(out, Bytes(c.bytes), c.codePage);
+        EXPECT_EQ(out, std::string("<") + c.expected) << c.codePage << " case " << (&c - cases.data());
+        EXPECT_EQ(result.replaced, c.replaced) << c.codePage << " case " << (&c - cases.data());
+    }
+}
+
+TEST(ValuesCodePage, DecodesWholeCharactersOfEachPage) {
+    expectDecodes({
+        // 日本 ア ｶﾅ: two double-byte kanji, a double-byte katakana, two single-byte half-width katakana.
+        {932, {0x93, 0xFA, 0x96, 0x7B, 0x83, 0x41, 0xB6, 0xC5},
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x82\xA2\xEF\xBD\xB6\xEF\xBE\x85", 0},
+        {932, {0x82, 0xA0}, "\xE3\x81\x82", 0},                                        // あ
+        // 系统管理 and the euro sign 0x80 of code page 936.
+        {936, {0xCF, 0xB5, 0xCD, 0xB3, 0xB9, 0xDC, 0xC0, 0xED, 0x80},
+         "\xE7\xB3\xBB\xE7\xBB\x9F\xE7\xAE\xA1\xE7\x90\x86\xE2\x82\xAC", 0},
+        {949, {0xC7, 0xD1, 0xB1, 0xB9, 0xBE, 0xEE}, "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", 0},  // 한국어
+        {950, {0xA4, 0x70, 0xB5, 0xD8, 0xA4, 0xA4}, "\xE5\xB0\x8F\xE8\x8F\xAF\xE4\xB8\xAD", 0},  // 小華中
+        {1251, {0xC0, 0xED, 0xE0, 0xF1, 0xF2, 0xE0, 0xF1, 0xE8, 0xFF},
+         "\xD0\x90\xD0\xBD\xD0\xB0\xD1\x81\xD1\x82\xD0\xB0\xD1\x81\xD0\xB8\xD1\x8F", 0},   // Анастасия
+        {1254, {0x4B, 0x6F, 0xF0, 0x75, 0xFE, 0x75, 0xDD, 0xFD},
+         "Ko\xC4\x9Fu\xC5\x9Fu\xC4\xB0\xC4\xB1", 0},                                    // Koğuşuİı
+        {65001, {0xD0, 0x9F, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80},
+         "\xD0\x9F\xE4\xB8\xAD\xF0\x9F\x98\x80", 0},                                   // П中😀
+    });
+}
+
+TEST(ValuesCodePage, LeadByteWithoutItsTrailIsReplacedAndCounted) {
+    expectDecodes({
+        // A value ending with a lone lead byte: the characters before it
+        // stay, the lead byte is one U+FFFD, nothing is dropped or merged.
+        {932, {0x93, 0xFA, 0x93}, "\xE6\x97\xA5\xEF\xBF\xBD", 1},
+        {936, {0xD6, 0xD0, 0xD6}, "\xE4\xB8\xAD\xEF\xBF\xBD", 1},
+        {949, {0xC7, 0xD1, 0xC7}, "\xED\x95\x9C\xEF\xBF\xBD", 1},
+        {950, {0xA4, 0xA4, 0xA4}, "\xE4\xB8\xAD\xEF\xBF\xBD", 1},
+        {950, {0xA4}, "\xEF\xBF\xBD", 1},
+        // A lead byte before a byte that cannot follow it: the ASCII byte stays.
+        {932, {0x82, 0x20, 0x41}, "\xEF\xBF\xBD A", 1},
+        {949, {0xC7, 0x41}, "\xEF\xBF\xBD" "A", 1},
+        // Bytes no character starts with.
+        {932, {0xA0, 0x41}, "\xEF\xBF\xBD" "A", 1},
+        {936, {0xFF}, "\xEF\xBF\xBD", 1},
+    });
+    // Two values cut between a lead and a trail byte decode apart: the
+    // first value's lead byte never takes the second value's first byte
+    // (96 7B together would be 本).
+    std::string out;
+    const ByteVector first = {0x41, 0x96};
+    const ByteVector second = {0x7B, 0x42};
+    size_t replaced = appendCodePageText(out, Bytes(first), 932).replaced;
+    replaced += appendCodePageText(out, Bytes(second), 932).replaced;
+    EXPECT_EQ(out, "A\xEF\xBF\xBD{B");
+    EXPECT_EQ(replaced, 1u);
+}
+
+TEST(ValuesCodePage, InvalidUtf8IsReplacedPerMaximalSubpart) {
+    expectDecodes({
+        {65001, {0xE4, 0xB8}, "\xEF\xBF\xBD", 1},                          // cut-off sequence: one
+        {65001, {0xE4, 0xB8, 0xAD, 0xE4, 0xB8}, "\xE4\xB8\xAD\xEF\xBF\xBD", 1},
+        {65001, {0xE4, 0xB8, 0x41}, "\xEF\xBF\xBD" "A", 1},
+        {65001, {0xF0, 0x9F, 0x98}, "\xEF\xBF\xBD", 1},
+        {65001, {0x41, 0xFF, 0x42}, "A\xEF\xBF\xBD" "B", 1},
+        {65001, {0xC0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD", 2},            // overlong
+        {65001, {0xE0, 0x80, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3},
+        {65001, {0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3},  // surrogate
+        {65001, {0xF4, 0x90, 0x80, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 4},
+        {65001, {0x80}, "\xEF\xBF\xBD", 1},
+        {65001, {0xF5}, "\xEF\xBF\xBD", 1},
+        {65001, {0xF0, 0x90, 0x80, 0x80}, "\xF0\x90\x80\x80", 0},          // U+10000 is fine
+    });
+}
+
+TEST(ValuesCodePage, SingleBytePagesReplaceOnlyWhatHasNoCharacter) {
+    expectDecodes({
+        {1252, {0x81}, "\xC2\x81", 0},        // 0x80-0x9F gaps: the C1 control, as Windows converts it
+        {1253, {0xAA}, "\xEF\xBF\xBD", 1},   // unassigned in 1253
+        {874, {0xDB}, "\xEF\xBF\xBD", 1},    // unassigned in 874
+    });
+}
+
+TEST(ValuesCodePage, SupportedCodePages) {
+    const std::vector<int32_t> expected = {437,  850,  874,  932,  936,  949,  950,  1250, 1251,
+                                           1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001};
+    auto pages = supportedCodePages();
+    EXPECT_EQ(std::vector<int32_t>(pages.begin(), pages.end()), expected);
+    EXPECT_TRUE(isSupportedCodePage(936));
+    EXPECT_FALSE(isSupportedCodePage(1200));
+    EXPECT_FALSE(isSupportedCodePage(0));
+}
+
+TEST(ValuesCodePage, ResolverPicksTheColumnCodePage) {
+    struct Case {
+        uint32_t column;
+        uint32_t database;
+        std::optional<int> forced;
+        int32_t codePage;
+        bool unknown;
+    } cases[] = {
+        {53269, 872468488, std::nullopt, 1251, false},   // Cyrillic_General_CI_AS column in a 1252 database
+        {0, 53284, std::nullopt, 936, false},            // no collation: the database default
+        {0, 0, std::nullopt, 1252, false},               // no database collation either
+        {55295, 53274, std::nullopt, 1254, true},        // designator 2047 is unknown: the database default
+        {55295, 0, std::nullopt, 1252, true},
+        {53283, 53269, std::nullopt, 1251, false},       // Hindi_CI_AS is Unicode only: the database default
+        {0x24D008, 53256, std::nullopt, 65001, false},   // Latin1_General_100_CI_AS_SC_UTF8
+        {0x24D7FF, 53256, std::nullopt, 65001, false},   // _UTF8 bit: UTF-8 whatever the designator
+        {872468488, 53269, 1251, 1251, false},           // the user's code page wins
+        {55295, 53269, 874, 874, false},
+    };
+    for (const Case& c : cases) {
+        CodePageChoice choice = resolveCodePage(c.column, c.database, c.forced);
+        EXPECT_EQ(choice.codePage, c.codePage) << c.column;
+        EXPECT_EQ(choice.unknownCollation, c.unknown) << c.column;
+    }
+}
+
+TEST(ValuesCodePage, ForcedCodePageAppliesToEveryColumn) {
+    RecoveryOptions options;
+    options.collationKnown = true;
+    options.databaseCollationId = 872468488;
+    options.databaseCodePage = 1252;
+    EXPECT_EQ(codePageForColumn(53269, options), 1251);
+    EXPECT_EQ(codePageForColumn(872468488, options), 1252);
+    EXPECT_EQ(codePageForColumn(55295, options), 1252);
+    options.forcedCodePage = 1251;
+    for (int32_t id : {53269, 872468488, 55295, 0, -1}) EXPECT_EQ(codePageForColumn(id, options), 1251) << id;
+}
+
+TEST(ValuesCodePage, UnknownCollationsAreReportedOncePerColumn) {
+    test::RecordingSink sink;
+    RunContext context;
+    context.sink = &sink;
+    context.options.collationKnown = true;
+    context.options.databaseCollationId = 53269;
+    context.options.databaseCodePage = 1251;
+    std::vector<ColumnDescriptor> layout;
+    auto add = [&](const char* typeText, const char* name, TypeCode code, int32_t collationId) {
+        ColumnDescriptor column(typeText, name, int32_t(code));
+        column.collationId = collationId;
+        layout.push_back(column);
+    };
+    add("varchar(10)", "known", TypeCode::VarChar, 53274);
+    add("char(10)", "odd", TypeCode::Char, 55295);
+    add("nvarchar(10)", "wide", TypeCode::NVarChar, 55295);  // Unicode data needs no code page
+    add("text", "notes", TypeCode::Text, 2047);
+    add("int", "number", TypeCode::Int, 0);
+    EXPECT_EQ(reportUnknownCollations("T", layout, context), 2u);
+    ASSERT_EQ(sink.logLines.size(), 2u);
+    EXPECT_EQ(sink.logLines[0],
+              "Warning: unknown collation id 55295 in column T.odd; decoded with code page 1251 (the database default)");
+    EXPECT_EQ(sink.logLines[1],
+              "Warning: unknown collation id 2047 in column T.notes; decoded with code page 1251 (the database default)");
+    context.options.forcedCodePage = 1252;  // the user chose the code page: nothing to report
+    EXPECT_EQ(reportUnknownCollations("T", layout, context), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "values/CodePageText.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -13,13 +14,8 @@ namespace pw {
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
-
-// ---- single-byte code pages: one table of UTF-8 texts per code page -------
-
-struct ByteTable {
-    // UTF-8 of each byte value: up to 3 bytes plus the length.
-    std::array<std::array<char, 4>, 256> text{};
-};
+constexpr int32_t kSupported[] = {437,  850,  874,  932,  936,  949,  950,  1250, 1251,
+                                  1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001};
 
 const char* iconvName(int32_t codePage) {
     switch (codePage) {
@@ -43,182 +39,252 @@ const char* iconvName(int32_t codePage) {
     }
 }
 
-bool isSingleByte(int32_t codePage) {
-    return codePage == 437 || codePage == 850 || codePage == 874 ||
-           (codePage >= 1250 && codePage <= 1258);
-}
-
-bool isMultiByte(int32_t codePage) {
+bool isDoubleByte(int32_t codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }
 
-void storeCodePoint(std::array<char, 4>& slot, uint32_t codePoint) {
+// One converted character: its UTF-8 bytes (up to 3, every code page here
+// stays in the BMP) and their count; count 0 marks a byte that cannot be
+// decoded.
+struct Utf8Slot {
+    std::array<char, 3> bytes{};
+    uint8_t length = 0;
+};
+
+Utf8Slot slotFor(uint32_t codePoint) {
+    Utf8Slot slot;
     std::string utf8;
     appendUtf8(utf8, codePoint);
-    slot[3] = char(utf8.size());
-    for (size_t i = 0; i < utf8.size() && i < 3; ++i) slot[i] = utf8[i];
+    slot.length = uint8_t(std::min<size_t>(utf8.size(), slot.bytes.size()));
+    std::copy_n(utf8.data(), slot.length, slot.bytes.data());
+    return slot;
 }
 
-// Converts one byte with iconv; 0 when the code page leaves it undefined.
-uint32_t convertSingleByte(iconv_t cd, uint8_t byte) {
-    char input[1] = {char(byte)};
-    char output[16];
-    char* in = input;
-    size_t inLeft = 1;
-    char* outPtr = output;
-    size_t outLeft = sizeof(output);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0) return 0;
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // flush a held-back base character
-    if (outPtr - output < 4) return 0;
-    // UTF-32LE: the first character only (a byte never yields more).
-    uint32_t codePoint = uint32_t(uint8_t(output[0])) | (uint32_t(uint8_t(output[1])) << 8) |
-                         (uint32_t(uint8_t(output[2])) << 16) | (uint32_t(uint8_t(output[3])) << 24);
-    return codePoint;
-}
+// ---- conversions with iconv, used only while building a table -------------
 
-std::unique_ptr<ByteTable> buildTable(int32_t codePage) {
-    auto table = std::make_unique<ByteTable>();
-    iconv_t cd = iconv_open("UTF-32LE", iconvName(codePage));
-    for (int b = 0; b < 256; ++b) {
-        uint32_t codePoint = b < 0x80 ? uint32_t(b) : 0;
-        if (b >= 0x80 && cd != iconv_t(-1)) codePoint = convertSingleByte(cd, uint8_t(b));
-        // Undefined in the code page: the code point of the same number.
-        if (b >= 0x80 && codePoint == 0) codePoint = uint32_t(b);
-        storeCodePoint(table->text[size_t(b)], codePoint);
+class Converter {
+public:
+    explicit Converter(int32_t codePage) {
+        const char* name = iconvName(codePage);
+        cd_ = name ? iconv_open("UTF-32LE", name) : iconv_t(-1);
     }
-    if (cd != iconv_t(-1)) iconv_close(cd);
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != iconv_t(-1); }
+
+    enum class Result { Character, Incomplete, Invalid };
+    // Converts exactly `length` bytes into one code point.
+    Result convert(const uint8_t* bytes, size_t length, uint32_t& codePoint) {
+        if (!ok()) return Result::Invalid;
+        char input[4];
+        std::copy_n(reinterpret_cast<const char*>(bytes), length, input);
+        char output[32];
+        char* in = input;
+        size_t inLeft = length;
+        char* outPtr = output;
+        size_t outLeft = sizeof(output);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        size_t result = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+        int error = errno;
+        iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);  // flush a held-back base character
+        if (result == size_t(-1)) return error == EINVAL ? Result::Incomplete : Result::Invalid;
+        if (inLeft != 0 || outPtr - output != 4) return Result::Invalid;  // none or several characters
+        codePoint = uint32_t(uint8_t(output[0])) | (uint32_t(uint8_t(output[1])) << 8) |
+                    (uint32_t(uint8_t(output[2])) << 16) | (uint32_t(uint8_t(output[3])) << 24);
+        return codePoint <= 0xFFFF ? Result::Character : Result::Invalid;
+    }
+
+private:
+    iconv_t cd_ = iconv_t(-1);
+};
+
+// A byte the code page leaves undefined: the C1 control of the same number
+// in 0x80-0x9F (what Windows makes of it), nothing from 0xA0 on.
+Utf8Slot undefinedByte(uint8_t byte) { return byte < 0xA0 ? slotFor(byte) : Utf8Slot{}; }
+
+// ---- the tables -------------------------------------------------------------
+
+struct SingleByteTable {
+    std::array<Utf8Slot, 256> slots{};
+};
+
+struct DoubleByteTable {
+    std::array<Utf8Slot, 256> singles{};  // length 0: a lead byte or an invalid byte
+    std::array<bool, 256> lead{};
+    std::array<uint16_t, 65536> pairs{};  // lead << 8 | trail -> code point; 0: unassigned
+};
+
+std::unique_ptr<SingleByteTable> buildSingleByteTable(int32_t codePage) {
+    auto table = std::make_unique<SingleByteTable>();
+    Converter converter(codePage);
+    for (int b = 0; b < 256; ++b) {
+        uint8_t byte = uint8_t(b);
+        uint32_t codePoint = 0;
+        if (b < 0x80) table->slots[size_t(b)] = slotFor(uint32_t(b));
+        else if (converter.convert(&byte, 1, codePoint) == Converter::Result::Character)
+            table->slots[size_t(b)] = slotFor(codePoint);
+        else table->slots[size_t(b)] = undefinedByte(byte);
+    }
     return table;
 }
 
-const ByteTable& tableFor(int32_t codePage) {
-    // Slots for 437, 850, 874 and 1250-1258; built once, never freed.
-    static std::mutex mutex;
-    static std::atomic<const ByteTable*> tables[12] = {};
-    size_t slot = codePage == 437 ? 9 : codePage == 850 ? 10 : codePage == 874 ? 11
-                                                                               : size_t(codePage - 1250);
-    const ByteTable* table = tables[slot].load(std::memory_order_acquire);
+std::unique_ptr<DoubleByteTable> buildDoubleByteTable(int32_t codePage) {
+    auto table = std::make_unique<DoubleByteTable>();
+    Converter converter(codePage);
+    for (int b = 0; b < 256; ++b) {
+        uint8_t byte = uint8_t(b);
+        uint32_t codePoint = 0;
+        if (b < 0x80) {
+            table->singles[size_t(b)] = slotFor(uint32_t(b));
+            continue;
+        }
+        switch (converter.convert(&byte, 1, codePoint)) {
+            case Converter::Result::Character: table->singles[size_t(b)] = slotFor(codePoint); break;
+            case Converter::Result::Incomplete: table->lead[size_t(b)] = true; break;
+            case Converter::Result::Invalid: table->singles[size_t(b)] = undefinedByte(byte); break;
+        }
+    }
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        if (!table->lead[size_t(lead)]) continue;
+        // Trail bytes of these pages lie in 0x40-0xFE.
+        for (int trail = 0x40; trail < 0xFF; ++trail) {
+            const uint8_t pair[2] = {uint8_t(lead), uint8_t(trail)};
+            uint32_t codePoint = 0;
+            if (converter.convert(pair, 2, codePoint) == Converter::Result::Character && codePoint != 0)
+                table->pairs[size_t(lead << 8 | trail)] = uint16_t(codePoint);
+        }
+    }
+    return table;
+}
+
+// One table per code page, built at its first use and kept for the life of
+// the process; readers only load the published pointer.
+template <typename Table>
+const Table& tableFor(int32_t codePage, std::atomic<const Table*>& slot, std::unique_ptr<Table> (*build)(int32_t)) {
+    const Table* table = slot.load(std::memory_order_acquire);
     if (table != nullptr) return *table;
+    static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
-    table = tables[slot].load(std::memory_order_relaxed);
+    table = slot.load(std::memory_order_relaxed);
     if (table == nullptr) {
-        table = buildTable(codePage).release();
-        tables[slot].store(table, std::memory_order_release);
+        table = build(codePage).release();
+        slot.store(table, std::memory_order_release);
     }
     return *table;
 }
 
-void appendSingleByte(std::string& out, Bytes bytes, int32_t codePage) {
-    const ByteTable& table = tableFor(codePage);
+const SingleByteTable& singleByteTable(int32_t codePage) {
+    // 437, 850, 874, 1250-1258.
+    static std::atomic<const SingleByteTable*> tables[12] = {};
+    size_t slot = codePage == 437 ? 9 : codePage == 850 ? 10 : codePage == 874 ? 11 : size_t(codePage - 1250);
+    return tableFor(codePage, tables[slot], &buildSingleByteTable);
+}
+
+const DoubleByteTable& doubleByteTable(int32_t codePage) {
+    static std::atomic<const DoubleByteTable*> tables[4] = {};
+    size_t slot = codePage == 932 ? 0 : codePage == 936 ? 1 : codePage == 949 ? 2 : 3;
+    return tableFor(codePage, tables[slot], &buildDoubleByteTable);
+}
+
+void appendSlot(std::string& out, const Utf8Slot& slot) { out.append(slot.bytes.data(), slot.length); }
+
+void appendReplacement(std::string& out, TextDecodeResult& result) {
+    out.append("\xEF\xBF\xBD");
+    ++result.replaced;
+}
+
+TextDecodeResult appendSingleByte(std::string& out, Bytes bytes, int32_t codePage) {
+    TextDecodeResult result;
+    const SingleByteTable& table = singleByteTable(codePage);
     for (uint8_t b : bytes) {
-        const auto& slot = table.text[b];
-        out.append(slot.data(), size_t(uint8_t(slot[3])));
+        const Utf8Slot& slot = table.slots[b];
+        if (slot.length == 0) appendReplacement(out, result);
+        else appendSlot(out, slot);
     }
+    return result;
 }
 
-// ---- multibyte code pages through per-thread iconv descriptors ------------
-
-class ThreadConverters {
-public:
-    ~ThreadConverters() {
-        for (auto& entry : entries_)
-            if (entry.cd != iconv_t(-1)) iconv_close(entry.cd);
-    }
-    iconv_t get(int32_t codePage) {
-        for (auto& entry : entries_)
-            if (entry.codePage == codePage) return entry.cd;
-        for (auto& entry : entries_) {
-            if (entry.codePage == 0) {
-                entry.codePage = codePage;
-                entry.cd = iconv_open("UTF-8", iconvName(codePage));
-                return entry.cd;
-            }
-        }
-        return iconv_t(-1);
-    }
-
-private:
-    struct Entry {
-        int32_t codePage = 0;
-        iconv_t cd = iconv_t(-1);
-    };
-    std::array<Entry, 4> entries_{};
-};
-
-void appendMultiByte(std::string& out, Bytes bytes, int32_t codePage) {
-    thread_local ThreadConverters converters;
-    iconv_t cd = converters.get(codePage);
-    if (cd == iconv_t(-1)) {
-        appendSingleByte(out, bytes, kDefaultCodePage);
-        return;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-    size_t inLeft = bytes.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-        // Runs of plain ASCII need no conversion.
-        if (uint8_t(*in) < 0x80) {
-            out.push_back(*in);
-            ++in;
-            --inLeft;
-            continue;
-        }
-        char* outPtr = buffer;
-        size_t outLeft = sizeof(buffer);
-        size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, size_t(outPtr - buffer));
-        if (result != size_t(-1)) break;
-        if (errno == E2BIG) continue;
-        // EILSEQ (invalid or unmapped) or EINVAL (cut off at the end): one
-        // replacement character for the byte, then go on with the next one.
-        appendUtf8(out, kReplacement);
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-}
-
-// ---- UTF-8 -----------------------------------------------------------------
-
-void appendUtf8Checked(std::string& out, Bytes bytes) {
+TextDecodeResult appendDoubleByte(std::string& out, Bytes bytes, int32_t codePage) {
+    TextDecodeResult result;
+    const DoubleByteTable& table = doubleByteTable(codePage);
     size_t i = 0;
     while (i < bytes.size()) {
         uint8_t b = bytes[i];
         if (b < 0x80) {
             out.push_back(char(b));
             ++i;
-            continue;
-        }
-        size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-        if (length == 0 || bytes.size() - i < length) {
-            appendUtf8(out, kReplacement);
+        } else if (!table.lead[b]) {
+            const Utf8Slot& slot = table.singles[b];
+            if (slot.length == 0) appendReplacement(out, result);
+            else appendSlot(out, slot);
             ++i;
-            continue;
-        }
-        uint32_t codePoint = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            uint8_t c = bytes[i + k];
-            if ((c & 0xC0) != 0x80) {
-                valid = false;
-                break;
+        } else if (bytes.size() - i < 2) {
+            appendReplacement(out, result);  // a lead byte cut off at the end
+            ++i;
+        } else {
+            uint8_t trail = bytes[i + 1];
+            uint16_t codePoint = table.pairs[size_t(b) << 8 | trail];
+            if (codePoint != 0) {
+                appendUtf8(out, codePoint);
+                i += 2;
+            } else {
+                appendReplacement(out, result);
+                // An ASCII byte after the lead byte is text of its own.
+                i += trail < 0x80 ? 1 : 2;
             }
-            codePoint = (codePoint << 6) | (c & 0x3F);
         }
-        if (valid) {
-            // Overlong forms, surrogates and values beyond U+10FFFF are invalid.
-            valid = !(length == 3 && codePoint < 0x800) && !(length == 4 && codePoint < 0x10000) &&
-                    !(codePoint >= 0xD800 && codePoint <= 0xDFFF) && codePoint <= 0x10FFFF;
-        }
-        if (!valid) {
-            appendUtf8(out, kReplacement);
+    }
+    return result;
+}
+
+// The length of the valid UTF-8 sequence at `i`, or 0 with `bad` set to the
+// length of its maximal invalid subpart (at least 1).
+size_t utf8SequenceAt(Bytes bytes, size_t i, size_t& bad) {
+    uint8_t b = bytes[i];
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;  // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) length = 2;
+    else if (b == 0xE0) length = 3, low = 0xA0;
+    else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) length = 3;
+    else if (b == 0xED) length = 3, high = 0x9F;  // no surrogates
+    else if (b == 0xF0) length = 4, low = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) length = 4;
+    else if (b == 0xF4) length = 4, high = 0x8F;  // nothing past U+10FFFF
+    bad = 1;
+    if (length == 0) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if (bytes.size() - i <= k) return 0;  // cut off: the bytes so far are one subpart
+        uint8_t c = bytes[i + k];
+        bool inRange = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+        if (!inRange) return 0;
+        bad = k + 1;
+    }
+    return length;
+}
+
+TextDecodeResult appendUtf8Checked(std::string& out, Bytes bytes) {
+    TextDecodeResult result;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] < 0x80) {
+            out.push_back(char(bytes[i]));
             ++i;
+            continue;
+        }
+        size_t bad = 1;
+        size_t length = utf8SequenceAt(bytes, i, bad);
+        if (length == 0) {
+            appendReplacement(out, result);
+            i += bad;
             continue;
         }
         out.append(reinterpret_cast<const char*>(bytes.data() + i), length);
         i += length;
     }
+    return result;
 }
 
 bool allAscii(Bytes bytes) {
@@ -229,18 +295,20 @@ bool allAscii(Bytes bytes) {
 
 }  // namespace
 
-void appendCodePageText(std::string& out, Bytes bytes, int32_t codePage) {
+std::span<const int32_t> supportedCodePages() { return kSupported; }
+
+bool isSupportedCodePage(int32_t codePage) {
+    return std::binary_search(std::begin(kSupported), std::end(kSupported), codePage);
+}
+
+TextDecodeResult appendCodePageText(std::string& out, Bytes bytes, int32_t codePage) {
     if (allAscii(bytes)) {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return;
+        return {};
     }
-    if (codePage == kUtf8CodePage) {
-        appendUtf8Checked(out, bytes);
-    } else if (isMultiByte(codePage)) {
-        appendMultiByte(out, bytes, codePage);
-    } else {
-        appendSingleByte(out, bytes, isSingleByte(codePage) ? codePage : kDefaultCodePage);
-    }
+    if (codePage == kUtf8CodePage) return appendUtf8Checked(out, bytes);
+    if (isDoubleByte(codePage)) return appendDoubleByte(out, bytes, codePage);
+    return appendSingleByte(out, bytes, isSupportedCodePage(codePage) ? codePage : kDefaultCodePage);
 }
 
 std::string decodeCodePage(Bytes bytes, int32_t codePage) {

@@ -1,23 +1,45 @@
 #pragma once
 // 8-bit character data of a collation's code page turned into UTF-8.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "app/Collations.h"
 #include "storage/ByteReader.h"
 
 namespace pw {
 
-constexpr int32_t kUtf8CodePage = 65001;
 constexpr int32_t kDefaultCodePage = 1252;
 
-// Decodes bytes of a Windows code page (874, 932, 936, 949, 950, 1250-1258,
-// the OEM pages 437 and 850 of the SQL collations, 65001 = UTF-8) into UTF-8.
-// A byte the code page leaves undefined becomes the code point of the same
-// number; an invalid multibyte sequence becomes U+FFFD and decoding goes on
-// with the next byte. An unknown code page decodes as 1252. Never throws.
+// What decoding one value met.
+struct TextDecodeResult {
+    // Bytes or byte sequences the code page cannot decode; each became one
+    // U+FFFD in the text.
+    size_t replaced = 0;
+};
+
+// The code pages the decoder knows: 437, 850, 874, 932, 936, 949, 950,
+// 1250-1258 and 65001 (UTF-8), ascending.
+std::span<const int32_t> supportedCodePages();
+bool isSupportedCodePage(int32_t codePage);
+
+// Appends the UTF-8 text of `bytes` in `codePage` to `out`; allocates
+// nothing beyond the growth of `out` (the tables of a code page are built
+// once per process, at its first use, and shared by every thread).
+//  * Single-byte pages (437, 850, 874, 1250-1258): a byte the page leaves
+//    undefined in 0x80-0x9F becomes the C1 control of the same number (as
+//    Windows converts it); an undefined byte from 0xA0 on becomes U+FFFD.
+//  * Double-byte pages (932, 936, 949, 950): a lead byte is decoded together
+//    with its trail byte, never alone. A lead byte at the end of the value
+//    or before a byte that cannot follow it becomes U+FFFD (an ASCII byte
+//    after it is kept as itself); an unassigned pair becomes one U+FFFD.
+//  * 65001: UTF-8; each maximal invalid subsequence becomes one U+FFFD
+//    (overlong forms, surrogates and values past U+10FFFF are invalid).
+// An unknown code page decodes as 1252. Every U+FFFD made is counted.
+TextDecodeResult appendCodePageText(std::string& out, Bytes bytes, int32_t codePage);
+// The text alone.
 std::string decodeCodePage(Bytes bytes, int32_t codePage);
-// As decodeCodePage, appending to `out`.
-void appendCodePageText(std::string& out, Bytes bytes, int32_t codePage);
 
 }  // namespace pw

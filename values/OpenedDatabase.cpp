@@ -16,7 +16,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     opened->store_ = std::make_unique<PageStore>(*opened->file_, &opened->damage_);
     TextDecoding& text = opened->text_;
     text.databaseCollationId = options.collationId ? *options.collationId : opened->database_->databaseCollationId();
-    text.databaseCodePage = codePageForCollation(text.databaseCollationId, TextDecoding{}).codePage;
+    text.databaseCodePage = codePageOfDatabaseCollation(text.databaseCollationId);
     text.forcedCodePage = options.forcedCodePage;
     return opened;
 }

@@ -26,13 +26,6 @@ float floatFromBits(uint32_t bits) {
     return value;
 }
 
-size_t countReplacements(std::string_view text) {
-    size_t count = 0;
-    for (size_t at = text.find("\xEF\xBF\xBD"); at != std::string_view::npos; at = text.find("\xEF\xBF\xBD", at + 3))
-        ++count;
-    return count;
-}
-
 Value timeParts(ValueKind kind, int64_t days, uint64_t units, int scale) {
     Value v;
     v.kind = kind;
@@ -53,8 +46,7 @@ Value ValueDecoder::binary(Bytes bytes, ValueKind kind) {
 
 Value ValueDecoder::narrowText(Bytes bytes, int32_t codePage, ValueNotes& notes) {
     scratch_.clear();
-    appendCodePageText(scratch_, bytes, codePage);
-    notes.replacedCharacters += countReplacements(scratch_);
+    notes.replacedCharacters += appendCodePageText(scratch_, bytes, codePage).replaced;
     return Value::makeText(arena_->copy(scratch_));
 }
 
