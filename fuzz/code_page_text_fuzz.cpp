@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/Collations.h"
-#include "values/CodePageChoice.h"
 #include "values/CodePageText.h"
+#include "values/TextDecoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto info = pw::describeCollation(id);
     auto codePage = pw::collationCodePage(id);
     if (info.has_value() != codePage.has_value() && !(codePage && *codePage == pw::kUtf8CodePage)) std::abort();
-    pw::CodePageChoice choice = pw::resolveCodePage(id, 872468488, std::nullopt);
+    pw::TextDecoding decoding;
+    decoding.databaseCollationId = 872468488;
+    decoding.databaseCodePage = 1252;
+    pw::ColumnCodePage choice = pw::codePageForCollation(id, decoding);
     std::string out;
     pw::TextDecodeResult result = pw::appendCodePageText(out, text, choice.codePage);
     if (result.replaced > text.size()) std::abort();
