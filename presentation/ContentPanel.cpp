@@ -4,7 +4,7 @@
 
 namespace pw {
 
-void ClearContentPanel(ContentSink& content, int columnCount) {
+void clearContentPanel(ContentSink& content, int columnCount) {
     if (columnCount > 0) {
         content.deleteAllRows();
         // The list keeps one empty-headed filler column after the table's.
@@ -14,16 +14,20 @@ void ClearContentPanel(ContentSink& content, int columnCount) {
     content.setDefinitionText(std::string());
 }
 
-bool isListedColumn(const ColumnDescriptor& descriptor, bool legacyCatalog) {
-    return legacyCatalog || descriptor.physicalColumnId != kNotStored;
+bool isListedColumn(const TableColumn& column, bool legacyCatalog) {
+    return legacyCatalog || column.placement.stored;
 }
 
-int SetupRecordColumns(ContentSink& content, const std::vector<ColumnDescriptor>& layout, bool legacyCatalog) {
+int setupRecordColumns(ContentSink& content, const TableLayout& layout, bool withRecordState) {
     content.deleteAllRows();
     int inserted = 0;
-    for (const ColumnDescriptor& descriptor : layout) {
-        if (!isListedColumn(descriptor, legacyCatalog)) continue;
-        content.insertColumn(inserted, descriptor.name, kRecordColumnWidth);
+    for (const TableColumn& column : layout.columns) {
+        if (!isListedColumn(column, layout.legacyCatalog)) continue;
+        content.insertColumn(inserted, column.schema.name, kRecordColumnWidth);
+        ++inserted;
+    }
+    if (withRecordState) {
+        content.insertColumn(inserted, kRecordStateHeading, kRecordColumnWidth);
         ++inserted;
     }
     return inserted;

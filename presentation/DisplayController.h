@@ -20,8 +20,9 @@ public:
     // number and the other paging counters go back to 0.
     virtual void resetPaging() = 0;
     // Background thread: shows the rows, definition or key script of the
-    // selected item `item`.
-    virtual void displaySelectedObject(TreeItem item) = 0;
+    // selected item `item`. True after a complete display, false after a
+    // quiet end (nothing loaded, an item that stands for nothing).
+    virtual bool displaySelectedObject(TreeItem item) = 0;
     // Background threads of the "Previous Records" and "Next Records" buttons.
     virtual void showPreviousRecords() = 0;
     virtual void showNextRecords() = 0;

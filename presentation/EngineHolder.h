@@ -1,37 +1,26 @@
 #pragma once
 // The engine objects of the current recovery run, owned by the main window:
-// the open data file, (once loaded) its catalog, and the reader of the
-// catalog's object definitions. They live from the worker's open step until
-// the next Open, a failed open, or Close, and serve every later display. One
-// background thread at a time uses them.
+// the opened database (its files, catalog and definitions). It lives from
+// the worker's open step until the next Open, a failed open, or Close, and
+// serves every later display. One background thread at a time uses it.
 
 #include <cstdint>
 #include <memory>
 
-#include "catalog/Database.h"
-#include "catalog/DefinitionReader.h"
-#include "storage/DatabaseFile.h"
+#include "values/OpenedDatabase.h"
 
 namespace pw {
 
 struct EngineHolder {
-    std::unique_ptr<DatabaseFile> file;
-    // The catalog of the file; refers to `file`, so it goes first.
-    std::unique_ptr<Database> database;
-    // The definition lists of the catalog; refers to both, so it goes first.
-    std::unique_ptr<DefinitionReader> definitions;
+    std::unique_ptr<OpenedDatabase> database;
     bool advancedMode = false;
-    // Counts releases: state kept for a display (a table's page list) is
-    // valid only while the generation it was made in lasts.
+    // Counts releases: state kept for a display (a table's page sequence)
+    // is valid only while the generation it was made in lasts.
     uint64_t generation = 0;
 
-    bool hasFile() const { return file != nullptr; }
     bool hasDatabase() const { return database != nullptr; }
-    // Releases the definitions, the catalog, then the file.
     void release() {
-        definitions.reset();
         database.reset();
-        file.reset();
         ++generation;
     }
 };

@@ -1,7 +1,7 @@
 #include "presentation/KeyScripts.h"
 
+#include "catalog/SqlName.h"
 #include "catalog/TableConstraints.h"
-#include "export/SqlTypeText.h"
 
 namespace pw {
 namespace {
@@ -25,14 +25,18 @@ std::string scriptWithoutTable(KeyKind kind, const std::string& constraintName) 
     return "ALTER TABLE  WITH NOCHECK ADD CONSTRAINT " + bracketName(constraintName) + " UNIQUE ( )";
 }
 
-std::string legacyKeyScript(const Database& database, KeyKind kind, const std::string& constraintName,
-                            int64_t itemData) {
-    LegacyKeyColumns key = legacyKeyColumns(database.legacyTables, itemData, kind);
+std::string schemaOfTable(const Database& database, int32_t tableId) {
+    const CatalogObject* table = database.objectById(tableId);
+    return table ? database.schemaNameOf(*table) : std::string("dbo");
+}
+
+std::string legacyKeyScript(const Database& database, KeyKind kind, int32_t tableId,
+                            const std::string& constraintName) {
+    LegacyKeyColumns key = legacyKeyColumns(database.contents().legacyTables, tableId, kind);
     if (!key.found) return scriptWithoutTable(kind, constraintName);
     // This catalog form does not tell the index kind or the column order
     // directions, so the script leaves both to the server's defaults.
-    const std::string table = bracketName(tableSchemaName(database, key.tableName, "U ")) + "." +
-                              bracketName(key.tableName);
+    const std::string table = bracketName(schemaOfTable(database, tableId)) + "." + bracketName(key.tableName);
     if (kind == KeyKind::Primary) return "ALTER TABLE " + table + " ADD PRIMARY KEY (" + joinedNames(key.columns) + ")";
     return "ALTER TABLE " + table + " WITH NOCHECK ADD CONSTRAINT " + bracketName(constraintName) +
            " UNIQUE \r\n(\r\n" + joinedNames(key.columns) + "\r\n)";
@@ -40,10 +44,10 @@ std::string legacyKeyScript(const Database& database, KeyKind kind, const std::s
 
 }  // namespace
 
-LegacyKeyColumns legacyKeyColumns(const std::vector<LegacyTable>& tables, int64_t itemData, KeyKind kind) {
+LegacyKeyColumns legacyKeyColumns(const std::vector<LegacyTable>& tables, int32_t tableId, KeyKind kind) {
     LegacyKeyColumns key;
     for (const LegacyTable& table : tables) {
-        if (int64_t(table.objectId) != itemData) continue;
+        if (table.objectId != tableId) continue;
         key.found = true;
         key.tableName = table.name;
         key.columns.clear();
@@ -53,23 +57,15 @@ LegacyKeyColumns legacyKeyColumns(const std::vector<LegacyTable>& tables, int64_
     return key;
 }
 
-std::string tableSchemaName(const Database& database, const std::string& tableName, const std::string& tableType) {
-    // The SQL Server 2000 object table keeps an owner id there, not a schema.
-    if (database.legacyCatalog()) return "dbo";
-    CatalogObject table = database.findObject(tableName, tableType);
-    return schemaNameOf(table.objectId == -1 ? 1 : table.schemaId);
-}
-
-std::string keyScript(const Database& database, bool legacy, KeyKind kind, const std::string& tableName,
-                      const std::string& tableType, const std::string& constraintName, int64_t itemData) {
-    if (legacy) return legacyKeyScript(database, kind, constraintName, itemData);
-    CatalogObject table = database.findObject(tableName, tableType);
-    if (table.objectId == -1) return scriptWithoutTable(kind, constraintName);
-    const std::vector<KeyConstraint> keys = keyConstraintsOf(database, table.objectId);
+std::string keyScript(const Database& database, KeyKind kind, int32_t tableId, const std::string& constraintName) {
+    if (database.legacyCatalog()) return legacyKeyScript(database, kind, tableId, constraintName);
+    const CatalogObject* table = database.objectById(tableId);
+    if (!table) return scriptWithoutTable(kind, constraintName);
+    const std::vector<KeyConstraint> keys = keyConstraintsOf(database, tableId);
     const KeyConstraint* key = findKey(keys, constraintName);
     if (!key || key->primary != (kind == KeyKind::Primary) || key->columns.empty())
         return scriptWithoutTable(kind, constraintName);
-    return keyConstraintScript(schemaNameOf(table.schemaId), tableName, *key);
+    return keyConstraintScript(database.schemaNameOf(*table), table->name, *key);
 }
 
 std::string checkConstraintScript(const std::string& schemaName, const std::string& tableName,

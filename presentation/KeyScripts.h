@@ -14,29 +14,26 @@
 #include <vector>
 
 #include "catalog/Database.h"
-#include "catalog/DefinitionRow.h"
 
 namespace pw {
 
 enum class KeyKind { Primary, Unique };
 
 // A key found through the SQL Server 2000 table list: the table whose object
-// id equals the key node's item data, and the qualifying columns (status
-// bit 0 for a primary key; status 0 or bit 0 for a unique key).
+// id is `tableId`, and the qualifying columns (status bit 0 for a primary
+// key; status 0 or bit 0 for a unique key).
 struct LegacyKeyColumns {
     bool found = false;
     std::string tableName;
     std::vector<std::string> columns;
 };
-LegacyKeyColumns legacyKeyColumns(const std::vector<LegacyTable>& tables, int64_t itemData, KeyKind kind);
+LegacyKeyColumns legacyKeyColumns(const std::vector<LegacyTable>& tables, int32_t tableId, KeyKind kind);
 
-// The script for key `constraintName` of table `tableName` (type "U " or
-// "S "). With the 2005-and-later catalog the key is looked up among the
-// table's keys; with the SQL Server 2000 catalog (`legacy`) it is the walk
-// above over `itemData`. When no table or key is found the script names no
-// table: "ALTER TABLE  ADD PRIMARY KEY ( )".
-std::string keyScript(const Database& database, bool legacy, KeyKind kind, const std::string& tableName,
-                      const std::string& tableType, const std::string& constraintName, int64_t itemData);
+// The script for key `constraintName` of table `tableId`. With the
+// 2005-and-later catalog the key is looked up among the table's keys; with
+// the SQL Server 2000 catalog it is the walk above. When no table or key is
+// found the script names no table: "ALTER TABLE  ADD PRIMARY KEY ( )".
+std::string keyScript(const Database& database, KeyKind kind, int32_t tableId, const std::string& constraintName);
 
 // "ALTER TABLE  [schema].[table] WITH NOCHECK ADD CONSTRAINT[name] CHECK definition".
 std::string checkConstraintScript(const std::string& schemaName, const std::string& tableName,
@@ -46,9 +43,5 @@ std::string checkConstraintScript(const std::string& schemaName, const std::stri
 std::string defaultConstraintScript(const std::string& schemaName, const std::string& tableName,
                                     const std::string& constraintName, const std::string& definition,
                                     const std::string& columnName);
-
-// The schema name of the table object `tableName` of type `tableType`
-// ("dbo" when the object is not found, and with the SQL Server 2000 catalog).
-std::string tableSchemaName(const Database& database, const std::string& tableName, const std::string& tableType);
 
 }  // namespace pw

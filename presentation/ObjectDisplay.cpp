@@ -4,24 +4,8 @@
 
 #include "catalog/TableConstraints.h"
 #include "presentation/ContentPanel.h"
-#include "presentation/KeyScripts.h"
 
 namespace pw {
-namespace {
-
-constexpr const char* kLegacyDefinitionTable = "syscomments";
-constexpr const char* kSystemTableType = "S ";
-constexpr const char* kUserTableType = "U ";
-// Any node that is neither a table nor a key is selected with this type; the
-// type found for the name decides what is shown.
-constexpr const char* kOtherObjectType = "P ";
-
-const std::vector<DefinitionRow>& noDefinitions() {
-    static const std::vector<DefinitionRow> kNone;
-    return kNone;
-}
-
-}  // namespace
 
 bool hasDefinitionText(const std::string& typeCode) {
     static const char* const kCodes[] = {"F ", "P ", "D ", "C ", "PK", "FN", "TR", "IF", "V ", "UQ", "TT", "TF"};
@@ -44,29 +28,22 @@ void ObjectDisplay::resetForRun() {
     listedColumns_ = 0;
 }
 
-const std::vector<DefinitionRow>& ObjectDisplay::loadTimeDefinitions() const {
-    return engine_.definitions ? engine_.definitions->loadTimeRows() : noDefinitions();
-}
-
-std::string ObjectDisplay::definitionText(const std::string& objectIdText) {
-    return engine_.definitions ? engine_.definitions->definitionText(objectIdText) : std::string();
-}
-
 bool ObjectDisplay::buildObjectTree(const std::string& databaseName) {
     resetForRun();
     if (!engine_.hasDatabase()) return false;
-    tree_.CreateTreeFolders(databaseName);
-    return tree_.FillObjectTree(*engine_.database, loadTimeDefinitions());
+    tree_.createTreeFolders(databaseName);
+    return tree_.fillObjectTree(engine_.database->catalog());
 }
 
 void ObjectDisplay::finishObjectTree() {
     tree_.sortUserTables();
     treeSink_.redraw();
-    if (engine_.hasDatabase() && engine_.hasFile()) {
-        engine_.definitions = std::make_unique<DefinitionReader>(*engine_.database, *engine_.file, context_);
-        ClearContentPanel(content_, listedColumns_);
+    if (engine_.hasDatabase()) {
+        clearContentPanel(content_, listedColumns_);
         listedColumns_ = 0;
-        engine_.definitions->readLoadTimeDefinitions();
+        // Read now, with its progress and log lines, rather than at the
+        // first selection that needs a definition.
+        engine_.database->definitions();
     }
     treeSink_.redraw();
 }
@@ -75,12 +52,13 @@ void ObjectDisplay::finishObjectTree() {
 
 void ObjectDisplay::resetPaging() { pager_.reset(); }
 
-void ObjectDisplay::displaySelectedObject(TreeItem item) {
+bool ObjectDisplay::displaySelectedObject(TreeItem item) {
     try {
-        DisplaySelectedObject(item);
+        return display(item);
     } catch (const std::exception&) {
         // Only the standard library throws (memory): the display is over.
         endQuietly();
+        return false;
     }
 }
 
@@ -103,7 +81,6 @@ void ObjectDisplay::showPreviousRecords() {
 // --- The display thread ----------------------------------------------------------------
 
 void ObjectDisplay::endQuietly() {
-    context_.listingInProgress = false;
     context_.isRunning = false;
     content_.showProgress(false);
 }
@@ -113,71 +90,58 @@ void ObjectDisplay::showText(const std::string& text) {
     content_.setDefinitionText(text);
 }
 
-std::string ObjectDisplay::tableTypeOf(TreeItem table) const {
-    const TreeItem folder = treeSink_.parentOf(table);
-    if (folder == kNoTreeItem) return std::string();
-    if (folder == tree_.folders().userTables) return kUserTableType;
-    if (folder == tree_.folders().systemTables) return kSystemTableType;
-    return std::string();
-}
-
-int ObjectDisplay::DisplaySelectedObject(TreeItem item) {
+bool ObjectDisplay::display(TreeItem item) {
     // A stop request left over from work that had ended is not for this
     // display; a Stop pressed from now on clears isRunning as well.
     context_.stopRequested = false;
-    if (!engine_.hasDatabase() || !engine_.hasFile()) {
+    if (!engine_.hasDatabase()) {
         endQuietly();
-        return 0;
+        return false;
     }
-    Database& database = *engine_.database;
-    const bool legacy = context_.legacy();
+    const OpenedDatabase& database = *engine_.database;
 
     // Clear the display of the previous selection.
-    ClearContentPanel(content_, listedColumns_);
+    clearContentPanel(content_, listedColumns_);
     listedColumns_ = 0;
-    database.selectedColumns.clear();
-    database.rowLayout.clear();
-    database.legacySelectedColumns.clear();
 
-    const TreeItem parent = item == kNoTreeItem ? kNoTreeItem : treeSink_.parentOf(item);
-    if (parent == kNoTreeItem || item == tree_.folders().root) {
+    // Items the builder did not make, and the root, stand for nothing.
+    const TreeNode* found = item == kNoTreeItem ? nullptr : tree_.nodeOf(item);
+    if (!found || found->kind == TreeNodeKind::Root) {
         endQuietly();
-        return 0;
+        return false;
     }
+    const TreeNode node = *found;
     const std::string text = treeSink_.itemText(item);
-    const std::string parentText = treeSink_.itemText(parent);
     if (text.empty()) {
         endQuietly();
-        return 0;
+        return false;
     }
 
-    const std::vector<DefinitionRow>& definitions = loadTimeDefinitions();
-    std::string tableType;
-    if (parent == tree_.folders().systemTables) tableType = kSystemTableType;
-    if (parent == tree_.folders().userTables) tableType = kUserTableType;
-    if (!tableType.empty()) {
-        if (!tree_.PopulateTableNode(database, item, definitions, 0))
-            database.rowLayout = database.selectObject(text, tableType, definitions);
-    } else if (parentText == treeText::kPrimaryKey) {
-        showText(keyScriptFor(item, parent, text, true));
-    } else if (parentText == treeText::kUnique) {
-        showText(keyScriptFor(item, parent, text, false));
-    } else {
-        database.rowLayout = database.selectObject(text, kOtherObjectType, definitions);
-    }
-
-    const std::vector<ColumnDescriptor> layout = database.rowLayout;
-    if (database.layoutReady && !layout.empty()) {
-        content_.showRecordList(true);
-        content_.setPreviousEnabled(false);
-        content_.setNextEnabled(false);
-        listedColumns_ = SetupRecordColumns(content_, layout, legacy);
-        pager_.showTableRecords(text, tableType.empty() ? database.selectedObject.type : tableType, definitions);
-    } else if (layout.size() >= 2 && hasDefinitionText(layout[1].infoText)) {
-        showDefinition(text, parentText, parent);
+    switch (node.kind) {
+        case TreeNodeKind::Table: showTable(database, item, node); break;
+        case TreeNodeKind::PrimaryKey: showKeyScript(database, node, KeyKind::Primary); break;
+        case TreeNodeKind::UniqueKey: showKeyScript(database, node, KeyKind::Unique); break;
+        case TreeNodeKind::Object:
+        case TreeNodeKind::Constraint:
+        case TreeNodeKind::ForeignKey: showDefinition(database, node); break;
+        case TreeNodeKind::Root:
+        case TreeNodeKind::Folder:
+        case TreeNodeKind::Column: break;  // nothing to show
     }
     finishDisplay(text);
-    return 1;
+    return true;
+}
+
+void ObjectDisplay::showTable(const OpenedDatabase& database, TreeItem item, const TreeNode& node) {
+    tree_.populateTableNode(database.catalog(), item, 0);
+    TableSelection selection = database.selectTable(node.objectId);
+    if (!selection.hasRows()) return;
+    const bool withRecordState = database.readOptions().includeGhosts;
+    content_.showRecordList(true);
+    content_.setPreviousEnabled(false);
+    content_.setNextEnabled(false);
+    listedColumns_ = setupRecordColumns(content_, selection.layout, withRecordState);
+    pager_.showTableRecords(std::move(selection), withRecordState);
 }
 
 void ObjectDisplay::finishDisplay(const std::string& nodeText) {
@@ -196,54 +160,36 @@ void ObjectDisplay::finishDisplay(const std::string& nodeText) {
     content_.appendLogLine(kScanningCompleted);
 }
 
-std::string ObjectDisplay::keyScriptFor(TreeItem item, TreeItem parent, const std::string& nodeText, bool primary) {
-    const TreeItem table = treeSink_.parentOf(parent);
-    std::string tableType = tableTypeOf(table);
-    if (tableType.empty()) tableType = kUserTableType;
-    return keyScript(*engine_.database, context_.legacy(), primary ? KeyKind::Primary : KeyKind::Unique,
-                     treeSink_.itemText(table), tableType, nodeText, treeSink_.itemData(item));
+void ObjectDisplay::showKeyScript(const OpenedDatabase& database, const TreeNode& node, KeyKind kind) {
+    const Database& catalog = database.catalog();
+    const CatalogObject* key = catalog.objectById(node.objectId);
+    showText(keyScript(catalog, kind, node.tableId, key ? key->name : std::string()));
 }
 
-void ObjectDisplay::showDefinition(const std::string& nodeText, const std::string& parentText, TreeItem parent) {
-    Database& database = *engine_.database;
-    const std::vector<ColumnDescriptor> layout = database.rowLayout;
-    std::string key = layout.empty() ? std::string() : layout[0].infoText;
-    const std::string typeCode = layout.size() >= 2 ? layout[1].infoText : std::string();
-    if (context_.legacy()) {
-        // The SQL Server 2000 definitions are read with the syscomments
-        // layout; the key is the id of the first object of that name.
-        database.rowLayout = database.selectObject(kLegacyDefinitionTable, kSystemTableType, loadTimeDefinitions());
-        key.clear();
-        for (const CatalogObject& object : database.objects) {
-            if (object.name != nodeText) continue;
-            key = std::to_string(object.objectId);
-            break;
-        }
-        if (!database.rowLayout.empty()) database.rowLayout[0].infoText = key;
-    }
-    const std::string definition = definitionText(key);
+void ObjectDisplay::showDefinition(const OpenedDatabase& database, const TreeNode& node) {
+    const Database& catalog = database.catalog();
+    const CatalogObject* object = catalog.objectById(node.objectId);
+    if (!object || !hasDefinitionText(object->type)) return;
+    const std::string definition = database.definitionText(node.objectId);
     showText(definition);
-    if (parentText != treeText::kConstraint) return;
+    if (node.kind != TreeNodeKind::Constraint) return;
 
-    const TreeItem table = treeSink_.parentOf(parent);
-    const std::string tableName = treeSink_.itemText(table);
-    std::string tableType = tableTypeOf(table);
-    if (tableType.empty()) tableType = kUserTableType;
-    const std::string schema = tableSchemaName(database, tableName, tableType);
-    if (typeCode == "D ") {
+    const CatalogObject* table = catalog.objectById(node.tableId);
+    if (!table) return;
+    const std::string schema = catalog.schemaNameOf(*table);
+    if (object->type == "D ") {
         // A default constraint is no check: it is scripted as the default it
         // is when its column is known, else its definition stays as shown.
-        const CatalogObject owner = database.findObject(tableName, tableType);
-        if (owner.objectId == -1 || !engine_.definitions) return;
         for (const DefaultConstraint& constraint :
-             defaultConstraintsOf(database, owner.objectId, engine_.definitions->displayRows())) {
-            if (constraint.name != nodeText) continue;
-            showText(defaultConstraintScript(schema, tableName, nodeText, constraint.definition, constraint.column));
+             defaultConstraintsOf(catalog, table->objectId, database.definitions())) {
+            if (constraint.name != object->name) continue;
+            showText(defaultConstraintScript(schema, table->name, object->name, constraint.definition,
+                                             constraint.column));
             return;
         }
         return;
     }
-    showText(checkConstraintScript(schema, tableName, nodeText, definition));
+    showText(checkConstraintScript(schema, table->name, object->name, definition));
 }
 
 }  // namespace pw

@@ -5,17 +5,20 @@
 // script of a key. Also the part of a recovery run that builds the tree and
 // reads the definitions once the catalog is loaded.
 //
+// A selection is resolved through the node the tree builder made for the
+// item: its kind and object id decide what is shown, never its text.
+//
 // The window calls resetPaging on its own thread, then one of the other
 // DisplayController operations on a background thread; each ends by
 // clearing isRunning and hiding the progress bar, whichever way it ends.
 
 #include <string>
-#include <vector>
 
 #include "app/RunContext.h"
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
 #include "presentation/EngineHolder.h"
+#include "presentation/KeyScripts.h"
 #include "presentation/ObjectTreeBuilder.h"
 #include "presentation/RecordPager.h"
 #include "presentation/TreeSink.h"
@@ -38,18 +41,14 @@ public:
     // Builds the folders under `databaseName` and places every object;
     // false when no object could be placed.
     bool buildObjectTree(const std::string& databaseName);
-    // Sorts "User Tables", redraws, and reads the load-time definitions.
+    // Sorts "User Tables", redraws, and reads the definitions.
     void finishObjectTree();
 
     // --- DisplayController ------------------------------------------------
     void resetPaging() override;
-    void displaySelectedObject(TreeItem item) override;
+    bool displaySelectedObject(TreeItem item) override;
     void showPreviousRecords() override;
     void showNextRecords() override;
-
-    // The display thread's body; 1 after a complete display, 0 after an
-    // early exit.
-    int DisplaySelectedObject(TreeItem item);
 
     ObjectTreeBuilder& treeBuilder() { return tree_; }
     RecordPager& pager() { return pager_; }
@@ -57,16 +56,13 @@ public:
     int listedColumnCount() const { return listedColumns_; }
 
 private:
+    bool display(TreeItem item);
     void endQuietly();
     void showText(const std::string& text);
     void finishDisplay(const std::string& nodeText);
-    // The definition display for a selection that gave no table layout.
-    void showDefinition(const std::string& nodeText, const std::string& parentText, TreeItem parent);
-    std::string keyScriptFor(TreeItem item, TreeItem parent, const std::string& nodeText, bool primary);
-    // "U " or "S " for the table node `table` (by its folder); empty otherwise.
-    std::string tableTypeOf(TreeItem table) const;
-    const std::vector<DefinitionRow>& loadTimeDefinitions() const;
-    std::string definitionText(const std::string& objectIdText);
+    void showTable(const OpenedDatabase& database, TreeItem item, const TreeNode& node);
+    void showDefinition(const OpenedDatabase& database, const TreeNode& node);
+    void showKeyScript(const OpenedDatabase& database, const TreeNode& node, KeyKind kind);
 
     RunContext& context_;
     EngineHolder& engine_;

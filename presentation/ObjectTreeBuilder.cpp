@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "presentation/ContentPanel.h"
 
 namespace pw {
 namespace {
 
-constexpr int64_t kFolderItemData = 0;
 // Progress moves in at most about this many steps.
 constexpr size_t kProgressSteps = 100;
 
@@ -18,28 +19,32 @@ uint32_t clampToU32(size_t value) {
 
 bool isTableType(const std::string& type) { return type == "U " || type == "S "; }
 
+TreeNode folderNode() { return TreeNode{TreeNodeKind::Folder, 0, 0, false}; }
+
 }  // namespace
 
-std::string columnNodeText(const ColumnDescriptor& column) {
-    std::string text = column.name + "  " + column.typeText;
-    if (column.primaryKeyColumn)
+std::string columnNodeText(const TableColumn& column) {
+    const ColumnSchema& schema = column.schema;
+    const KeyMarks& keys = column.keys;
+    std::string text = schema.name + "  " + schema.declaredType();
+    if (keys.primaryKey)
         text += "[Primary Key]";
-    else if (column.uniqueIndexColumn || column.thirdKeyFlag)
+    else if (keys.uniqueKey)
         text += "[Unique]";
-    if (column.foreignKeyColumn)
-        text += "  (foreign key) references " + column.referencedTable + "( " + column.referencedColumn + ")";
+    if (keys.foreignKey)
+        text += "  (foreign key) references " + keys.referencedTable + "( " + keys.referencedColumn + ")";
     return text;
 }
 
-std::string userTableWithMostRows(const Database& database) {
-    std::string best;
+int32_t userTableWithMostRows(const Database& database) {
+    int32_t best = -1;
     int64_t bestRows = -2;
-    for (const CatalogObject& object : database.objects) {
+    for (const CatalogObject& object : database.objects()) {
         if (object.type != "U " || object.name.empty()) continue;
         const int64_t rows = database.catalogRowCount(object.objectId);
         if (rows > bestRows) {
             bestRows = rows;
-            best = object.name;
+            best = object.objectId;
         }
     }
     return best;
@@ -51,26 +56,41 @@ ObjectTreeBuilder::ObjectTreeBuilder(RunContext& context, TreeSink& tree, Conten
 void ObjectTreeBuilder::reset() {
     folders_ = TreeFolders();
     primaryKeyFolder_ = kNoTreeItem;
+    nodes_.clear();
+    objectItems_.clear();
 }
 
-TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text, int64_t itemData) {
+const TreeNode* ObjectTreeBuilder::nodeOf(TreeItem item) const {
+    auto found = nodes_.find(item);
+    return found == nodes_.end() ? nullptr : &found->second;
+}
+
+TreeItem ObjectTreeBuilder::itemOfObject(int32_t objectId) const {
+    auto found = objectItems_.find(objectId);
+    return found == objectItems_.end() ? kNoTreeItem : found->second;
+}
+
+TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text, const TreeNode& node) {
     TreeItem item = tree_.insertItem(parent, text, true);
-    if (item != kNoTreeItem && itemData != 0) tree_.setItemData(item, itemData);
+    if (item == kNoTreeItem) return item;
+    if (node.objectId != 0) tree_.setItemData(item, node.objectId);
+    nodes_[item] = node;
     return item;
 }
 
-void ObjectTreeBuilder::CreateTreeFolders(const std::string& databaseName) {
+void ObjectTreeBuilder::createTreeFolders(const std::string& databaseName) {
     reset();
     folders_.root = tree_.insertItem(kNoTreeItem, databaseName.empty() ? treeText::kDefaultRoot : databaseName, false);
-    folders_.tables = insertFirst(folders_.root, treeText::kTables, kFolderItemData);
-    folders_.userTables = insertFirst(folders_.tables, treeText::kUserTables, kFolderItemData);
-    folders_.systemTables = insertFirst(folders_.tables, treeText::kSystemTables, kFolderItemData);
-    folders_.programmability = insertFirst(folders_.root, treeText::kProgrammability, kFolderItemData);
-    folders_.functions = insertFirst(folders_.programmability, treeText::kFunctions, kFolderItemData);
-    folders_.storedProcedures = insertFirst(folders_.programmability, treeText::kStoredProcedures, kFolderItemData);
-    folders_.views = insertFirst(folders_.root, treeText::kViews, kFolderItemData);
-    folders_.defaults = insertFirst(folders_.programmability, treeText::kDefault, kFolderItemData);
-    folders_.triggers = insertFirst(folders_.programmability, treeText::kTriggers, kFolderItemData);
+    if (folders_.root != kNoTreeItem) nodes_[folders_.root] = TreeNode{TreeNodeKind::Root, 0, 0, false};
+    folders_.tables = insertFirst(folders_.root, treeText::kTables, folderNode());
+    folders_.userTables = insertFirst(folders_.tables, treeText::kUserTables, folderNode());
+    folders_.systemTables = insertFirst(folders_.tables, treeText::kSystemTables, folderNode());
+    folders_.programmability = insertFirst(folders_.root, treeText::kProgrammability, folderNode());
+    folders_.functions = insertFirst(folders_.programmability, treeText::kFunctions, folderNode());
+    folders_.storedProcedures = insertFirst(folders_.programmability, treeText::kStoredProcedures, folderNode());
+    folders_.views = insertFirst(folders_.root, treeText::kViews, folderNode());
+    folders_.defaults = insertFirst(folders_.programmability, treeText::kDefault, folderNode());
+    folders_.triggers = insertFirst(folders_.programmability, treeText::kTriggers, folderNode());
 }
 
 TreeItem ObjectTreeBuilder::folderForType(const std::string& type) const {
@@ -84,8 +104,9 @@ TreeItem ObjectTreeBuilder::folderForType(const std::string& type) const {
     return kNoTreeItem;
 }
 
-bool ObjectTreeBuilder::FillObjectTree(Database& database, const std::vector<DefinitionRow>& definitions) {
-    const size_t count = database.objects.size();
+bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
+    const std::vector<CatalogObject>& objects = database.objects();
+    const size_t count = objects.size();
     if (count == 0) return false;
     MessageSink& messages = context_.messages();
     messages.setProgressRange(0, clampToU32(count));
@@ -93,24 +114,34 @@ bool ObjectTreeBuilder::FillObjectTree(Database& database, const std::vector<Def
     content_.appendLogLine(treeText::kCreatingTree);
     messages.setProgressPos(0);
 
+    // Names that stand twice in one folder are shown with their schema.
+    std::map<std::pair<TreeItem, std::string>, int> namesInFolder;
+    for (const CatalogObject& object : objects) {
+        const TreeItem folder = folderForType(object.type);
+        if (!object.name.empty() && folder != kNoTreeItem) ++namesInFolder[{folder, object.name}];
+    }
+
     const size_t progressStep = std::max<size_t>(1, (count + kProgressSteps - 1) / kProgressSteps);
     bool processed = false;
     for (size_t i = 0; i < count; ++i) {
         // Stop ends the build; what is placed stays.
         if (context_.stop()) break;
-        // Copies: selecting a table below does not change the object list,
-        // but the strings must outlive the selection either way.
-        const std::string name = database.objects[i].name;
-        const std::string type = database.objects[i].type;
-        if (name.empty()) continue;
+        const CatalogObject& object = objects[i];
+        if (object.name.empty()) continue;
         processed = true;
-        TreeItem folder = folderForType(type);
-        if (folder != kNoTreeItem) {
-            TreeItem node = insertFirst(folder, name, kObjectItemData);
-            if (isTableType(type) && node != kNoTreeItem) {
-                insertFirst(node, treeText::kColumns, kFolderItemData);
-                database.rowLayout = database.selectObject(name, type, definitions);
-                if (!database.rowLayout.empty() && !database.selectedDataPages.empty()) tree_.setBold(node, true);
+        const TreeItem folder = folderForType(object.type);
+        if (folder != kNoTreeItem && !objectItems_.count(object.objectId)) {
+            const bool table = isTableType(object.type);
+            const std::string text = namesInFolder[{folder, object.name}] > 1
+                                         ? database.schemaNameOf(object) + "." + object.name
+                                         : object.name;
+            const TreeItem node = insertFirst(
+                folder, text, TreeNode{table ? TreeNodeKind::Table : TreeNodeKind::Object, object.objectId, 0, false});
+            if (node != kNoTreeItem) objectItems_[object.objectId] = node;
+            if (table && node != kNoTreeItem) {
+                insertFirst(node, treeText::kColumns, TreeNode{TreeNodeKind::Folder, 0, object.objectId, false});
+                const TableSelection selection = database.selectTable(object.objectId);
+                if (selection.hasRows() && !database.dataPagesOf(object.objectId).empty()) tree_.setBold(node, true);
             }
         }
         if (i % progressStep == 0) messages.setProgressPos(clampToU32(i));
@@ -126,56 +157,41 @@ bool ObjectTreeBuilder::FillObjectTree(Database& database, const std::vector<Def
 
 void ObjectTreeBuilder::sortUserTables() { tree_.sortChildren(folders_.userTables); }
 
-bool ObjectTreeBuilder::isUnpopulatedTable(TreeItem item, std::string& type) const {
-    if (item == kNoTreeItem) return false;
-    TreeItem parent = tree_.parentOf(item);
-    if (parent == kNoTreeItem) return false;
-    if (parent == folders_.userTables)
-        type = "U ";
-    else if (parent == folders_.systemTables)
-        type = "S ";
-    else
-        return false;
-    TreeItem first = tree_.firstChild(item);
-    return first != kNoTreeItem && tree_.itemText(first) == treeText::kColumns;
-}
-
-bool ObjectTreeBuilder::PopulateTableNode(Database& database, TreeItem item,
-                                          const std::vector<DefinitionRow>& definitions, int listedColumnCount) {
-    std::string type;
-    if (!isUnpopulatedTable(item, type)) return false;
+bool ObjectTreeBuilder::populateTableNode(const Database& database, TreeItem item, int listedColumnCount) {
+    auto found = nodes_.find(item);
+    if (found == nodes_.end() || found->second.kind != TreeNodeKind::Table || found->second.populated) return false;
+    const int32_t tableId = found->second.objectId;
     const TreeItem columnsFolder = tree_.firstChild(item);
 
-    database.selectedColumns.clear();
-    ClearContentPanel(content_, listedColumnCount);
-    database.rowLayout = database.selectObject(tree_.itemText(item), type, definitions);
-    // A name the catalog no longer finds leaves the flag of the previous
-    // selection standing: that is no layout for this table.
-    if (database.selectedObject.objectId == -1 || !database.layoutReady) return true;
+    clearContentPanel(content_, listedColumnCount);
+    const TableSelection selection = database.selectTable(tableId);
+    // A table the catalog does not find (or that has no columns) is tried
+    // again at its next selection.
+    if (!selection.hasRows()) return true;
+    nodes_[item].populated = true;
 
-    const TreeItem primaryKey = insertFirst(item, treeText::kPrimaryKey, kFolderItemData);
-    const TreeItem constraint = insertFirst(item, treeText::kConstraint, kFolderItemData);
-    const TreeItem unique = insertFirst(item, treeText::kUnique, kFolderItemData);
-    const TreeItem foreignKey = insertFirst(item, treeText::kForeignKey, kFolderItemData);
+    const TreeItem primaryKey = insertFirst(item, treeText::kPrimaryKey, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
+    const TreeItem constraint = insertFirst(item, treeText::kConstraint, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
+    const TreeItem unique = insertFirst(item, treeText::kUnique, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
+    const TreeItem foreignKey = insertFirst(item, treeText::kForeignKey, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
     primaryKeyFolder_ = primaryKey;
 
     // Inserted last to first, each as first child: the nodes end up in
     // column order.
-    const std::vector<ColumnDescriptor>& layout = database.rowLayout;
-    for (auto column = layout.rbegin(); column != layout.rend(); ++column)
-        if (!column->name.empty()) insertFirst(columnsFolder, columnNodeText(*column), kFolderItemData);
+    const std::vector<TableColumn>& columns = selection.layout.columns;
+    for (auto column = columns.rbegin(); column != columns.rend(); ++column)
+        if (!column->schema.name.empty())
+            insertFirst(columnsFolder, columnNodeText(*column), TreeNode{TreeNodeKind::Column, 0, tableId, false});
 
-    const bool legacy = context_.legacy();
-    for (const ChildObjectEntry& child : database.childObjects) {
-        const int64_t keyData = legacy ? int64_t(child.objectId) : 0;
+    for (const ChildObjectEntry& child : database.childObjectsOf(tableId)) {
         if (child.type == "PK")
-            insertFirst(primaryKey, child.name, keyData);
+            insertFirst(primaryKey, child.name, TreeNode{TreeNodeKind::PrimaryKey, child.objectId, tableId, false});
         else if (child.type == "F ")
-            insertFirst(foreignKey, child.name, kFolderItemData);
+            insertFirst(foreignKey, child.name, TreeNode{TreeNodeKind::ForeignKey, child.objectId, tableId, false});
         else if (child.type == "C " || child.type == "D ")
-            insertFirst(constraint, child.name, kObjectItemData);
+            insertFirst(constraint, child.name, TreeNode{TreeNodeKind::Constraint, child.objectId, tableId, false});
         else if (child.type == "UQ")
-            insertFirst(unique, child.name, keyData);
+            insertFirst(unique, child.name, TreeNode{TreeNodeKind::UniqueKey, child.objectId, tableId, false});
     }
     return true;
 }

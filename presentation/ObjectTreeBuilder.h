@@ -5,24 +5,32 @@
 // child from the start; their column nodes and key folders are filled the
 // first time the table is selected.
 //
+// Every node stands for what it shows: the builder keeps, for each item it
+// inserts, its kind and the object id it stands for (and, below a table,
+// the table's id), so a selection is resolved by id, never by the node's
+// text. Object nodes also carry their object id as item data (folders and
+// column nodes carry 0). A node is named by its object's name; when two
+// objects of one folder share a name (tables of different schemas) both
+// are named "schema.name".
+//
 // Every node goes in as the first child of its parent, so unsorted folders
 // show their nodes in reverse insertion order. The builder reaches the tree
 // only through its TreeSink; the folder handles it keeps are the ones the
 // display code compares selections against.
 
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "app/RunContext.h"
-#include "catalog/ColumnDescriptor.h"
 #include "catalog/Database.h"
-#include "catalog/DefinitionRow.h"
+#include "catalog/TableColumn.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"
 
 namespace pw {
 
-// Node texts the selection logic compares against.
+// Node texts of the fixed folders and the progress lines.
 namespace treeText {
 constexpr const char* kDefaultRoot = "RepairDataBase";
 constexpr const char* kViews = "Views";
@@ -43,9 +51,6 @@ constexpr const char* kCreatingTree = "Creating Tree.........";
 constexpr const char* kTreeDone = "Process done.........";
 }  // namespace treeText
 
-// Item data of an object node and of a check or default constraint node.
-constexpr int64_t kObjectItemData = 1;
-
 struct TreeFolders {
     TreeItem root = kNoTreeItem;
     TreeItem tables = kNoTreeItem;
@@ -59,13 +64,34 @@ struct TreeFolders {
     TreeItem triggers = kNoTreeItem;
 };
 
-// The text of a column node: name, two spaces, type text, then
-// "[Primary Key]" or "[Unique]", then the foreign-key reference.
-std::string columnNodeText(const ColumnDescriptor& column);
+enum class TreeNodeKind : uint8_t {
+    Root,
+    Folder,      // a fixed folder, or a folder below a table ("Columns", "PrimaryKey" …)
+    Table,       // a user or system table
+    Object,      // a view, procedure, function, trigger or default
+    Column,      // a column of a table
+    PrimaryKey,  // below a table's "PrimaryKey" folder
+    UniqueKey,   // below a table's "Unique" folder
+    Constraint,  // a check or default constraint, below a table's "Constraint" folder
+    ForeignKey,  // below a table's "ForeignKey" folder
+};
 
-// The name of the user table ("U ") whose catalog row count is the largest
-// (the first such table on a tie); empty when there is no user table.
-std::string userTableWithMostRows(const Database& database);
+struct TreeNode {
+    TreeNodeKind kind = TreeNodeKind::Folder;
+    int32_t objectId = 0;  // the object the node stands for; 0 for folders and columns
+    int32_t tableId = 0;   // below a table: the table's object id
+    bool populated = false;  // a table node whose key folders and columns are filled
+};
+
+// The text of a column node: name, two spaces, the declared type
+// ("nvarchar(40)"), then "[Primary Key]" or "[Unique]", then the foreign-key
+// reference.
+std::string columnNodeText(const TableColumn& column);
+
+// The object id of the user table ("U ") whose catalog row count is the
+// largest (the first such table on a tie); -1 when there is no named user
+// table.
+int32_t userTableWithMostRows(const Database& database);
 
 class ObjectTreeBuilder {
 public:
@@ -76,42 +102,44 @@ public:
 
     // Inserts the root (`databaseName`, or "RepairDataBase" when empty) and
     // the nine folders, each with item data 0, and keeps their handles.
-    void CreateTreeFolders(const std::string& databaseName);
+    void createTreeFolders(const std::string& databaseName);
 
     // Places every named object of `database` under its folder, makes table
-    // nodes with rows bold (each table is selected for that, with
-    // `definitions` for its computed columns) and sorts the procedure and
-    // function folders. Stop ends the walk; what was placed stays. False
-    // when no object with a name was met.
-    bool FillObjectTree(Database& database, const std::vector<DefinitionRow>& definitions);
+    // nodes with rows bold and sorts the procedure and function folders.
+    // Stop ends the walk; what was placed stays. False when no object with
+    // a name was met.
+    bool fillObjectTree(const Database& database);
 
     // Sorts "User Tables" by text (the end of a successful build).
     void sortUserTables();
 
     // First selection of the table node `item`: empties the record list
-    // (ClearContentPanel with `listedColumnCount`, the list columns of the
-    // previous display), selects the table and fills its key folders,
-    // column nodes and constraint nodes. False, with nothing done, when
-    // `item` is not an unpopulated table node.
-    bool PopulateTableNode(Database& database, TreeItem item, const std::vector<DefinitionRow>& definitions,
-                           int listedColumnCount);
+    // (clearContentPanel with `listedColumnCount`, the list columns of the
+    // previous display), selects the table by its id and fills its key
+    // folders, column nodes and constraint nodes. False, with nothing done,
+    // when `item` is not an unpopulated table node. A table the catalog
+    // does not find stays unpopulated (true: it was tried).
+    bool populateTableNode(const Database& database, TreeItem item, int listedColumnCount);
 
     const TreeFolders& folders() const { return folders_; }
     // The "PrimaryKey" folder of the table populated last.
     TreeItem primaryKeyFolder() const { return primaryKeyFolder_; }
+    // What the item stands for; null for items the builder did not insert.
+    const TreeNode* nodeOf(TreeItem item) const;
+    // The table or object node of object `objectId`; kNoTreeItem when none.
+    TreeItem itemOfObject(int32_t objectId) const;
 
 private:
-    TreeItem insertFirst(TreeItem parent, const std::string& text, int64_t itemData);
+    TreeItem insertFirst(TreeItem parent, const std::string& text, const TreeNode& node);
     TreeItem folderForType(const std::string& type) const;
-    // True when `item` sits under "User Tables" or "System Tables" and its
-    // first child is still "Columns"; `type` gets "U " or "S ".
-    bool isUnpopulatedTable(TreeItem item, std::string& type) const;
 
     RunContext& context_;
     TreeSink& tree_;
     ContentSink& content_;
     TreeFolders folders_;
     TreeItem primaryKeyFolder_ = kNoTreeItem;
+    std::unordered_map<TreeItem, TreeNode> nodes_;
+    std::unordered_map<int32_t, TreeItem> objectItems_;
 };
 
 }  // namespace pw

@@ -166,18 +166,25 @@ public:
     int repaints = 0;
 };
 
-// A catalog loaded from a tiny data file that holds no system tables; the
-// tests fill its lists by hand and call reindex().
+// A catalog over a tiny data file that holds no system tables: the tests
+// fill its contents by hand and call reload(), which builds the (const)
+// catalog from them; the file's page map may be filled before that.
 struct HandMadeCatalog {
     explicit HandMadeCatalog(RunContext& context) {
         fixtures::DatabaseImage image(24);
         image.addStandardPages("Hand", 661, 872468488);
         image.writeTo(folder.file("hand.mdf"));
         file = std::make_unique<DatabaseFile>(folder.file("hand.mdf").string(), false, context);
-        database = std::make_unique<Database>(*file);
+        reload();
+    }
+    // A fresh catalog from `contents`.
+    Database& reload() {
+        database = std::make_unique<Database>(contents, file.get());
+        return *database;
     }
     TempDir folder;
     std::unique_ptr<DatabaseFile> file;
+    CatalogContents contents;
     std::unique_ptr<Database> database;
 };
 

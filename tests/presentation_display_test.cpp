@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "export/SqlTypeText.h"
+#include "catalog/SqlName.h"
 #include "presentation/KeyScripts.h"
 #include "presentation/ObjectDisplay.h"
 #include "tests/PresentationFakes.h"
@@ -39,10 +39,9 @@ class DisplayTest : public ::testing::Test {
 protected:
     // Opens `path` and builds the tree as a recovery run does.
     void open(const std::filesystem::path& path) {
-        engine.file = std::make_unique<DatabaseFile>(path.string(), false, context);
-        ASSERT_TRUE(engine.file->isOpen());
-        engine.database = std::make_unique<Database>(*engine.file);
-        ASSERT_TRUE(display.buildObjectTree(engine.file->databaseName));
+        engine.database = OpenedDatabase::open(path.string(), context);
+        ASSERT_TRUE(engine.database);
+        ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName));
         display.finishObjectTree();
     }
     void openPaging(const std::vector<fixtures::NumberedTable>& tables) {
@@ -51,10 +50,10 @@ protected:
     }
 
     // What the window does for a click on `item`.
-    int select(TreeItem item) {
+    bool select(TreeItem item) {
         context.isRunning = true;
         display.resetPaging();
-        int result = display.DisplaySelectedObject(item);
+        bool result = display.displaySelectedObject(item);
         EXPECT_FALSE(context.isRunning);
         EXPECT_FALSE(content.progressShown);
         return result;
@@ -102,7 +101,7 @@ protected:
 
 TEST_F(DisplayTest, A2500RowTablePagesBy1000AndBack) {
     openPaging({{"Numbers", 2500}});
-    ASSERT_EQ(select(userTable("Numbers")), 1);
+    ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_TRUE(content.listShown);
     EXPECT_EQ(content.columns, (Texts{"Id", "Label", ""}));
     EXPECT_EQ(content.widths.front(), 200);
@@ -169,7 +168,7 @@ TEST_F(DisplayTest, TablesAtThePageBoundary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        ASSERT_EQ(select(userTable(c.table)), 1);
+        ASSERT_TRUE(select(userTable(c.table)));
         EXPECT_EQ(content.rows.size(), c.rows);
         EXPECT_EQ(content.nextEnabled, c.next);
         EXPECT_EQ(display.pager().history().size(), c.history);
@@ -182,7 +181,7 @@ TEST_F(DisplayTest, TablesAtThePageBoundary) {
 
 TEST_F(DisplayTest, NullShowsAsNullAndEmptyRowsAreLeftOut) {
     openPaging({});
-    ASSERT_EQ(select(userTable("Gaps")), 1);
+    ASSERT_TRUE(select(userTable("Gaps")));
     EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "one"}, {"NULL", "NULL"}, {"2", "NULL"}, {"NULL", "four"}}));
     EXPECT_EQ(int(content.rows.size()), fixtures::kGapsListedRows);
     EXPECT_EQ(content.pageLabel, "Page1 - [4](1-4) Records");
@@ -203,23 +202,91 @@ TEST_F(DisplayTest, EmptyRowRule) {
 TEST_F(DisplayTest, StopEndsTheFillAtTheCurrentRow) {
     openPaging({{"Numbers", 2500}});
     content.stopAfterRows = 10;
-    ASSERT_EQ(select(userTable("Numbers")), 1);
+    ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_EQ(content.rows.size(), 10u);
     EXPECT_EQ(content.pageLabel, "Page1 - [10](1-10) Records");
     EXPECT_FALSE(content.nextEnabled);
     EXPECT_FALSE(context.stopRequested);
     // The application is idle and the next display runs in full.
     content.stopAfterRows = 0;
-    ASSERT_EQ(select(userTable("Numbers")), 1);
+    ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_EQ(content.rows.size(), 1000u);
+}
+
+// Presses Stop at the first progress report once the record list holds a
+// full display page: the walk over the rest of the table is cut short.
+class StopAfterAFullPage : public MessageSink {
+public:
+    StopAfterAFullPage(RunContext& context, const test::FakeContentSink& content)
+        : context_(context), content_(content) {}
+    void setProgressPos(uint32_t) override {
+        if (armed && content_.rows.size() == size_t(kRowsPerDisplayPage)) {
+            armed = false;
+            context_.isRunning = false;
+            context_.stopRequested = true;
+        }
+    }
+    bool armed = true;
+
+private:
+    RunContext& context_;
+    const test::FakeContentSink& content_;
+};
+
+TEST_F(DisplayTest, AWalkStoppedAfterTheFirstPageIsTakenUpByTheNextPage) {
+    openPaging({{"Numbers", 2500}});
+    StopAfterAFullPage stopper(context, content);
+    context.sink = &stopper;
+    ASSERT_TRUE(select(userTable("Numbers")));
+    context.sink = &nullMessageSink();
+    EXPECT_FALSE(stopper.armed);
+    EXPECT_EQ(firstValues(), numbers(1, 1000));
+    EXPECT_TRUE(content.nextEnabled);
+    EXPECT_EQ(display.pager().history().size(), 2u);
+    ASSERT_FALSE(display.pager().sequenceComplete());
+    const size_t known = display.pager().knownSequenceLength();
+
+    // The pages not yet known are found by walking the table again.
+    next();
+    EXPECT_EQ(firstValues(), numbers(1001, 2000));
+    next();
+    EXPECT_EQ(firstValues(), numbers(2001, 2500));
+    EXPECT_EQ(content.pageLabel, "Page3 - [500](2001-2500) Records");
+    EXPECT_FALSE(content.nextEnabled);
+    EXPECT_TRUE(display.pager().sequenceComplete());
+    EXPECT_GT(display.pager().knownSequenceLength(), known);
+    previous();
+    EXPECT_EQ(firstValues(), numbers(1001, 2000));
+}
+
+TEST_F(DisplayTest, DeletedRowsAreListedWithTheirStateWhenAskedFor) {
+    openPaging({{"Numbers", 5, {2, 4}}});
+    ASSERT_TRUE(select(userTable("Numbers")));
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label", ""}));
+    EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "row 1"}, {"3", "row 3"}, {"5", "row 5"}}));
+
+    context.options.showDeleted = true;
+    ASSERT_TRUE(select(userTable("Numbers")));
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label", "Record State", ""}));
+    EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "row 1", "live"},
+                                                {"2", "row 2", "ghost"},
+                                                {"3", "row 3", "live"},
+                                                {"4", "row 4", "ghost"},
+                                                {"5", "row 5", "live"}}));
+    EXPECT_EQ(content.pageLabel, "Page1 - [5](1-5) Records");
+
+    // The state column goes with the table's columns at the next selection.
+    context.options.showDeleted = false;
+    ASSERT_TRUE(select(userTable("Numbers")));
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label", ""}));
 }
 
 TEST_F(DisplayTest, APrimaryKeyScriptComesFromTheCatalogIndex) {
     openPaging({{"Numbers", 3}});
-    ASSERT_EQ(select(userTable("Numbers")), 1);  // populates the table node
+    ASSERT_TRUE(select(userTable("Numbers")));  // populates the table node
     TreeItem key = tree.childNamed(tree.childNamed(userTable("Numbers"), "PrimaryKey"), "PK_Numbers");
     ASSERT_NE(key, kNoTreeItem);
-    ASSERT_EQ(select(key), 1);
+    ASSERT_TRUE(select(key));
     EXPECT_FALSE(content.listShown);
     EXPECT_EQ(content.definition,
               "ALTER TABLE [dbo].[Numbers] ADD CONSTRAINT [PK_Numbers] PRIMARY KEY CLUSTERED ([Id] ASC)");
@@ -230,30 +297,31 @@ TEST_F(DisplayTest, APrimaryKeyScriptComesFromTheCatalogIndex) {
 
 TEST_F(DisplayTest, FoldersAndColumnNodesShowNothing) {
     openPaging({{"Numbers", 3}});
-    ASSERT_EQ(select(userTable("Numbers")), 1);
+    ASSERT_TRUE(select(userTable("Numbers")));
     for (const std::string& name : {"Columns", "PrimaryKey"}) {
-        ASSERT_EQ(select(tree.childNamed(userTable("Numbers"), name)), 1);
+        ASSERT_TRUE(select(tree.childNamed(userTable("Numbers"), name)));
         EXPECT_EQ(content.definition, "");
         EXPECT_EQ(content.caption, name + "[0]");
     }
-    ASSERT_EQ(select(tree.firstChild(tree.childNamed(userTable("Numbers"), "Columns"))), 1);
-    EXPECT_EQ(content.caption, "Id  int(4)[Primary Key][0]");
+    ASSERT_TRUE(select(tree.firstChild(tree.childNamed(userTable("Numbers"), "Columns"))));
+    // The column node shows the declared type ("int"), not the stored width.
+    EXPECT_EQ(content.caption, "Id  int[Primary Key][0]");
 }
 
 TEST_F(DisplayTest, QuietEnds) {
     // No database loaded.
-    EXPECT_EQ(select(kNoTreeItem), 0);
+    EXPECT_FALSE(select(kNoTreeItem));
     openPaging({});
     const size_t lines = content.logPane.size();
-    EXPECT_EQ(select(display.treeBuilder().folders().root), 0);
+    EXPECT_FALSE(select(display.treeBuilder().folders().root));
     TreeItem unnamed = tree.insertItem(display.treeBuilder().folders().views, "", true);
-    EXPECT_EQ(select(unnamed), 0);
+    EXPECT_FALSE(select(unnamed));
     EXPECT_EQ(content.logPane.size(), lines);
 }
 
 TEST_F(DisplayTest, PagingAfterANewRunDoesNothing) {
     openPaging({{"Numbers", 2500}});
-    ASSERT_EQ(select(userTable("Numbers")), 1);
+    ASSERT_TRUE(select(userTable("Numbers")));
     display.resetForRun();
     engine.release();
     next();
@@ -305,12 +373,12 @@ TEST_F(CorpusDisplayTest, NorthwindViewsKeysAndConstraints) {
     EXPECT_TRUE(tree.nodes[userTable("Orders")].bold);
     EXPECT_FALSE(tree.nodes[userTable("CustomerDemographics")].bold);
 
-    ASSERT_EQ(select(node({"Views", "Current Product List"})), 1);
+    ASSERT_TRUE(select(node({"Views", "Current Product List"})));
     EXPECT_FALSE(content.listShown);
     EXPECT_NE(content.definition.find("create view \"Current Product List\""), std::string::npos) << content.definition;
     EXPECT_EQ(content.caption, "Current Product List[0]");
 
-    ASSERT_EQ(select(userTable("Order Details")), 1);
+    ASSERT_TRUE(select(userTable("Order Details")));
     EXPECT_EQ(content.rows.size(), 1000u);
     EXPECT_EQ(content.pageLabel, "Page1 - [1000](1-1000) Records");
     EXPECT_TRUE(content.nextEnabled);
@@ -319,21 +387,21 @@ TEST_F(CorpusDisplayTest, NorthwindViewsKeysAndConstraints) {
     next();
     EXPECT_EQ(content.pageLabel, "Page3 - [155](2001-2155) Records");
 
-    ASSERT_EQ(select(node({"Tables", "User Tables", "Order Details", "PrimaryKey", "PK_Order_Details"})), 1);
+    ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "PrimaryKey", "PK_Order_Details"})));
     EXPECT_EQ(content.definition,
               "ALTER TABLE [dbo].[Order Details] ADD CONSTRAINT [PK_Order_Details] PRIMARY KEY CLUSTERED "
               "([OrderID] ASC, [ProductID] ASC)");
 
-    ASSERT_EQ(select(node({"Tables", "User Tables", "Order Details", "Constraint", "CK_Discount"})), 1);
+    ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "Constraint", "CK_Discount"})));
     EXPECT_EQ(content.definition,
               "ALTER TABLE  [dbo].[Order Details] WITH NOCHECK ADD CONSTRAINT[CK_Discount] CHECK "
               "([Discount]>=(0) AND [Discount]<=(1))");
-    ASSERT_EQ(select(node({"Tables", "User Tables", "Order Details", "Constraint", "DF_Order_Details_Discount"})), 1);
+    ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "Constraint", "DF_Order_Details_Discount"})));
     EXPECT_EQ(content.definition,
               "ALTER TABLE [dbo].[Order Details] ADD CONSTRAINT [DF_Order_Details_Discount] DEFAULT ((0)) FOR "
               "[Discount]");
 
-    ASSERT_EQ(select(node({"Programmability", "Store Procedure", "CustOrderHist"})), 1);
+    ASSERT_TRUE(select(node({"Programmability", "Store Procedure", "CustOrderHist"})));
     EXPECT_NE(content.definition.find("CustOrderHist"), std::string::npos);
     EXPECT_EQ(content.pageLabel, "Page1 - [0](0-0) Records");
     EXPECT_EQ(content.caption, "CustOrderHist[0]");
@@ -342,7 +410,7 @@ TEST_F(CorpusDisplayTest, NorthwindViewsKeysAndConstraints) {
 TEST_F(CorpusDisplayTest, TheFirstPageDecodesTextAsEveryOtherRead) {
     openCorpus("v655_pubs_script2008.mdf");
     if (HasFatalFailure() || IsSkipped()) return;
-    ASSERT_EQ(select(userTable("publishers")), 1);
+    ASSERT_TRUE(select(userTable("publishers")));
     // The rows as the catalog truth has them (script order is page order here).
     const std::vector<Texts> expected = {
         {"0736", "New Moon Books", "Boston", "MA", "USA"},
@@ -363,14 +431,17 @@ TEST_F(CorpusDisplayTest, TheFirstPageDecodesTextAsEveryOtherRead) {
     for (TreeItem table : tree.childrenOf(display.treeBuilder().folders().userTables)) {
         const std::string name = tree.itemText(table);
         SCOPED_TRACE(name);
-        ASSERT_EQ(select(table), 1);
+        ASSERT_TRUE(select(table));
         const std::vector<Texts> firstPage = content.rows;
-        TableScan scan(*engine.database, *engine.file, context);
-        ASSERT_TRUE(scan.select(name, "U ", engine.definitions->loadTimeRows()));
+        const TableSelection selection = engine.database->selectTable(display.treeBuilder().nodeOf(table)->objectId);
+        ASSERT_TRUE(selection.hasRows());
+        std::unique_ptr<TableReader> reader = engine.database->readTable(selection, engine.database->readOptions());
         std::vector<Texts> later;
-        scan.scan([&](const DecodedRow& row) {
-            Texts values = listedValues(row, scan.layout(), context.legacy());
-            if (!isEmptyRow(values)) later.push_back(values);
+        reader->read([&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                Texts values = listedValues(rows.row(r), selection.layout);
+                if (!isEmptyRow(values)) later.push_back(values);
+            }
             return true;
         });
         ASSERT_EQ(firstPage.size(), later.size());
@@ -384,14 +455,14 @@ TEST_F(CorpusDisplayTest, TheFirstPageDecodesTextAsEveryOtherRead) {
 TEST_F(CorpusDisplayTest, Sql2000NorthwindKeysAndRows) {
     openCorpus("v539_northwind_sql2000_msi.mdf");
     if (HasFatalFailure() || IsSkipped()) return;
-    ASSERT_TRUE(context.legacy());
-    ASSERT_EQ(select(userTable("Shippers")), 1);
+    ASSERT_TRUE(engine.database->catalog().legacyCatalog());
+    ASSERT_TRUE(select(userTable("Shippers")));
     EXPECT_EQ(content.rows.size(), 3u);
     TreeItem key = tree.childNamed(tree.childNamed(userTable("Shippers"), "PrimaryKey"), "PK_Shippers");
     ASSERT_NE(key, kNoTreeItem);
-    ASSERT_EQ(select(key), 1);
+    ASSERT_TRUE(select(key));
     EXPECT_EQ(content.definition.rfind("ALTER TABLE [dbo].[Shippers] ADD PRIMARY KEY (", 0), 0u) << content.definition;
-    ASSERT_EQ(select(node({"Views", "Current Product List"})), 1);
+    ASSERT_TRUE(select(node({"Views", "Current Product List"})));
     EXPECT_NE(content.definition.find("Current Product List"), std::string::npos) << content.definition;
 }
 

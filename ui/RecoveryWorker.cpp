@@ -2,9 +2,10 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
-#include "catalog/Database.h"
-#include "storage/DatabaseFile.h"
+#include "app/CollationList.h"
+#include "values/OpenedDatabase.h"
 
 namespace pw::ui {
 namespace {
@@ -33,33 +34,43 @@ void endWithoutTree(RecoveryJob& job) {
     job.host.hideProgress();
 }
 
-bool openDataFile(RecoveryJob& job) {
+OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode) {
+    OpenOptions open;
+    open.advancedMode = advancedMode;
+    open.forcedCodePage = options.forcedCodePage;
+    // A collation the user chose stands in for the boot page's when the
+    // collation list knows it.
+    if (!options.autoDetectCollation && options.collations.count(options.manualCollationId))
+        open.collationId = uint32_t(options.manualCollationId);
+    return open;
+}
+
+// Opens the file, probes and maps it and loads its catalog (the boot page
+// gives name, version and collation).
+bool openDatabase(RecoveryJob& job) {
     try {
-        job.engine.file = std::make_unique<DatabaseFile>(job.path, job.engine.advancedMode, job.context);
+        job.engine.database = OpenedDatabase::open(job.path, job.context,
+                                                   openOptionsFor(job.context.options, job.engine.advancedMode));
     } catch (const std::exception&) {
         // Only the standard library throws here (memory); the run reports
         // an unopened file.
-        job.engine.file.reset();
-    }
-    return job.engine.file && job.engine.file->isOpen();
-}
-
-// ---------------------------------------------------------------------------
-// Catalog stage.
-
-enum class CatalogOutcome { Loaded, NoObjects };
-
-// Loads the catalog of the open file into the engine holder (the loader
-// also reads the boot page: name, version, collation).
-CatalogOutcome loadCatalog(RecoveryJob& job) {
-    try {
-        job.engine.database = std::make_unique<Database>(*job.engine.file);
-    } catch (const std::exception&) {
-        // Only the standard library throws (memory): no catalog.
         job.engine.database.reset();
     }
-    if (!job.engine.database || job.engine.database->objects.empty()) return CatalogOutcome::NoObjects;
-    return CatalogOutcome::Loaded;
+    return job.engine.hasDatabase();
+}
+
+// The name of the run's collation in the collation list: the boot page's
+// (automatic detection) or the one the user chose; "Unknown Collation"
+// when the list does not know it.
+std::string collationNameOf(const RecoveryOptions& options, const DatabaseFile& file) {
+    std::optional<int64_t> key;
+    if (options.autoDetectCollation) {
+        if (file.bootPage) key = findCollationKey(options.collations, int32_t(file.bootPage->collationId));
+    } else if (options.collations.count(options.manualCollationId)) {
+        key = options.manualCollationId;
+    }
+    if (!key) return kUnknownCollation;
+    return options.collations.at(*key).name;
 }
 
 // Builds the object tree under a root named `databaseName`; false when no
@@ -95,11 +106,9 @@ void runRecovery(RecoveryJob& job) {
     RunContext& context = job.context;
     RecoveryHost& host = job.host;
 
-    // 1. The catalog form is detected afresh by every run.
-    context.legacyCatalog = false;
+    // 1. The catalog form is detected afresh by every run (the file's facts
+    // live in its opened database, released here with the previous run's).
     context.options.legacyCatalog = false;
-    // The version text of an earlier run must not stand in for this one's.
-    context.versionText.clear();
     cleanup(job);
 
     // 2-4. Path, mode, start.
@@ -109,33 +118,27 @@ void runRecovery(RecoveryJob& job) {
                                                : "Standard mode is selected for file recovery.");
     host.appendLogLine("Scanning of file starts...");
 
-    // 5-6. Open, probe and map the file.
-    if (!openDataFile(job)) {
+    // 5-7. Open, probe and map the file; load the catalog.
+    if (!openDatabase(job)) {
         endWithoutTree(job);
         host.appendLogLine(kAborted);
         host.information(kAborted);
         return;
     }
-
-    // 7. The catalog.
-    if (loadCatalog(job) == CatalogOutcome::NoObjects) {
+    const OpenedDatabase& database = *job.engine.database;
+    if (database.catalog().objects().empty()) {
         host.appendLogLine(kNoObjects);
         endWithoutTree(job);
         return;
     }
 
-    // 8-9. Version and collation.
-    if (context.versionText.empty()) {
-        context.versionText = kUnknownVersion;
-        host.appendLogLine(context.versionText);
-    } else {
-        host.appendLogLine("Database version: " + context.versionText);
-    }
-    if (context.options.databaseCollationName.empty()) context.options.databaseCollationName = kUnknownCollation;
-    host.appendLogLine("Collation Type: " + context.options.databaseCollationName);
+    // 8-9. Version and collation, as this file's boot page gives them.
+    const std::string& version = database.file().versionText;
+    host.appendLogLine(version.empty() ? std::string(kUnknownVersion) : "Database version: " + version);
+    host.appendLogLine("Collation Type: " + collationNameOf(context.options, database.file()));
 
     // 10-11. The object tree under the database's name.
-    std::string databaseName = job.engine.file->databaseName;
+    std::string databaseName = database.file().databaseName;
     if (databaseName.empty()) databaseName = kDefaultDatabaseName;
     if (!buildObjectTree(job, databaseName)) {
         host.emptyTree();

@@ -7,65 +7,54 @@
 #include "catalog/Database.h"
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
+#include "presentation/ObjectDisplay.h"
 #include "ui/AppTexts.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/SaveDialog.h"
+#include "values/OpenedDatabase.h"
 
 namespace pw::ui {
-namespace {
 
-TreeItem childNamed(const ObjectTree& tree, TreeItem parent, const QString& text) {
-    for (TreeItem item = tree.firstChild(parent); item != kNoTreeItem; item = tree.nextSibling(item))
-        if (tree.itemText(item) == text) return item;
-    return kNoTreeItem;
+std::vector<int32_t> SaveCommand::checkedUserTables(const ObjectTree& tree, TreeItem userTables) {
+    std::vector<int32_t> ids;
+    if (userTables == kNoTreeItem) return ids;
+    for (TreeItem item = tree.firstChild(userTables); item != kNoTreeItem; item = tree.nextSibling(item))
+        if (tree.checkModel().isChecked(item) && tree.itemData(item) != 0) ids.push_back(int32_t(tree.itemData(item)));
+    return ids;
 }
 
-}  // namespace
-
-std::vector<std::string> SaveCommand::checkedUserTables(const ObjectTree& tree) {
-    std::vector<std::string> names;
-    for (int top = 0; top < tree.topLevelItemCount(); ++top) {
-        TreeItem root = tree.handleOf(tree.topLevelItem(top));
-        TreeItem tables = childNamed(tree, root, QStringLiteral("Tables"));
-        TreeItem user = tables == kNoTreeItem ? kNoTreeItem : childNamed(tree, tables, QStringLiteral("User Tables"));
-        if (user == kNoTreeItem) continue;
-        for (TreeItem item = tree.firstChild(user); item != kNoTreeItem; item = tree.nextSibling(item))
-            if (tree.checkModel().isChecked(item)) names.push_back(tree.itemText(item).toStdString());
-    }
-    return names;
-}
-
-std::vector<std::string> SaveCommand::existingOutputs(const ExportOptions& options,
-                                                      const std::vector<std::string>& tableNames) {
+std::vector<std::string> SaveCommand::existingOutputs(const OpenedDatabase& database, const ExportOptions& options,
+                                                      const std::vector<int32_t>& tableIds) {
     std::vector<std::string> existing;
     std::error_code ec;
     auto check = [&](const std::filesystem::path& path) {
         if (std::filesystem::exists(path, ec)) existing.push_back(path.string());
     };
-    std::filesystem::path folder(options.outputPath);
-    switch (options.target) {
-        case ExportTarget::Sqlite: check(folder); break;
-        case ExportTarget::Csv:
-            for (const std::string& table : tableNames) check(folder / (safeFileName(table) + ".csv"));
-            break;
-        case ExportTarget::SqlScript:
-            if (options.scriptPerTable) {
-                for (const std::string& table : tableNames) check(folder / (safeFileName("dbo." + table) + ".sql"));
-                check(folder / (safeFileName(options.databaseName) + "_objects.sql"));
-            } else {
-                check(folder / (safeFileName(options.databaseName) + ".sql"));
-            }
-            break;
+    const Database& catalog = database.catalog();
+    const std::filesystem::path folder(options.outputPath);
+    const std::string scriptBase = safeFileName(options.databaseName.empty() ? "database" : options.databaseName);
+    // The file names the writers give each table.
+    for (int32_t id : tableIds) {
+        const CatalogObject* table = catalog.objectById(id);
+        if (!table) continue;
+        const std::string schema = catalog.schemaNameOf(*table);
+        if (options.target == ExportTarget::Csv)
+            check(folder / (safeFileName(schema == "dbo" ? table->name : schema + "." + table->name) + ".csv"));
+        else if (options.target == ExportTarget::SqlScript && options.scriptPerTable)
+            check(folder / (safeFileName(schema + "." + table->name) + ".sql"));
     }
+    if (options.target == ExportTarget::Sqlite) check(folder);
+    if (options.target == ExportTarget::SqlScript)
+        check(folder / (scriptBase + (options.scriptPerTable ? "_objects" : "") + ".sql"));
     return existing;
 }
 
 void SaveCommand::operator()() {
     Prompter& prompter = window_.prompter();
     EngineHolder& engine = window_.engine();
-    if (!engine.hasDatabase() || !engine.hasFile()) {
+    if (!engine.hasDatabase()) {
         prompter.information(&window_, QStringLiteral("Please open a database file to save its recovered data."));
         return;
     }
@@ -77,15 +66,17 @@ void SaveCommand::operator()() {
         if (dialog.exec() != QDialog::Accepted) return;
         options = dialog.options();
     }
-    if (window_.tree()) options.tables = checkedUserTables(*window_.tree());
-    options.databaseName = scriptBaseName(engine.file->databaseName);
-    options.sourcePath = engine.file->path;
+    const OpenedDatabase& database = *engine.database;
+    if (window_.tree())
+        options.tableIds = checkedUserTables(*window_.tree(), window_.objectDisplay().treeBuilder().folders().userTables);
+    options.databaseName = scriptBaseName(database.file().databaseName);
+    options.sourcePath = database.file().path;
 
-    std::vector<std::string> names = options.tables;
-    if (names.empty())
-        for (const CatalogObject& object : engine.database->objects)
-            if (object.type == "U " && !object.name.empty()) names.push_back(object.name);
-    std::vector<std::string> existing = existingOutputs(options, names);
+    std::vector<int32_t> ids = options.tableIds;
+    if (ids.empty())
+        for (const CatalogObject& object : database.catalog().objects())
+            if (object.type == "U " && !object.name.empty()) ids.push_back(object.objectId);
+    std::vector<std::string> existing = existingOutputs(database, options, ids);
     if (!existing.empty()) {
         QString text = QString::fromStdString(existing.front()) +
                        (existing.size() > 1 ? QStringLiteral(" and %1 other file(s)").arg(existing.size() - 1) : QString()) +
@@ -101,8 +92,7 @@ void SaveCommand::operator()() {
     window_.setCaptionText(QStringLiteral("Saving recovered data..........."));
     MainWindow* window = &window_;
     bool started = window_.runInBackground([window, options] {
-        EngineHolder& holder = window->engine();
-        ExportSummary summary = exportDatabase(*holder.database, *holder.file, window->context(), options);
+        ExportSummary summary = exportDatabase(*window->engine().database, window->context(), options);
         QMetaObject::invokeMethod(
             window,
             [window, summary] {

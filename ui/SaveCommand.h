@@ -2,13 +2,20 @@
 // The Save command: asks where and how to save ("Select Saving Mode"),
 // confirms replacing existing files, then exports the checked user tables
 // (all of them when none is checked) on the background thread, with
-// progress, Stop and a log line per table.
+// progress, Stop and a log line per table. Tables are named to the export
+// by object id, so tables of one name in two schemas stay apart.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "export/ExportOptions.h"
+#include "presentation/TreeSink.h"
+
+namespace pw {
+class OpenedDatabase;
+}
 
 namespace pw::ui {
 
@@ -21,11 +28,11 @@ public:
     // Runs on the window thread when the application is idle.
     void operator()();
 
-    // The names of the checked items under "User Tables".
-    static std::vector<std::string> checkedUserTables(const ObjectTree& tree);
-    // Output files of `options` that exist already.
-    static std::vector<std::string> existingOutputs(const ExportOptions& options,
-                                                    const std::vector<std::string>& tableNames);
+    // The object ids (item data) of the checked items under `userTables`.
+    static std::vector<int32_t> checkedUserTables(const ObjectTree& tree, TreeItem userTables);
+    // Output files of `options` that exist already, for the tables `tableIds`.
+    static std::vector<std::string> existingOutputs(const OpenedDatabase& database, const ExportOptions& options,
+                                                    const std::vector<int32_t>& tableIds);
 
     // Tests replace the dialog: returns false for Cancel.
     std::function<bool(ExportOptions&)> chooseOptions;

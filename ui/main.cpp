@@ -53,20 +53,14 @@ void useDefaultOptions(pw::RecoveryOptions& options, const QString& dataFile) {
 // and displayed; waits for its first display page.
 void showLargestTable(pw::ui::MainWindow& window) {
     if (!window.engine().hasDatabase()) return;
-    const std::string name = pw::userTableWithMostRows(*window.engine().database);
+    const int32_t tableId = pw::userTableWithMostRows(window.engine().database->catalog());
     pw::ui::ObjectTree* tree = window.tree();
-    const pw::TreeFolders& folders = window.objectDisplay().treeBuilder().folders();
+    const pw::ObjectTreeBuilder& builder = window.objectDisplay().treeBuilder();
+    const pw::TreeFolders& folders = builder.folders();
     for (pw::TreeItem folder : {folders.root, folders.tables, folders.userTables, folders.views,
                                 folders.programmability, folders.storedProcedures})
         if (QTreeWidgetItem* item = tree->widgetItem(folder)) item->setExpanded(true);
-    pw::TreeItem table = pw::kNoTreeItem;
-    for (pw::TreeItem child = tree->firstChild(folders.userTables); child != pw::kNoTreeItem && !name.empty();
-         child = tree->nextSibling(child)) {
-        if (tree->itemText(child).toStdString() == name) {
-            table = child;
-            break;
-        }
-    }
+    const pw::TreeItem table = tableId == -1 ? pw::kNoTreeItem : builder.itemOfObject(tableId);
     if (table == pw::kNoTreeItem) return;
     tree->selectTreeItem(table);
     tree->scrollToItem(tree->widgetItem(table), QAbstractItemView::PositionAtCenter);

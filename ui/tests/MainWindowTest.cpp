@@ -34,7 +34,7 @@ public:
     FakeDisplay(RunContext& context, TreeSink& tree, ContentSink& content)
         : context_(context), tree_(tree), content_(content) {}
     void resetPaging() override { ++resets; }
-    void displaySelectedObject(TreeItem item) override {
+    bool displaySelectedObject(TreeItem item) override {
         shownText = tree_.itemText(item);
         content_.showRecordList(true);
         content_.insertColumn(0, "id", 200);
@@ -48,6 +48,7 @@ public:
         content_.showProgress(false);
         context_.isRunning = false;
         content_.appendLogLine("Scanning process completed.");
+        return true;
     }
     void showPreviousRecords() override { finish(); }
     void showNextRecords() override {
@@ -256,7 +257,7 @@ private slots:
         QCOMPARE(prompter_.messages(), (QStringList{kWait, QStringLiteral("Scanning process completed.")}));
         QCOMPARE(window_->captionBar()->text(), QStringLiteral("Scanning completed for selected mdf file"));
         QVERIFY(!context_->isRunning);
-        QVERIFY(window_->engine().hasFile());
+        QVERIFY(window_->engine().hasDatabase());
 
         // The log file holds the same lines after its mark and separator.
         QFile log(QString::fromStdString(window_->log().path()));
@@ -273,7 +274,7 @@ private slots:
         window_->setTerminator([](int) {});
         window_->close();
         QCOMPARE(prompter_.messages().last(), QStringLiteral("Log file path : ") + log.fileName());
-        QVERIFY(!window_->engine().hasFile());
+        QVERIFY(!window_->engine().hasDatabase());
     }
 
     void aSelectionWhileBusyIsRefusedAndKeepsTheDisplayedItem() {

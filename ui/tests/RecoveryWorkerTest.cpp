@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tools/fixtures/PagingFixture.h"
 #include "ui/RecoveryWorker.h"
 #include "ui/tests/UiTests.h"
 
@@ -47,6 +48,13 @@ public:
     void redraw() override {}
 };
 
+// A database an earlier run may have left open: the paging fixture.
+std::string earlierDatabase(const QTemporaryDir& folder) {
+    const std::string path = folder.filePath(QStringLiteral("earlier.mdf")).toStdString();
+    fixtures::writePagingDatabase(path, {});
+    return path;
+}
+
 QString corpusFile(const char* name) {
     return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QString::fromLatin1(name);
 }
@@ -68,9 +76,12 @@ private slots:
         FakeSink sink;
         context.sink = &sink;
         context.isRunning = true;
-        context.legacyCatalog = true;
-        context.versionText = "Database version: Unknown SQL Version";  // left by an earlier run
+        context.options.legacyCatalog = true;  // left by an earlier run
+        // The database of an earlier run, with its version and catalog form.
         EngineHolder engine;
+        engine.database = OpenedDatabase::open(earlierDatabase(folder), context);
+        QVERIFY(engine.hasDatabase());
+        const uint64_t generation = engine.generation;
         FakeHost host;
         NullTree tree;
         RecoveryJob job{context, engine, host, tree, path};
@@ -86,8 +97,11 @@ private slots:
         QCOMPARE(host.boxes, std::vector<std::string>{"Scanning process aborted."});
         QCOMPARE(sink.errors, std::vector<std::string>{"File cannot be open..........."});
         QVERIFY(!context.isRunning);
-        QVERIFY(!context.legacyCatalog);
-        QVERIFY(context.versionText.empty());
+        QVERIFY(!context.options.legacyCatalog);
+        // The earlier run's facts (version, catalog form) went with its
+        // database: nothing of it stands in for this run.
+        QVERIFY(!engine.hasDatabase());
+        QCOMPARE(engine.generation, generation + 1);
         QCOMPARE(host.clears, 1);
         QCOMPARE(host.treeEmptied, 1);
         QCOMPARE(host.progressHidden, 1);
@@ -128,12 +142,11 @@ private slots:
         NullTree tree;
         RecoveryJob job{context, engine, host, tree, path.toStdString()};
         runRecovery(job);
-        QVERIFY(engine.hasFile());
-        QVERIFY(engine.file->isOpen());
-        QCOMPARE(engine.file->databaseName, std::string("pubs"));
         QVERIFY(engine.hasDatabase());
-        QVERIFY(!engine.database->objects.empty());
-        QVERIFY(context.legacyCatalog);  // a SQL Server 2000 file
+        QVERIFY(engine.database->file().isOpen());
+        QCOMPARE(engine.database->file().databaseName, std::string("pubs"));
+        QVERIFY(!engine.database->catalog().objects().empty());
+        QVERIFY(engine.database->catalog().legacyCatalog());  // a SQL Server 2000 file
         QCOMPARE(host.lines.size(), size_t(6));
         QVERIFY(host.lines[3].rfind("Database version: ", 0) == 0);
         QVERIFY(host.lines[3] != "Database version: Unknown SQL Version");

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "tools/fixtures/DemoDatabase.h"
+#include "presentation/ObjectDisplay.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/SaveCommand.h"
@@ -109,7 +110,11 @@ private slots:
             products = find(tree, tree->handleOf(tree->topLevelItem(top)), QStringLiteral("Products"));
         QVERIFY(products != kNoTreeItem);
         tree->toggleCheck(products);
-        QCOMPARE(SaveCommand::checkedUserTables(*tree), std::vector<std::string>{"Products"});
+        // Checked tables are named by object id.
+        const CatalogObject productsTable = window_->engine().database->catalog().findObject("Products", "U ");
+        QVERIFY(productsTable.objectId > 0);
+        QCOMPARE(SaveCommand::checkedUserTables(*tree, window_->objectDisplay().treeBuilder().folders().userTables),
+                 std::vector<int32_t>{productsTable.objectId});
 
         const std::filesystem::path out = folder_->filePath(QStringLiteral("csv")).toStdString();
         std::filesystem::create_directories(out);
