@@ -138,6 +138,7 @@ bool DatabaseFile::mapPages() {
     } systemLists{systemPageMap}, dataLists{dataPageMap}, iamLists{iamPageMap};
     uint64_t typeCounts[256] = {};
     uint64_t nextProgress = step;
+    uint64_t recognized = 0;
 
     walkPages(*file_, pageOrigin, 0, pageCount, chunk, [&](uint64_t index, Bytes page) {
         if (context_.stop()) return false;
@@ -149,7 +150,12 @@ bool DatabaseFile::mapPages() {
         entry.pageType = pageType;
         entry.indexId = readU16(page, header::kIndexId);
         ++typeCounts[pageType];
-        if (objectId <= kLastSystemObjectId && entry.indexId < kFirstUserIndexId) {
+        // A page of a database names its own position and a known type in a
+        // header of version 1; bytes of any other file almost never do.
+        if (readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
+            readI32(page, header::kThisPage) == int32_t(index))
+            ++recognized;
+        if (objectId > 0 && objectId <= kLastSystemObjectId && entry.indexId < kFirstUserIndexId) {
             systemLists.append(objectId, entry);
             ++systemPages;
         }
@@ -165,7 +171,10 @@ bool DatabaseFile::mapPages() {
         if (typeCounts[type]) pageTypeCounts[type] = typeCounts[type];
     sink.setProgressPos(low32(pageCount));
     sink.setStatusText(openText::kMappingDone);
-    return systemPages > 0;
+    recognizedPages = recognized;
+    if (auto first = readPageBytes(PagePointer{1, 0}, true))
+        fileHeader = parseFileHeaderPage(Bytes(first->data(), first->size()));
+    return systemPages > 0 && recognized > 0;
 }
 
 uint64_t DatabaseFile::pageCountOf(int16_t fileNumber) const {
@@ -239,6 +248,9 @@ void DatabaseFile::loadDatabaseName() {
     if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount) return;
     PageBytes bytes(kPageSize, 0);
     file_->readAt(uint64_t(bootPosition) * kPageSize + pageOrigin, bytes.data(), kPageSize);
+    // Only a boot page gives boot facts: a secondary file's page 9, or
+    // leftover bytes, must not be read as one.
+    if (readU8(Bytes(bytes.data(), bytes.size()), header::kPageType) != kBootPage) return;
     BootPage boot(Bytes(bytes.data(), bytes.size()));
     versionText = versionTextFor(boot.version);
     databaseName = boot.databaseName;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "storage/BootPage.h"
+#include "storage/FileHeaderPage.h"
 #include "storage/FileHandle.h"
 #include "storage/PageEntry.h"
 #include "storage/PageGeometry.h"
@@ -77,6 +78,13 @@ public:
     PageMap iamPageMap;
     // Counts of every page met by the mapping pass, by page type.
     std::map<int32_t, uint64_t> pageTypeCounts;
+    // Pages whose header names their own position (a database's pages).
+    uint64_t recognizedPages = 0;
+    // Page 0, the file header page, when it could be read.
+    FileHeaderPage fileHeader;
+    // A secondary data file: its file header names a file id other than 1
+    // (such a file has no boot page and no catalog of its own).
+    bool isSecondaryFile() const { return fileHeader.valid && fileHeader.fileId > 1; }
     std::map<int16_t, SecondaryFileEntry> secondaryFiles;
 
     // The page source: page p of file f at p * 8192 + the file's origin.

@@ -5,11 +5,13 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/PageBuilder.h"
 
 namespace pw {
 namespace {
@@ -47,6 +49,49 @@ TEST(StorageCorpus, BootFactsAndPageCountsMatchReference) {
         EXPECT_EQ(file.pageTypeCounts, expected);
     }
     EXPECT_GE(checked, 50u);
+}
+
+TEST(StorageCorpus, SecondaryFilesAreNamedAsSuchAndTiedByTheirBindingId) {
+    PW_REQUIRE_CORPUS();
+    const std::vector<std::string> files = test::corpusFilesOfKind("secondary");
+    ASSERT_EQ(files.size(), 2u);
+    std::set<std::string> bindings;
+    std::set<int16_t> fileIds;
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        RunContext context;
+        DatabaseFile file(test::corpusFile(name).string(), false, context);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_TRUE(file.isSecondaryFile());
+        EXPECT_EQ(file.fileHeader.filegroupId, 2);
+        EXPECT_EQ(file.fileHeader.sizeInPages, 128u);
+        fileIds.insert(file.fileHeader.fileId);
+        bindings.insert(file.fileHeader.bindingIdText());
+        file.loadDatabaseName();
+        EXPECT_FALSE(file.bootPage.has_value() && file.bootPage->version != 0) << "no boot facts are invented";
+    }
+    EXPECT_EQ(fileIds, (std::set<int16_t>{3, 4}));
+    EXPECT_EQ(bindings.size(), 1u);
+    // A primary file's header names file 1.
+    RunContext context;
+    DatabaseFile primary(test::corpusFile("v655_pubs_script2008.mdf").string(), false, context);
+    EXPECT_FALSE(primary.isSecondaryFile());
+    EXPECT_EQ(primary.fileHeader.fileId, 1);
+}
+
+TEST(StorageCorpus, AFileThatIsNoDatabaseIsRefused) {
+    test::TempDir dir;
+    // Bytes of a program: not one page names its own position.
+    std::vector<uint8_t> program = test::readFileBytes("/bin/ls");
+    ASSERT_GT(program.size(), 8192u);
+    test::writeFileBytes(dir.file("ls.mdf"), program);
+    test::RecordingSink sink;
+    RunContext context;
+    context.sink = &sink;
+    DatabaseFile file(dir.file("ls.mdf").string(), false, context);
+    EXPECT_FALSE(file.isOpen());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "Wheteher File is not valid mdf file or file is highly corrupted...........");
 }
 
 class DamagedCopies : public ::testing::Test {
@@ -136,7 +181,9 @@ TEST_F(DamagedCopies, RefusedFilesReportTheirMessage) {
 
 TEST_F(DamagedCopies, OnePageFileOpensAndReadsRespectBounds) {
     test::RecordingSink sink;
-    auto file = open(std::vector<uint8_t>(8192, 0), sink);
+    // A file of one page: a file header page (a file of zeros is no database).
+    PageBytes headerPage = fixtures::PageBuilder(0, 99, 15).build();
+    auto file = open(std::vector<uint8_t>(headerPage.begin(), headerPage.end()), sink);
     ASSERT_TRUE(file->isOpen());
     EXPECT_EQ(file->pageCount, 1u);
     EXPECT_FALSE(file->readPageBytes({1, 0}).has_value());

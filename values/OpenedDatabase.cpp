@@ -12,7 +12,13 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     opened->options_ = options;
     opened->file_ = std::make_unique<DatabaseFile>(path, options.advancedMode, context);
     if (!opened->file_->isOpen()) return nullptr;
-    opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_);
+    if (opened->file_->isSecondaryFile()) {
+        // A secondary file holds no catalog: it is described, not read.
+        opened->file_->loadDatabaseName();
+        opened->database_ = std::make_unique<Database>(CatalogContents{}, opened->file_.get());
+    } else {
+        opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_);
+    }
     opened->store_ = std::make_unique<PageStore>(*opened->file_, &opened->damage_);
     TextDecoding& text = opened->text_;
     text.databaseCollationId = options.collationId ? *options.collationId : opened->database_->databaseCollationId();

@@ -49,6 +49,9 @@ public:
     DamageTally& damage() { return damage_; }
     const DamageTally& damage() const { return damage_; }
     const OpenOptions& options() const { return options_; }
+    // The file is a secondary data file opened alone: no catalog, no rows;
+    // file().fileHeader names its file id and its database's binding id.
+    bool secondaryOnly() const { return file_->isSecondaryFile(); }
     const TextDecoding& textDecoding() const { return text_; }
 
     // The rows of the definition table, read on the first call.

@@ -1,0 +1,49 @@
+#include "storage/FileHeaderPage.h"
+
+#include <vector>
+
+#include "storage/PageHeader.h"
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
+
+namespace pw {
+namespace {
+
+constexpr size_t kBindingColumn = 0;
+constexpr size_t kFileIdColumn = 2;
+constexpr size_t kFilegroupColumn = 3;
+constexpr size_t kSizeColumn = 4;
+
+}  // namespace
+
+std::string FileHeaderPage::bindingIdText() const {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr uint8_t kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        uint8_t b = bindingId[kOrder[i]];
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+FileHeaderPage parseFileHeaderPage(Bytes page) {
+    FileHeaderPage result;
+    SlottedPage slotted = SlottedPage::parse(page);
+    if (slotted.header().pageType != kFileHeaderPage || slotted.slotCount() < 1) return result;
+    std::vector<VariableColumn> columns;
+    RecordView::parse(slotted.recordBytes(0), &columns);
+    if (columns.size() <= kSizeColumn || columns[kBindingColumn].bytes.size() != 16 ||
+        columns[kFileIdColumn].bytes.size() != 2)
+        return result;
+    for (size_t i = 0; i < 16; ++i) result.bindingId[i] = columns[kBindingColumn].bytes[i];
+    result.fileId = readI16(columns[kFileIdColumn].bytes, 0);
+    result.filegroupId = readI16(columns[kFilegroupColumn].bytes, 0);
+    result.sizeInPages = readU32(columns[kSizeColumn].bytes, 0);
+    result.valid = true;
+    return result;
+}
+
+}  // namespace pw

@@ -1,0 +1,30 @@
+#pragma once
+// Page 0 of every data file: the file header page (type 15). Its one record
+// keeps the file's identity in variable columns: 0 the database binding
+// GUID (equal in every file of one database), 2 the file id, 3 the
+// filegroup id, 4 the size in pages. A secondary data file (.ndf) is
+// recognised by it: a file id other than 1, and no boot page.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "storage/ByteReader.h"
+
+namespace pw {
+
+struct FileHeaderPage {
+    bool valid = false;  // a type-15 page whose record holds the columns
+    int16_t fileId = 0;
+    int16_t filegroupId = 0;
+    uint32_t sizeInPages = 0;
+    std::array<uint8_t, 16> bindingId{};
+
+    // The binding GUID as text ("41E5ED48-E0C6-4D88-8C18-93B466DEDC68").
+    std::string bindingIdText() const;
+};
+
+// Parses page 0's bytes; valid is false when the page is not a file header.
+FileHeaderPage parseFileHeaderPage(Bytes page);
+
+}  // namespace pw
