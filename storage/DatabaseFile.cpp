@@ -207,6 +207,12 @@ PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPage
     return PageReadStatus::Ok;
 }
 
+uint64_t DatabaseFile::declaredPageCount(int16_t fileId) const {
+    const uint64_t present = pageCountOf(fileId);
+    if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1) return std::max<uint64_t>(present, fileHeader.sizeInPages);
+    return present;
+}
+
 std::vector<SourceFile> DatabaseFile::files() const {
     std::vector<SourceFile> list;
     list.push_back({1, pageCount, path});

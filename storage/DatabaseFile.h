@@ -91,6 +91,7 @@ public:
     PageReadStatus readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const override;
     std::vector<SourceFile> files() const override;
     uint64_t filePageCount(int16_t fileId) const override { return pageCountOf(fileId); }
+    uint64_t declaredPageCount(int16_t fileId) const override;
 
     // The page's 8192 bytes as stored (no repair), or nothing for a bad
     // address or an unreadable file. Page 0 is refused unless `allowPageZero`.

@@ -12,12 +12,14 @@ constexpr size_t kMaximumIamPages = 1u << 20;  // far beyond any real chain
 // Appends the pages of one IAM page.
 void appendIamPage(const PageStore& store, const IamPage& iam, std::vector<PagePointer>& pages, StopSignal stop) {
     for (const PagePointer& slot : iam.singlePageSlots) {
-        if (slot.fileNumber != 0 && slot.pageNumber > 0 && uint64_t(slot.pageNumber) < store.pageCount(slot.fileNumber))
+        if (slot.fileNumber != 0 && slot.pageNumber > 0 && uint64_t(slot.pageNumber) < store.source().declaredPageCount(slot.fileNumber))
             pages.push_back(slot);
     }
-    // Extents are bounded by the extent count of the file the IAM page maps.
+    // Extents are bounded by the extent count the file the IAM page maps says
+    // it has; pages past the end of a cut file are listed, and reported
+    // missing when read.
     const int16_t fileNumber = iam.header.thisPage.fileNumber;
-    const uint64_t extentCount = store.pageCount(fileNumber) / 8;
+    const uint64_t extentCount = (store.source().declaredPageCount(fileNumber) + 7) / 8;
     forEachAllocatedExtent(iam, extentCount, [&](int64_t firstPage) {
         if (stop.requested()) return;
         for (int32_t k = 0; k < 8; ++k) {

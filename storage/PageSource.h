@@ -49,6 +49,12 @@ public:
     // hold. The default looks through files().
     virtual uint64_t filePageCount(int16_t fileId) const;
 
+    // The page count the file says it has (its file header's size), which
+    // exceeds filePageCount when the file was cut short; the default is
+    // filePageCount. Allocation maps are read up to this count, so pages
+    // lost to a truncation are counted as missing.
+    virtual uint64_t declaredPageCount(int16_t fileId) const { return filePageCount(fileId); }
+
     // Visits pages [first, first + count) of file `fileId` in ascending order,
     // as fast as the medium allows (large sequential reads). `visit` gets the
     // page number, the read status and, for Ok, the bytes (valid only during

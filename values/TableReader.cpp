@@ -5,6 +5,7 @@
 #include "catalog/Database.h"
 #include "storage/PageBodyScan.h"
 #include "storage/PageCompressionInfo.h"
+#include "storage/PfsPages.h"
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
 
@@ -226,13 +227,16 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
     if (!selection_.hasRows() || pagePlan_.emptyTable) return result;
 
     std::unordered_set<uint64_t> visited;
+    PageAllocationStates allocationStates(store_);
     RowBatch rows(plan_.columns.size());
     PageBuffer buffer;
     bool keepGoing = true;
 
-    // Reads `page` (once per read) and hands its rows on. Returns the page's
-    // header through `header` when it could be read.
-    auto process = [&](PagePointer page, bool countForeign, PageHeader* header) -> bool {
+    // Reads `page` (once per read) and hands its rows on when it is one of
+    // the table's. Returns the page's header through `header` when it could
+    // be read. `allocated`: the table's allocation lists the page, so a page
+    // the PFS calls allocated that is blank or another unit's is damage.
+    auto process = [&](PagePointer page, bool allocated, PageHeader* header) -> bool {
         if (!visited.insert(pageKey(page)).second) return false;
         PageRead read = store_.read(page, buffer);
         if (!read.ok()) {
@@ -242,7 +246,17 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
         }
         PageHeader parsed = PageHeader::parse(buffer.view());
         if (header) *header = parsed;
-        if (!pageBelongs(page, parsed, countForeign)) return false;
+        if (!pageBelongs(page, parsed, true)) {
+            const bool blank = parsed.pageType == 0 && parsed.thisPage.pageNumber == 0 && parsed.objectId == 0;
+            if (allocated && damage_ && (blank || parsed.pageType == kIndexPage || parsed.pageType == kTextMixPage) &&
+                !pagePlan_.ownsPage(parsed.objectId, parsed.indexId)) {
+                std::optional<bool> inUse = allocationStates.isAllocated(page);
+                if (inUse && *inUse)
+                    damage_->add(DamageKind::PageMissing, page, -1,
+                                 blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
+            }
+            return false;
+        }
         rows.reset(plan_.columns.size());
         decodePage(page, buffer, rows);
         pagesRead_.push_back(page);
@@ -263,7 +277,7 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
         result.source = PageListSource::PageMap;
         for (PagePointer page : pagePlan_.mappedPages) {
             if (stopped()) return result;
-            process(page, true, nullptr);
+            process(page, false, nullptr);
         }
     } else {
         bool chainSound = false;
@@ -278,7 +292,7 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
                     break;
                 }
                 PageHeader header;
-                if (!process(current, true, &header)) {
+                if (!process(current, false, &header)) {
                     chainSound = false;
                     break;
                 }
@@ -305,7 +319,7 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
             for (PagePointer page : pagePlan_.mappedPages) {
                 if (stopped()) return result;
                 if (visited.count(pageKey(page))) continue;
-                if (process(page, true, nullptr)) result.usedPageMap = true;
+                if (process(page, false, nullptr)) result.usedPageMap = true;
             }
         }
     }

@@ -1,0 +1,45 @@
+#include "storage/PfsPages.h"
+
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
+
+namespace pw {
+namespace {
+
+constexpr uint8_t kAllocated = 0x40;
+
+uint64_t pageKey(PagePointer page) {
+    return (uint64_t(uint16_t(page.fileNumber)) << 32) | uint64_t(uint32_t(page.pageNumber));
+}
+
+}  // namespace
+
+PagePointer pfsPageOf(PagePointer page) {
+    const uint32_t number = uint32_t(page.pageNumber);
+    const uint32_t interval = number / kPagesPerPfsPage;
+    return PagePointer{page.fileNumber, int32_t(interval == 0 ? 1 : interval * kPagesPerPfsPage)};
+}
+
+std::optional<bool> PageAllocationStates::isAllocated(PagePointer page) {
+    if (page.pageNumber < 0) return std::nullopt;
+    const PagePointer pfs = pfsPageOf(page);
+    auto found = pages_.find(pageKey(pfs));
+    if (found == pages_.end()) {
+        std::vector<uint8_t> bytes;
+        PageBuffer buffer;
+        if (store_.read(pfs, buffer).ok()) {
+            SlottedPage slotted = SlottedPage::parse(buffer.view());
+            if (slotted.header().pageType == kPfsPage && slotted.slotCount() >= 1) {
+                Bytes fixed = RecordView::parse(slotted.recordBytes(0)).fixedData();
+                bytes.assign(fixed.begin(), fixed.end());
+            }
+        }
+        found = pages_.emplace(pageKey(pfs), std::move(bytes)).first;
+    }
+    const std::vector<uint8_t>& bytes = found->second;
+    const uint32_t index = uint32_t(page.pageNumber) % kPagesPerPfsPage;
+    if (index >= bytes.size()) return std::nullopt;
+    return (bytes[index] & kAllocated) != 0;
+}
+
+}  // namespace pw
