@@ -52,7 +52,18 @@ DamageTally& DamageTally::operator=(const DamageTally& other) {
 void DamageTally::add(DamageKind kind, PagePointer page, int32_t slot, std::string detail) {
     std::lock_guard lock(mutex_);
     ++counts_[size_t(kind)];
-    if (entries_.size() < kMaximumEntries) entries_.push_back({kind, page, slot, std::move(detail)});
+    if (entries_.size() < kMaximumEntries) entries_.push_back({kind, page, slot, std::move(detail), page.pageNumber});
+}
+
+void DamageTally::addPageRun(DamageKind kind, PagePointer first, int32_t lastPageNumber, std::string detail) {
+    if (lastPageNumber < first.pageNumber) return;
+    std::lock_guard lock(mutex_);
+    counts_[size_t(kind)] += uint64_t(lastPageNumber - first.pageNumber) + 1;
+    if (entries_.size() < kMaximumEntries) {
+        DamageEntry entry{kind, first, -1, std::move(detail)};
+        entry.lastPageNumber = lastPageNumber;
+        entries_.push_back(std::move(entry));
+    }
 }
 
 void DamageTally::merge(const DamageTally& other) {

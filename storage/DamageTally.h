@@ -4,6 +4,7 @@
 // counts are exact, the entries kept are capped so that a wrecked file does
 // not exhaust memory. A tally may be filled from several threads.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -47,6 +48,14 @@ struct DamageEntry {
     PagePointer page{0, 0};
     int32_t slot = -1;
     std::string detail;
+    // The entry covers pages page .. lastPageNumber of page's file (a run
+    // of pages counted once each, named once).
+    int32_t lastPageNumber = 0;
+
+    bool covers(PagePointer other) const {
+        return other.fileNumber == page.fileNumber && other.pageNumber >= page.pageNumber &&
+               other.pageNumber <= std::max(page.pageNumber, lastPageNumber);
+    }
 };
 
 class DamageTally {
@@ -58,6 +67,8 @@ public:
     DamageTally& operator=(const DamageTally& other);
 
     void add(DamageKind kind, PagePointer page = {0, 0}, int32_t slot = -1, std::string detail = {});
+    // Counts the pages first .. last (of first's file) once each, as one entry.
+    void addPageRun(DamageKind kind, PagePointer first, int32_t lastPageNumber, std::string detail);
     // Adds every count and entry of `other`.
     void merge(const DamageTally& other);
     void clear();

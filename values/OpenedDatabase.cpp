@@ -19,6 +19,14 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     } else {
         opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_);
     }
+    // A file shorter than its header says was cut: the pages past its end
+    // are missing.
+    const uint64_t present = opened->file_->pageCount;
+    const uint64_t declared = opened->file_->declaredPageCount(1);
+    if (declared > present && declared <= uint64_t(INT32_MAX))
+        opened->damage_.addPageRun(DamageKind::PageMissing, PagePointer{1, int32_t(present)}, int32_t(declared - 1),
+                                   "the file ends after page " + std::to_string(present - 1) + "; its header declares " +
+                                       std::to_string(declared) + " pages");
     opened->store_ = std::make_unique<PageStore>(*opened->file_, &opened->damage_);
     TextDecoding& text = opened->text_;
     text.databaseCollationId = options.collationId ? *options.collationId : opened->database_->databaseCollationId();
