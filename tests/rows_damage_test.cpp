@@ -47,7 +47,11 @@ TEST(RowsDamage, SlotsOutsideTheRecordsAreRejectedAndCounted) {
     struct Case {
         const char* label;
         uint16_t offset;
-    } cases[] = {{"into the free space", 4000}, {"into the header", 50}, {"repeating slot 0", 96}};
+        bool rejected;
+    } cases[] = {{"into the free space", 4000, true},
+                 {"into the header", 50, true},
+                 {"repeating slot 0", 96, true},
+                 {"zero: an empty slot, no damage", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         test::RowsFixtureFile fixture;
@@ -62,8 +66,10 @@ TEST(RowsDamage, SlotsOutsideTheRecordsAreRejectedAndCounted) {
         EXPECT_EQ(read->origin(0).slot, 0);
         EXPECT_EQ(read->text(1, 0), "3");
         EXPECT_EQ(read->origin(1).slot, 2);
-        EXPECT_EQ(read->damage.total(), 1u) << read->damage.summary();
-        EXPECT_EQ(entriesOf(read->damage, DamageKind::SlotRejected), (std::vector<std::pair<int32_t, int32_t>>{{20, 1}}));
+        EXPECT_EQ(read->damage.total(), c.rejected ? 1u : 0u) << read->damage.summary();
+        if (c.rejected)
+            EXPECT_EQ(entriesOf(read->damage, DamageKind::SlotRejected),
+                      (std::vector<std::pair<int32_t, int32_t>>{{20, 1}}));
     }
 }
 

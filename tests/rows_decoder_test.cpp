@@ -214,10 +214,17 @@ TEST(RowsDecoder, XmlInTheRowGoesThroughTheConverter) {
     OrdinaryRecord record;
     record.columnCount = 1;
     record.variable.push_back({smallXml(), false});
-    auto decoded = decodeRecords({record.build()}, layoutOf({storedColumn(TypeCode::Xml, -1, "doc", 1, -1, 1)}));
-    ASSERT_EQ(decoded->rows.size(), 1u);
+    OrdinaryRecord empty = record;
+    empty.variable = {{{}, false}};
+    auto decoded = decodeRecords({record.build(), empty.build()},
+                                 layoutOf({storedColumn(TypeCode::Xml, -1, "doc", 1, -1, 1)}));
+    ASSERT_EQ(decoded->rows.size(), 2u);
     EXPECT_EQ(decoded->value(0, 0).kind, ValueKind::Xml);
     EXPECT_EQ(decoded->text(0, 0), "<a />");
+    // An empty xml value is an empty text (it was one blank).
+    EXPECT_EQ(decoded->value(1, 0).kind, ValueKind::Xml);
+    EXPECT_EQ(decoded->text(1, 0), "");
+    EXPECT_TRUE(decoded->damage.empty()) << decoded->damage.summary();
 }
 
 TEST(RowsDecoder, NullIsToldFromTheTextNull) {
