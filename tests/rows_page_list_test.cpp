@@ -123,13 +123,15 @@ TEST_F(RowsPageLists, AHeapIsReadThroughItsIamChainOnly) {
     fixture.image.setPage(20, linkedPage(20, 1, 21));
     fixture.image.setPage(21, linkedPage(21, 1, 0, 20));
     fixture.image.setPage(22, linkedPage(22, 1, 0));  // the mapping pass's, but not allocated
-    fixture.image.setPage(30, iamPage(30, {at(21), at(20)}));
+    // Page 21 is listed twice: it is read once (a page listed twice was once read twice).
+    fixture.image.setPage(30, iamPage(30, {at(21), at(20), at(21)}));
     FixtureUnit heap;
     heap.firstPage = at(20);
     heap.firstIamPage = at(30);
     auto rows = read(heap);
     EXPECT_EQ(rows->result.source, PageListSource::Allocation);
     EXPECT_EQ(rows->pagesRead, (Pages{at(21), at(20)}));
+    EXPECT_EQ(rows->rows.size(), 2u);
     EXPECT_FALSE(rows->result.usedPageMap);
     EXPECT_TRUE(rows->damage.empty()) << rows->damage.summary();
 }
