@@ -41,7 +41,11 @@ RecordView RecordView::parse(Bytes record, std::vector<VariableColumn>* variable
         hasFixedPart = true;
         position = size_t(fixedEnd);
     }
-    if (view.kind_ == RecordKind::Index || !fits(record, position, 2)) {
+    // The column count lies where the fixed part ends: when that end is
+    // impossible or lies past the bytes (a cut or damaged record), the
+    // count is unknown, never read from inside the fixed data.
+    const bool countPlaced = hasFixedPart || fixedEnd == int16_t(kFixedDataStart);
+    if (view.kind_ == RecordKind::Index || !countPlaced || !fits(record, position, 2)) {
         view.length_ = std::min(position, m);
         return view;
     }

@@ -67,7 +67,8 @@ public:
     Bytes fixedData() const { return fixedData_; }
     // The raw fixed-part end minus 4 (may be negative on damage).
     int16_t fixedLengthField() const { return fixedLengthField_; }
-    // The column count; 0 when the record has none or it is impossible.
+    // The column count; 0 when the record has none, when it is impossible,
+    // or when the end of the fixed part (where the count lies) is.
     uint16_t columnCount() const { return columnCount_; }
     // Bit `index` (0-based) of the null bitmap; false without a bitmap or
     // past its bytes.

@@ -11,17 +11,20 @@ SlottedPage SlottedPage::parse(Bytes page) {
     if (page.size() < kPageSize) return view;
     view.header_ = PageHeader::parse(page);
     const int32_t count = view.header_.slotCount;
-    // Without a usable slot array the records run to the free-data offset
-    // when it is plausible, else to the end of the page.
-    const size_t freeDataOffset = view.header_.freeDataOffset;
-    view.recordAreaEnd_ =
-        freeDataOffset > kFirstRecordOffset && freeDataOffset <= kPageSize ? freeDataOffset : kPageSize;
-    const size_t arrayStart = count >= 0 ? kPageSize - 2 * size_t(count) : 0;
-    if (count < 0 || 2 * size_t(count) > kPageSize - kFirstRecordOffset) return view;
     const size_t freeData = view.header_.freeDataOffset;
+    // Without a usable slot array the records are looked for in the page
+    // body, up to the free-data offset when it lies past the header.
+    view.recordAreaEnd_ = freeData > kFirstRecordOffset && freeData <= kPageSize ? freeData : kPageSize;
+    if (count < 0 || 2 * size_t(count) > kPageSize - kFirstRecordOffset) return view;
+    const size_t arrayStart = kPageSize - 2 * size_t(count);
     // A slot array reaching down into the records cannot be: the count is
     // damaged (the free-data offset agrees with the records).
     if (freeData >= kFirstRecordOffset && freeData <= kPageSize && arrayStart < freeData) return view;
+    // The free count covers the space between the records and the slot
+    // array plus the holes inside the records, so it never exceeds the
+    // bytes between the header and the array: a count that leaves less
+    // room than the page says is free is damaged.
+    if (size_t(view.header_.freeCount) > arrayStart - kFirstRecordOffset) return view;
     view.slotCount_ = size_t(count);
     view.usable_ = true;
     // The free-data offset bounds the records when it lies between the

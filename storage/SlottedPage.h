@@ -4,9 +4,11 @@
 // from the end of the page: slot j is the u16 at page offset 8190 - 2j.
 //
 // The slot array is trusted only as far as it is plausible:
-// - a slot count that cannot fit (negative, or an array that would run
-//   into the page header or below the free-data offset into the records)
-//   makes the array unusable; the caller then scans the page body instead;
+// - a slot count that cannot fit (negative, an array that would run into
+//   the page header or below the free-data offset into the records, or one
+//   that leaves less room than the header's free count) makes the array
+//   unusable; the caller then scans the page body instead, up to the
+//   free-data offset;
 // - an entry 0 is an empty slot (its record was removed);
 // - an entry that points into the header, into the free space (at or past
 //   the free-data offset when that offset is plausible) or into the slot
@@ -48,7 +50,8 @@ public:
     // Bytes from `offset` to the end of the record area.
     Bytes bytesFrom(size_t offset) const;
     // End of the area records may occupy: the free-data offset when it is
-    // plausible, else the start of the slot array.
+    // plausible, else the start of the slot array (the end of the page
+    // when the slot array is unusable).
     size_t recordAreaEnd() const { return recordAreaEnd_; }
     // Slots whose entry was rejected.
     size_t rejectedSlotCount() const;

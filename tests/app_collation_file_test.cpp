@@ -1,5 +1,6 @@
-// The shipped collation list: it parses and knows the collations of the
-// real data files.
+// The collation list: the parsing rules of its lines, the two-step lookup,
+// and the shipped list, which parses and knows the collations of the real
+// data files.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,23 @@
 
 namespace pw {
 namespace {
+
+TEST(CollationList, ParsesItsLinesAndLooksUpTwice) {
+    CollationList list = parseCollationList(
+        "A\t1\t1252\r\nB\t1\t936\n\tno\nsingle\ttab\nletters\tabc\t1250\n\n"
+        "neg\t-1\t1251\nlow\t65535\t874\tignored\n");
+    ASSERT_EQ(list.count(1), 1u);
+    EXPECT_EQ(list.at(1).name, "B");
+    EXPECT_EQ(list.at(1).codePage, 936);
+    EXPECT_EQ(list.at(0).name, "letters");
+    EXPECT_EQ(list.at(65535).codePage, 874);
+    EXPECT_EQ(list.size(), 4u);
+    EXPECT_EQ(findCollationKey(list, -1), std::optional<int64_t>(-1));
+    list.erase(-1);
+    EXPECT_EQ(findCollationKey(list, -1), std::optional<int64_t>(65535));
+    EXPECT_EQ(findCollationKey(list, 77), std::nullopt);
+    EXPECT_TRUE(loadCollationList("/nonexistent/collation.txt").empty());
+}
 
 TEST(CollationFile, ShippedListParsesWithKnownIds) {
     CollationList list = loadCollationList(std::string(PW_SOURCE_DIR) + "/app/collation.txt");

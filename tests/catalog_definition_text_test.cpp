@@ -7,76 +7,62 @@
 namespace pw {
 namespace {
 
-// "0x" and the bytes of `text` as UTF-16LE, upper-case digits.
-std::string wideHex(const std::string& text) {
-    std::string hex = "0x";
-    char pair[8];
+using ByteVector = std::vector<uint8_t>;
+
+// The bytes of `text` as UTF-16LE (ASCII only).
+ByteVector wide(const std::string& text) {
+    ByteVector bytes;
     for (char c : text) {
-        std::snprintf(pair, sizeof pair, "%02X00", unsigned(uint8_t(c)));
-        hex += pair;
+        bytes.push_back(uint8_t(c));
+        bytes.push_back(0);
     }
-    return hex;
+    return bytes;
 }
 
-std::string narrowHex(const std::string& text) {
-    std::string hex = "0x";
-    char pair[4];
-    for (char c : text) {
-        std::snprintf(pair, sizeof pair, "%02X", unsigned(uint8_t(c)));
-        hex += pair;
-    }
-    return hex;
-}
+ByteVector narrow(const std::string& text) { return ByteVector(text.begin(), text.end()); }
 
-TEST(CatalogDefinitionText, HexTextBecomesBytes) {
-    EXPECT_EQ(bytesFromHexText("0x4142FF"), (std::vector<uint8_t>{0x41, 0x42, 0xFF}));
-    EXPECT_TRUE(bytesFromHexText("0x").empty());
-    EXPECT_TRUE(bytesFromHexText("").empty());
-    EXPECT_EQ(bytesFromHexText("0x414"), (std::vector<uint8_t>{0x41}));  // a lone digit is dropped
-    // Only upper-case digits are hexadecimal; others count as 0.
-    EXPECT_EQ(bytesFromHexText("0x4a"), (std::vector<uint8_t>{0x40}));
-}
+// The rows keep the stored bytes themselves: the text of hexadecimal digits
+// the rows once carried, and its parser, are gone.
 
 TEST(CatalogDefinitionText, PiecesOfOneObjectAreJoinedInOrder) {
     std::vector<DefinitionRow> rows = {
-        {"10", "0", wideHex("CREATE PROCEDURE p ")},
-        {"11", "0", wideHex("other object")},
-        {"10", "0", wideHex("AS SELECT 1 ")},
-        {"10", "0", wideHex("-- end")},
+        {10, 0, wide("CREATE PROCEDURE p ")},
+        {11, 0, wide("other object")},
+        {10, 0, wide("AS SELECT 1 ")},
+        {10, 0, wide("-- end")},
     };
-    EXPECT_EQ(definitionTextFor(rows, "10"), "CREATE PROCEDURE p AS SELECT 1 -- end");
-    EXPECT_EQ(definitionTextFor(rows, "1"), "");  // object ids compare exactly
-    EXPECT_EQ(definitionTextFor(rows, "99"), "");
+    EXPECT_EQ(definitionTextFor(rows, 10), "CREATE PROCEDURE p AS SELECT 1 -- end");
+    EXPECT_EQ(definitionTextFor(rows, 1), "");  // object ids compare exactly
+    EXPECT_EQ(definitionTextFor(rows, 99), "");
 }
 
 TEST(CatalogDefinitionText, WideAndSingleBytePieces) {
     // A zero byte only at the start keeps a piece single-byte.
-    std::vector<DefinitionRow> leadingZero = {{"5", "0", "0x00414243"}};
-    EXPECT_EQ(definitionTextFor(leadingZero, "5"), std::string("\0ABC", 4));
+    std::vector<DefinitionRow> leadingZero = {{5, 0, {0x00, 0x41, 0x42, 0x43}}};
+    EXPECT_EQ(definitionTextFor(leadingZero, 5), std::string("\0ABC", 4));
     // Single-byte text of code page 1252.
-    std::vector<DefinitionRow> ansi = {{"6", "0", "0x43616680"}};
-    EXPECT_EQ(definitionTextFor(ansi, "6"), "Caf\xE2\x82\xAC");
+    std::vector<DefinitionRow> ansi = {{6, 0, {0x43, 0x61, 0x66, 0x80}}};
+    EXPECT_EQ(definitionTextFor(ansi, 6), "Caf\xE2\x82\xAC");
     // A single-byte piece equal to the text so far is dropped.
-    std::vector<DefinitionRow> repeated = {{"7", "0", narrowHex("same")}, {"7", "0", narrowHex("same")},
-                                           {"7", "0", narrowHex("!")}};
-    EXPECT_EQ(definitionTextFor(repeated, "7"), "same!");
+    std::vector<DefinitionRow> repeated = {{7, 0, narrow("same")}, {7, 0, narrow("same")}, {7, 0, narrow("!")}};
+    EXPECT_EQ(definitionTextFor(repeated, 7), "same!");
     // Non-Latin UTF-16 text (recognised by the zero bytes of its ASCII part).
-    std::vector<DefinitionRow> wide = {{"8", "0", "0x28006367E1542900"}};
-    EXPECT_EQ(definitionTextFor(wide, "8"), "(\xE6\x9D\xA3\xE5\x93\xA1)");
+    std::vector<DefinitionRow> wideText = {{8, 0, {0x28, 0x00, 0x63, 0x67, 0xE1, 0x54, 0x29, 0x00}}};
+    EXPECT_EQ(definitionTextFor(wideText, 8), "(\xE6\x9D\xA3\xE5\x93\xA1)");
     // Empty values contribute nothing.
-    std::vector<DefinitionRow> empty = {{"9", "0", ""}, {"9", "0", "0x"}, {"9", "0", wideHex("x")}};
-    EXPECT_EQ(definitionTextFor(empty, "9"), "x");
+    std::vector<DefinitionRow> empty = {{9, 0, {}}, {9, 0, {}}, {9, 0, wide("x")}};
+    EXPECT_EQ(definitionTextFor(empty, 9), "x");
 }
 
 TEST(CatalogDefinitionText, ComputedColumnTextsAreFilteredBySubId) {
     std::vector<DefinitionRow> rows = {
-        {"20", "1", wideHex("([a]+(1))")},
-        {"20", "2", wideHex("([b]*(2))")},
-        {"20", "2", ""},
-        {"21", "2", wideHex("other")},
+        {20, 1, wide("([a]+(1))")},
+        {20, 2, wide("([b]*(2))")},
+        {20, 2, {}},
+        {21, 2, wide("other")},
     };
-    EXPECT_EQ(definitionTextFor(rows, "20", "2"), "([b]*(2))");
-    EXPECT_EQ(definitionTextFor(rows, "20", "3"), "");
+    EXPECT_EQ(definitionTextFor(rows, 20, 2), "([b]*(2))");
+    EXPECT_EQ(definitionTextFor(rows, 20, 3), "");
 }
 
 }  // namespace

@@ -80,13 +80,14 @@ TEST_F(CatalogLoader, GeneratedNamesAreNumberedFromZeroInEachTable) {
     writer.addObject(nameless, NameForm::Empty);
     auto loaded = load(writer);
     const Database& db = *loaded->database;
-    ASSERT_EQ(db.objects.size(), 3u);
-    EXPECT_EQ(db.objects[1].name, "Repairname0");
-    EXPECT_EQ(db.objects[2].name, "Repairname1");
-    ASSERT_EQ(db.columns.size(), 3u);
-    EXPECT_EQ(db.columns[0].name, "kept");
-    EXPECT_EQ(db.columns[1].name, "RepairColumn0");  // the object table's count does not carry over
-    EXPECT_EQ(db.columns[2].name, "RepairColumn1");
+    ASSERT_EQ(db.objects().size(), 3u);
+    EXPECT_EQ(db.objects()[1].name, "Repairname0");
+    EXPECT_EQ(db.objects()[2].name, "Repairname1");
+    const std::vector<ColumnRow>& columns = db.contents().columns;
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].name, "kept");
+    EXPECT_EQ(columns[1].name, "RepairColumn0");  // the object table's count does not carry over
+    EXPECT_EQ(columns[2].name, "RepairColumn1");
 }
 
 TEST_F(CatalogLoader, OnlyDataPagesOfASystemTableGiveRows) {
@@ -109,7 +110,7 @@ TEST_F(CatalogLoader, OnlyDataPagesOfASystemTableGiveRows) {
     const Database& db = *loaded->database;
     ASSERT_EQ(loaded->file->systemPageMap.at(34).size(), 3u);
     EXPECT_EQ(db.findObject("NotAnObject", "U ").objectId, -1);
-    EXPECT_EQ(db.objects.size(), 2u);
+    EXPECT_EQ(db.objects().size(), 2u);
 }
 
 TEST_F(CatalogLoader, ZeroedObjectTableNamesTablesByTheirIds) {
@@ -121,16 +122,16 @@ TEST_F(CatalogLoader, ZeroedObjectTableNamesTablesByTheirIds) {
         if (readI32(Bytes(page.data(), page.size()), 24) == 34) std::fill(page.begin() + 96, page.end(), 0);
     }
     auto loaded = load(image);
-    Database& db = *loaded->database;
+    const Database& db = *loaded->database;
     EXPECT_FALSE(db.legacyCatalog());  // neither object table gave a row: still the 2005 catalog
-    ASSERT_EQ(db.objects.size(), 2u);
-    EXPECT_EQ(db.objects[0].name, "1000");
-    EXPECT_EQ(db.objects[0].type, "U ");
-    EXPECT_EQ(db.objects[0].parentObjectId, -1);
-    EXPECT_EQ(db.objects[1].name, "2000");
-    std::vector<ColumnDescriptor> layout = db.selectObject("2000", "U ", {});
-    EXPECT_EQ(layout.size(), 3u);
-    EXPECT_EQ(db.selectedDataPages.size(), 1u);
+    ASSERT_EQ(db.objects().size(), 2u);
+    EXPECT_EQ(db.objects()[0].name, "1000");
+    EXPECT_EQ(db.objects()[0].type, "U ");
+    EXPECT_EQ(db.objects()[0].parentObjectId, -1);
+    EXPECT_EQ(db.objects()[1].name, "2000");
+    TableSelection selection = db.selectTable(2000);
+    EXPECT_EQ(selection.layout.columns.size(), 3u);
+    EXPECT_EQ(db.dataPagesOf(2000).size(), 1u);
 }
 
 TEST_F(CatalogLoader, LegacyCatalogKeepsUserTablesWithAClusteredIndex) {
@@ -157,28 +158,38 @@ TEST_F(CatalogLoader, LegacyCatalogKeepsUserTablesWithAClusteredIndex) {
     system.primaryKey = {1};
     writer.addTable(system);
     auto loaded = load(writer, 539);
-    Database& db = *loaded->database;
+    const Database& db = *loaded->database;
+    // The catalog form is a fact the catalog reports (the run context no
+    // longer records it).
     EXPECT_TRUE(db.legacyCatalog());
-    EXPECT_TRUE(loaded->context.legacyCatalog.load());
-    ASSERT_EQ(db.legacyTables.size(), 1u);  // no heap, no system table
-    EXPECT_EQ(db.legacyTables[0].name, "authors");
-    ASSERT_EQ(db.legacyTables[0].columns.size(), 2u);
-    EXPECT_EQ(db.legacyTables[0].columns[0].name, "au_id");
-    EXPECT_EQ(db.legacyTables[0].columns[1].columnOrder, 2);
+    const CatalogContents& contents = db.contents();
+    ASSERT_EQ(contents.legacyTables.size(), 1u);  // no heap, no system table
+    EXPECT_EQ(contents.legacyTables[0].name, "authors");
+    ASSERT_EQ(contents.legacyTables[0].columns.size(), 2u);
+    EXPECT_EQ(contents.legacyTables[0].columns[0].name, "au_id");
+    EXPECT_EQ(contents.legacyTables[0].columns[1].columnOrder, 2);
     EXPECT_EQ(db.catalogRowCount(245575913), 3);
     EXPECT_EQ(db.catalogRowCount(1977058079), 1);
-    EXPECT_TRUE(db.columns.empty());
-    EXPECT_TRUE(db.rowsetColumns.empty());
+    EXPECT_TRUE(contents.columns.empty());
+    EXPECT_TRUE(contents.rowsetColumns.empty());
 
-    std::vector<ColumnDescriptor> layout = db.selectObject("authors", "U ", {});
+    TableSelection authors = db.selectTable(1977058079);
+    const std::vector<TableColumn>& layout = authors.layout.columns;
     ASSERT_EQ(layout.size(), 2u);
-    EXPECT_TRUE(layout[0].stored);
-    EXPECT_FALSE(layout[0].nullable);
-    EXPECT_TRUE(layout[1].nullable);
-    EXPECT_EQ(layout[0].typeText, "(4)");  // these files keep no scalar type table
-    EXPECT_EQ(db.selectedDataPages.size(), 1u);
-    ASSERT_EQ(db.childObjects.size(), 1u);
-    EXPECT_EQ(db.childObjects[0].objectId, 1977058079);  // the parent id, in these catalogs
+    EXPECT_EQ(authors.layout.form, LayoutForm::Legacy);
+    EXPECT_TRUE(layout[0].placement.stored);
+    EXPECT_FALSE(layout[0].schema.nullable);
+    EXPECT_TRUE(layout[1].schema.nullable);
+    // These files keep no scalar type table; the type's name comes from its
+    // system type id (it was "(4)", the name looked up in the missing table).
+    EXPECT_EQ(layout[0].schema.declaredType(), "int");
+    EXPECT_EQ(db.dataPagesOf(1977058079).size(), 1u);
+    std::vector<ChildObjectEntry> children = db.childObjectsOf(1977058079);
+    ASSERT_EQ(children.size(), 1u);
+    // Objects are known by their own ids (the entry once carried the parent's id in these catalogs).
+    EXPECT_EQ(children[0].objectId, 1977058080);
+    EXPECT_EQ(children[0].name, "UPKCL_auidind");
+    EXPECT_TRUE(children[0].primaryKey);
 }
 
 TEST_F(CatalogLoader, AStopDuringLoadingLeavesAUsableCatalog) {
@@ -191,9 +202,13 @@ TEST_F(CatalogLoader, AStopDuringLoadingLeavesAUsableCatalog) {
     ASSERT_TRUE(file.isOpen());
     context.stopRequested.store(true);
     Database db(file);
-    EXPECT_TRUE(db.foreignKeyColumns.empty());
-    EXPECT_TRUE(db.allocationUnits.empty());
-    db.selectObject("Second", "U ", {});  // whatever was read, selection stays safe
+    EXPECT_TRUE(db.contents().foreignKeyColumns.empty());
+    EXPECT_TRUE(db.contents().allocationUnits.empty());
+    // Whatever was read, selection stays safe: a table whose rows were not
+    // loaded gives a selection without rows to read.
+    TableSelection second = db.selectTable(2000);
+    EXPECT_FALSE(second.hasRows());
+    EXPECT_EQ(second.unit.allocationUnitId, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "catalog/ForeignKeys.h"
@@ -15,17 +16,23 @@ namespace pw {
 namespace {
 
 // The plain walks.
-CatalogObject walkFindObject(const Database& db, const std::string& name, const std::string& type) {
-    for (const CatalogObject& object : db.objects)
+CatalogObject walkFindObject(const CatalogContents& c, const std::string& name, const std::string& type) {
+    for (const CatalogObject& object : c.objects)
         if (object.name == name && (object.type == type || (object.type != "U " && object.type != "S ")))
             return object;
     return CatalogObject();
 }
 
-RowsetRow walkChooseRowset(const Database& db, int32_t id) {
+const CatalogObject* walkObjectById(const CatalogContents& c, int32_t id) {
+    for (const CatalogObject& object : c.objects)
+        if (object.objectId == id) return &object;
+    return nullptr;
+}
+
+RowsetRow walkChooseRowset(const CatalogContents& c, int32_t id) {
     const RowsetRow* best = nullptr;
     const RowsetRow* last = nullptr;
-    for (const RowsetRow& rowset : db.rowsets) {
+    for (const RowsetRow& rowset : c.rowsets) {
         if (rowset.ownerObjectId != id) continue;
         last = &rowset;
         if ((rowset.indexId == 0 || rowset.indexId == 1) && (!best || rowset.indexId <= best->indexId)) best = &rowset;
@@ -33,11 +40,11 @@ RowsetRow walkChooseRowset(const Database& db, int32_t id) {
     return best ? *best : last ? *last : RowsetRow();
 }
 
-std::vector<PagePointer> walkDataPages(const Database& db, const std::vector<AllocationUnitRow>& units) {
+std::vector<PagePointer> walkDataPages(const DatabaseFile& file, const std::vector<AllocationUnitRow>& units) {
     std::vector<PagePointer> pages;
     for (const AllocationUnitRow& unit : units) {
-        auto found = db.file->dataPageMap.find(unit.pageObjectId());
-        if (found == db.file->dataPageMap.end()) continue;
+        auto found = file.dataPageMap.find(unit.pageObjectId());
+        if (found == file.dataPageMap.end()) continue;
         for (const PageEntry& entry : found->second)
             if (entry.pageType == 1 && unit.ownsPage(found->first, entry.indexId))
                 pages.push_back({entry.fileNumber, entry.pageNumber});
@@ -45,11 +52,11 @@ std::vector<PagePointer> walkDataPages(const Database& db, const std::vector<All
     return pages;
 }
 
-std::vector<ForeignKeyColumnPair> walkForeignKeys(const Database& db) {
+std::vector<ForeignKeyColumnPair> walkForeignKeys(const CatalogContents& c) {
     std::vector<ForeignKeyColumnPair> pairs;
-    for (const ObjectReferenceRow& a : db.objectReferences) {
+    for (const ObjectReferenceRow& a : c.objectReferences) {
         if (a.referenceClass != 28) continue;
-        for (const ObjectReferenceRow& b : db.objectReferences) {
+        for (const ObjectReferenceRow& b : c.objectReferences) {
             if (b.referenceClass != 29 || b.dependentId != a.dependentId || b.dependentSubId != a.dependentSubId)
                 continue;
             ForeignKeyColumnPair pair;
@@ -63,7 +70,7 @@ std::vector<ForeignKeyColumnPair> walkForeignKeys(const Database& db) {
         }
     }
     for (ForeignKeyColumnPair& pair : pairs) {
-        for (const CatalogObject& object : db.objects) {
+        for (const CatalogObject& object : c.objects) {
             if (object.objectId == pair.parentTableId) pair.parentTableName = object.name;
             if (object.objectId == pair.referencedTableId) pair.referencedTableName = object.name;
             if (object.objectId == pair.constraintId) {
@@ -71,7 +78,7 @@ std::vector<ForeignKeyColumnPair> walkForeignKeys(const Database& db) {
                 pair.constraintStatus = object.status;
             }
         }
-        for (const ColumnRow& column : db.columns) {
+        for (const ColumnRow& column : c.columns) {
             if (column.objectId == pair.parentTableId && column.columnId == pair.parentColumnId)
                 pair.parentColumnName = column.name;
             if (column.objectId == pair.referencedTableId && column.columnId == pair.referencedColumnId)
@@ -105,13 +112,13 @@ protected:
 
     // Random catalog lists over small id ranges, so that ids, names and
     // owners collide; rowset, unit and (object, index) ids stay unique as
-    // the server keeps them.
+    // the server keeps them. The catalog is rebuilt from the lists, over the
+    // fixture's file with a random page map.
     void randomize(uint32_t seed) {
         std::mt19937 random(seed);
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-        Database& db = *loaded->database;
+        CatalogContents c;
         const char* types[] = {"U ", "S ", "V ", "P ", "PK", "F ", "UQ", "IT", "TR"};
-        db.objects.clear();
         for (int i = 0; i < 300; ++i) {
             CatalogObject object;
             object.objectId = pick(1, 120);
@@ -119,9 +126,8 @@ protected:
             object.type = types[pick(0, 8)];
             object.parentObjectId = pick(0, 3) ? pick(0, 120) : 0;
             object.status = pick(0, 9);
-            db.objects.push_back(object);
+            c.objects.push_back(object);
         }
-        db.columns.clear();
         for (int i = 0; i < 800; ++i) {
             ColumnRow column;
             column.objectId = pick(1, 120) | (pick(0, 5) == 0 ? 0x01000000 : 0);
@@ -132,35 +138,32 @@ protected:
             column.userTypeId = 56;
             column.maxLength = 4;
             column.status = pick(0, 1);
-            db.columns.push_back(column);
+            c.columns.push_back(column);
         }
-        db.rowsets.clear();
-        db.allocationUnits.clear();
-        db.rowsetColumns.clear();
         for (int i = 0; i < 200; ++i) {
             RowsetRow rowset;
             rowset.rowsetId = 1000 + uint64_t(i);
             rowset.ownerObjectId = pick(1, 120);
             rowset.indexId = pick(0, 3);
             rowset.rowCount = pick(0, 99);
-            db.rowsets.push_back(rowset);
+            c.rowsets.push_back(rowset);
             for (int u = pick(0, 2); u > 0; --u) {
                 AllocationUnitRow unit;
                 unit.allocationUnitId = (uint64_t(pick(0, 2)) << 48) | (uint64_t(pick(1, 30)) << 16) |
-                                        uint64_t(db.allocationUnits.size());
+                                        uint64_t(c.allocationUnits.size());
                 unit.type = uint8_t(pick(1, 3));
                 unit.ownerId = rowset.rowsetId;
                 unit.firstPage = {1, pick(0, 1)};
-                db.allocationUnits.push_back(unit);
+                c.allocationUnits.push_back(unit);
             }
-            for (int c = pick(0, 4); c > 0; --c) {
+            for (int k = pick(0, 4); k > 0; --k) {
                 RowsetColumnRow column;
                 column.rowsetId = rowset.rowsetId;
                 column.rowsetColumnId = pick(1, 12);
                 column.heapColumnId = pick(1, 12);
                 column.leafOffset = pick(-5, 40);
                 column.nullBit = pick(1, 12);
-                db.rowsetColumns.push_back(column);
+                c.rowsetColumns.push_back(column);
             }
         }
         loaded->file->dataPageMap.clear();
@@ -172,7 +175,6 @@ protected:
             entry.indexId = uint16_t(pick(0, 2));
             loaded->file->dataPageMap[pick(1, 30)].push_back(entry);
         }
-        db.objectReferences.clear();
         for (int i = 0; i < 300; ++i) {
             ObjectReferenceRow reference;
             reference.referenceClass = uint8_t(pick(27, 30));
@@ -180,28 +182,27 @@ protected:
             reference.dependentSubId = pick(0, 3);
             reference.independentId = pick(1, 120);
             reference.independentSubId = pick(1, 12);
-            db.objectReferences.push_back(reference);
+            c.objectReferences.push_back(reference);
         }
-        db.indexes.clear();
-        db.indexColumns.clear();
         for (int object = 1; object <= 120; ++object)
             for (int index = 1; index <= pick(0, 3); ++index) {
                 IndexRow row;
                 row.objectId = object;
                 row.indexId = index;
                 row.status = pick(0, 127);
-                db.indexes.push_back(row);
-                for (int c = pick(1, 3); c > 0; --c) {
+                row.indexType = uint8_t(pick(0, 2));
+                c.indexes.push_back(row);
+                for (int k = pick(1, 3); k > 0; --k) {
                     IndexColumnRow column;
                     column.objectId = object;
                     column.indexId = index;
                     column.columnId = pick(1, 12);
-                    column.keyOrdinal = uint8_t(pick(1, 3));
-                    db.indexColumns.push_back(column);
+                    column.keyOrdinal = uint8_t(pick(0, 3));
+                    c.indexColumns.push_back(column);
                 }
             }
-        db.foreignKeyColumns = buildForeignKeyColumns(db.objectReferences, db.objects, db.columns);
-        db.reindex();
+        c.foreignKeyColumns = buildForeignKeyColumns(c.objectReferences, c.objects, c.columns);
+        loaded->database = std::make_unique<Database>(std::move(c), loaded->file.get());
     }
 
     test::TempDir dir;
@@ -211,80 +212,109 @@ protected:
 TEST_F(CatalogLookup, ForeignKeyPairsEqualTheNestedWalk) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         randomize(seed);
-        const Database& db = *loaded->database;
-        std::vector<ForeignKeyColumnPair> expected = walkForeignKeys(db);
-        ASSERT_EQ(db.foreignKeyColumns.size(), expected.size());
+        const CatalogContents& c = loaded->database->contents();
+        std::vector<ForeignKeyColumnPair> expected = walkForeignKeys(c);
+        ASSERT_EQ(c.foreignKeyColumns.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(describe(db.foreignKeyColumns[i]), describe(expected[i]));
+            EXPECT_EQ(describe(c.foreignKeyColumns[i]), describe(expected[i]));
+    }
+}
+
+TEST_F(CatalogLookup, FindObjectEqualsTheWalkOverTheList) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        randomize(seed);
+        const Database& db = *loaded->database;
+        for (int n = 0; n <= 61; ++n)
+            for (const char* type : {"U ", "S ", "V "}) {
+                std::string name = "n" + std::to_string(n);
+                ASSERT_EQ(db.findObject(name, type).objectId, walkFindObject(db.contents(), name, type).objectId);
+            }
     }
 }
 
 TEST_F(CatalogLookup, SelectionsEqualTheWalksOverTheLists) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         randomize(seed);
-        Database& db = *loaded->database;
-        for (int n = 0; n <= 60; ++n) {
-            for (const char* type : {"U ", "S ", "V "}) {
-                std::string name = "n" + std::to_string(n);
-                CatalogObject expected = walkFindObject(db, name, type);
-                ASSERT_EQ(db.findObject(name, type).objectId, expected.objectId);
-                std::vector<ColumnDescriptor> layout = db.selectObject(name, type, {});
-                if (expected.objectId == -1) continue;
-                const int32_t id = expected.objectId;
-                std::vector<std::string> children;
-                for (const CatalogObject& object : db.objects)
-                    if (object.parentObjectId == id) children.push_back(object.name + object.type);
-                ASSERT_EQ(db.childObjects.size(), children.size());
-                for (size_t i = 0; i < children.size(); ++i)
-                    EXPECT_EQ(db.childObjects[i].name + db.childObjects[i].type, children[i]);
-                if (Database::isObjectWithoutRows(expected.type)) continue;
+        const Database& db = *loaded->database;
+        const CatalogContents& c = db.contents();
+        // Objects are selected by id: the first object row with the id.
+        for (int32_t id = 0; id <= 121; ++id) {
+            SCOPED_TRACE(id);
+            TableSelection selection = db.selectTable(id);
+            const CatalogObject* expected = walkObjectById(c, id);
+            if (!expected) {
+                EXPECT_FALSE(selection.found());
+                continue;
+            }
+            ASSERT_TRUE(selection.found());
+            EXPECT_EQ(selection.object.name, expected->name);
+            EXPECT_EQ(selection.object.type, expected->type);
 
-                EXPECT_EQ(db.currentRowset.rowsetId, walkChooseRowset(db, id).rowsetId);
-                std::vector<AllocationUnitRow> units;
-                std::vector<uint64_t> rowsets;
-                for (const RowsetRow& rowset : db.rowsets)
-                    if (rowset.ownerObjectId == id) rowsets.push_back(rowset.rowsetId);
-                ASSERT_EQ(db.selectedRowsets.size(), rowsets.size());
-                for (uint64_t rowsetId : rowsets)
-                    for (const AllocationUnitRow& unit : db.allocationUnits)
-                        if (unit.ownerId == rowsetId) units.push_back(unit);
-                ASSERT_EQ(db.selectedAllocationUnits.size(), units.size());
-                for (size_t i = 0; i < units.size(); ++i)
-                    EXPECT_EQ(db.selectedAllocationUnits[i].allocationUnitId, units[i].allocationUnitId);
-                EXPECT_EQ(db.selectedDataPages, walkDataPages(db, units));
+            std::vector<std::string> children;
+            for (const CatalogObject& object : c.objects)
+                if (object.parentObjectId == id) children.push_back(object.name + object.type);
+            std::vector<ChildObjectEntry> childObjects = db.childObjectsOf(id);
+            ASSERT_EQ(childObjects.size(), children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                EXPECT_EQ(childObjects[i].name + childObjects[i].type, children[i]);
+            if (Database::isObjectWithoutRows(expected->type)) {
+                EXPECT_TRUE(selection.layout.columns.empty());
+                continue;
+            }
 
-                std::vector<int32_t> columnIds;
-                for (const ColumnRow& column : db.columns) {
-                    if ((uint32_t(column.objectId) & 0xFCFFFFFF) != (uint32_t(id) & 0xFCFFFFFF) || column.number != 0)
-                        continue;
-                    if (std::find(columnIds.begin(), columnIds.end(), column.columnId) == columnIds.end())
-                        columnIds.push_back(column.columnId);
-                }
-                ASSERT_EQ(db.selectedColumns.size(), columnIds.size());
-                for (size_t i = 0; i < columnIds.size(); ++i) EXPECT_EQ(db.selectedColumns[i].columnId, columnIds[i]);
+            EXPECT_EQ(selection.rowset.rowsetId, walkChooseRowset(c, id).rowsetId);
+            std::vector<AllocationUnitRow> units;
+            for (const RowsetRow& rowset : c.rowsets) {
+                if (rowset.ownerObjectId != id) continue;
+                for (const AllocationUnitRow& unit : c.allocationUnits)
+                    if (unit.ownerId == rowset.rowsetId) units.push_back(unit);
+            }
+            ASSERT_EQ(selection.units.size(), units.size());
+            for (size_t i = 0; i < units.size(); ++i)
+                EXPECT_EQ(selection.units[i].allocationUnitId, units[i].allocationUnitId);
+            EXPECT_EQ(db.dataPagesOf(id), walkDataPages(*loaded->file, units));
 
-                // Key marks as the walk over indexes and their columns gives them.
-                for (const ColumnDescriptor& column : layout) {
-                    bool primary = false, unique = false, third = false;
-                    uint8_t ordinal = 0;
-                    for (const IndexRow& index : db.indexes) {
-                        if (index.objectId != id || !(index.status & 1) || index.indexId <= 0) continue;
-                        for (const IndexColumnRow& key : db.indexColumns) {
-                            if (key.objectId != id || key.indexId != index.indexId || key.columnId != column.columnId)
-                                continue;
-                            primary |= (index.status & 0x20) != 0;
-                            unique |= (index.status & 0x08) != 0;
-                            if (index.status & 0x40) {
-                                third = true;
-                                ordinal = key.keyOrdinal;
-                            }
+            // The first row of each column id (number 0, a known type), in
+            // column-id order.
+            std::map<int32_t, std::string> columns;
+            for (const ColumnRow& column : c.columns) {
+                if ((uint32_t(column.objectId) & 0xFCFFFFFF) != (uint32_t(id) & 0xFCFFFFFF) || column.number != 0 ||
+                    column.systemTypeId == 0)
+                    continue;
+                columns.emplace(column.columnId, column.name);
+            }
+            const std::vector<TableColumn>& layout = selection.layout.columns;
+            ASSERT_EQ(layout.size(), columns.size());
+            size_t position = 0;
+            for (const auto& [columnId, name] : columns) {
+                EXPECT_EQ(layout[position].schema.columnId, columnId);
+                EXPECT_EQ(layout[position].schema.name, name);
+                ++position;
+            }
+
+            // Key marks as the walk over the index columns and their indexes
+            // gives them: a clustered index's key columns carry their ordinal.
+            for (const TableColumn& column : layout) {
+                bool primary = false, unique = false, clustered = false;
+                uint8_t ordinal = 0;
+                for (const IndexColumnRow& key : c.indexColumns) {
+                    if (key.objectId != id || key.columnId != column.schema.columnId) continue;
+                    for (const IndexRow& index : c.indexes) {
+                        if (index.objectId != id || index.indexId != key.indexId || !(index.status & 1) ||
+                            index.indexId <= 0)
+                            continue;
+                        primary |= (index.status & 0x20) != 0;
+                        unique |= (index.status & 0x08) != 0;
+                        if (index.indexType == 1 && key.keyOrdinal > 0 && key.keyOrdinal != 255) {
+                            clustered = true;
+                            ordinal = key.keyOrdinal;
                         }
                     }
-                    EXPECT_EQ(column.primaryKeyColumn, primary);
-                    EXPECT_EQ(column.uniqueIndexColumn, unique);
-                    EXPECT_EQ(column.thirdKeyFlag, third);
-                    EXPECT_EQ(column.keyOrdinal, ordinal);
                 }
+                EXPECT_EQ(column.keys.primaryKey, primary);
+                EXPECT_EQ(column.keys.uniqueKey, unique);
+                EXPECT_EQ(column.keys.clusteredKey, clustered);
+                EXPECT_EQ(column.keys.keyOrdinal, ordinal);
             }
         }
     }

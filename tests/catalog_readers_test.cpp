@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/readers/SystemTableReaders.h"
-#include "storage/RecordPage.h"
+#include "storage/SlottedPage.h"
 #include "tools/fixtures/CatalogRecords.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
@@ -15,13 +15,25 @@ namespace {
 
 using fixtures::NameForm;
 
-// A data page of system table `objectId` holding `records`, parsed as the
-// catalog loader parses it.
-std::unique_ptr<CDataPage> pageWith(const std::vector<std::vector<uint8_t>>& records, int32_t objectId = 34,
-                                    uint8_t pageType = 1) {
+// A data page of system table `objectId` holding `records`, read in place
+// as the catalog loader reads it.
+class TestPage {
+public:
+    explicit TestPage(PageBytes bytes) : bytes_(std::move(bytes)), page_(SlottedPage::parse(view())) {}
+    TestPage(const TestPage&) = delete;
+    operator const SlottedPage&() const { return page_; }
+
+private:
+    Bytes view() const { return Bytes(bytes_.data(), bytes_.size()); }
+    PageBytes bytes_;
+    SlottedPage page_;
+};
+
+std::unique_ptr<TestPage> pageWith(const std::vector<std::vector<uint8_t>>& records, int32_t objectId = 34,
+                                   uint8_t pageType = 1) {
     fixtures::PageBuilder builder(20, objectId, pageType, 1, 1);
     for (const auto& record : records) builder.addRecord(record);
-    return std::make_unique<CDataPage>(builder.build(), nullptr, RecordPageOptions{});
+    return std::make_unique<TestPage>(builder.build());
 }
 
 CatalogObject object(int32_t id, const std::string& name, const std::string& type = "U ") {
@@ -299,23 +311,87 @@ TEST(CatalogReaders, LegacyColumnsReadTheirOffsets) {
     EXPECT_EQ(rows[0].status, 255);  // the 42-byte rows of SQL Server 2000 end before it
 }
 
-TEST(CatalogReaders, EveryTruncatedRecordIsReadWithoutHarm) {
-    // Each prefix of a valid record: the readers keep sentinels or drop the
-    // row, and never read past what the record holds.
-    std::vector<uint8_t> full = fixtures::columnRecord(column(9, 1, "name", 5), fixtures::intIdentityBlob(3, 4));
+TEST(CatalogReaders, GhostAndGarbageRecordsAreNoRows) {
+    fixtures::OrdinaryRecord ghost;
+    ghost.recordType = 6;  // a deleted row still in the slot array
+    ghost.fixed = std::vector<uint8_t>(782, 0x20);
+    ghost.columnCount = 5;
+    DataFileRow file;
+    file.fileId = 1;
+    file.logicalName = "kept";
+    std::vector<uint8_t> zeros(64, 0);  // no column count: no record at all
+    std::vector<DataFileRow> rows;
+    catalog::readDataFileRows(*pageWith({ghost.build(), zeros, fixtures::dataFileRecord(file)}, 8), rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].logicalName, "kept");
+
+    std::vector<uint8_t> deletedObject = fixtures::objectRecord(object(300, "deleted"));
+    deletedObject[0] = uint8_t((deletedObject[0] & ~0x0E) | (6 << 1));
+    std::vector<CatalogObject> objects;
+    uint64_t counter = 0;
+    catalog::readObjectRows(*pageWith({deletedObject, fixtures::objectRecord(object(301, "live"))}), false, counter,
+                            objects);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].name, "live");
+}
+
+TEST(CatalogReaders, EveryTruncatedRecordIsReadWithinItsBytes) {
+    // Each prefix of a column record, read by four readers. The record: 4
+    // header bytes, 45 fixed bytes (to 49), the column count (to 51), a
+    // 2-byte null bitmap (to 53), the variable column count (to 55), two end
+    // offsets (to 59), the name "name" in UTF-16 (to 67) and the 12-byte
+    // identity value (to 79). A prefix without the column count is no
+    // record (it once gave rows of sentinels); a variable column cut off is
+    // absent, so the name is generated and the identity value reads as the
+    // default one.
+    const std::vector<uint8_t> full =
+        fixtures::columnRecord(column(9, 1, "name", 5), fixtures::intIdentityBlob(3, 4));
+    ASSERT_EQ(full.size(), 79u);
     for (size_t length = 0; length <= full.size(); ++length) {
-        std::vector<uint8_t> prefix(full.begin(), full.begin() + long(length));
-        auto page = pageWith({prefix}, 41);
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> prefix(full.begin(), full.begin() + long(length));
+        const bool record = length >= 51;
+        const bool named = length >= 67;
+
         std::vector<ColumnRow> columns;
         uint64_t counter = 0;
-        catalog::readColumnRows(*page, counter, columns);
+        catalog::readColumnRows(*pageWith({prefix}, 41), counter, columns);
+        ASSERT_EQ(columns.size(), record ? 1u : 0u);
+        if (record) {
+            EXPECT_EQ(columns[0].objectId, 9);
+            EXPECT_EQ(columns[0].columnId, 1);
+            EXPECT_EQ(columns[0].name, named ? "name" : "RepairColumn0");
+            const char* identity = length < 59 ? "" : length < 79 ? "identity(1,1)" : "identity(3,4)";
+            EXPECT_EQ(columns[0].identityText, identity);
+        }
+
         std::vector<CatalogObject> objects;
+        counter = 0;
         catalog::readObjectRows(*pageWith({prefix}, 34), false, counter, objects);
+        ASSERT_EQ(objects.size(), record ? 1u : 0u);
+        if (record) {
+            EXPECT_EQ(objects[0].objectId, 9);
+            EXPECT_EQ(objects[0].name, named ? "name" : "Repairname0");
+        }
+
+        // 45 fixed bytes are fewer than the 48 a rowset column row needs.
         std::vector<RowsetColumnRow> rowsetColumns;
         catalog::readRowsetColumnRows(*pageWith({prefix}, 3), rowsetColumns);
+        ASSERT_EQ(rowsetColumns.size(), record ? 1u : 0u);
+        if (record) {
+            EXPECT_EQ(rowsetColumns[0].rowsetId, 0u);
+            EXPECT_EQ(rowsetColumns[0].rowsetColumnId, -1);
+        }
+
+        // Class: the first fixed byte (the object id's low byte, 9); the
+        // dependent sub-id: fixed bytes 5-8 (0, then column id 1): 0x100.
         std::vector<ObjectReferenceRow> references;
         catalog::readObjectReferenceRows(*pageWith({prefix}, 74), references);
-        EXPECT_LE(columns.size(), 1u);
+        ASSERT_EQ(references.size(), record ? 1u : 0u);
+        if (record) {
+            EXPECT_EQ(references[0].referenceClass, 9);
+            EXPECT_EQ(references[0].dependentSubId, 0x100);
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 #include <set>
 
 #include "catalog/SecondaryFiles.h"
+#include "storage/PageStore.h"
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/LoadedCatalog.h"
@@ -95,16 +98,19 @@ protected:
         return seen.size();
     }
     void expectSpreadOverThreeFiles(fixtures::LoadedCatalog& loaded) {
-        Database& db = *loaded.database;
-        db.selectObject("Spread", "U ", {});
-        ASSERT_EQ(db.selectedDataPages.size(), 3u);
+        const Database& db = *loaded.database;
+        ASSERT_TRUE(db.selectTable(kSpreadTable).hasRows());
+        const std::vector<PagePointer> pages = db.dataPagesOf(kSpreadTable);
+        ASSERT_EQ(pages.size(), 3u);
+        PageStore store(*loaded.file);
         std::vector<int32_t> values;
-        for (const PagePointer& page : db.selectedDataPages) {
-            auto dataPage = loaded.file->readDataPage(page);
-            ASSERT_TRUE(dataPage) << page.fileNumber << ":" << page.pageNumber;
-            CPrimaryRecord* record = dataPage->primaryRecord(0);
-            ASSERT_TRUE(record);
-            values.push_back(readI32(record->fixedView(), 0));
+        for (const PagePointer& page : pages) {
+            PageBuffer buffer;
+            ASSERT_TRUE(store.read(page, buffer).ok()) << page.fileNumber << ":" << page.pageNumber;
+            SlottedPage slotted = SlottedPage::parse(buffer.view());
+            ASSERT_EQ(slotted.slotStatus(0), SlotStatus::Record);
+            RecordView record = RecordView::parse(slotted.recordBytes(0));
+            values.push_back(readI32(record.fixedData(), 0));
         }
         EXPECT_EQ(values, (std::vector<int32_t>{1, 300, 400}));
         EXPECT_NE(db.findObject("in file 3", "V ").objectId, -1);
@@ -123,16 +129,16 @@ TEST_F(CatalogSecondaryFiles, ListedFilesAreFoundBesideThePrimaryFile) {
     auto loaded = fixtures::loadCatalog(dir.file("spread.mdf"));
     ASSERT_TRUE(loaded->database);
     const DatabaseFile& file = *loaded->file;
-    Database& db = *loaded->database;
+    const std::vector<DataFileRow>& dataFiles = loaded->database->contents().dataFiles;
 
-    ASSERT_EQ(db.dataFiles.size(), 5u);
-    EXPECT_EQ(db.dataFiles[0].physicalName, "C:\\Data\\spread.mdf");  // the primary row is left alone
-    EXPECT_EQ(db.dataFiles[1].physicalName, dir.path().string() + "/spread_log.ndf");
-    EXPECT_EQ(db.dataFiles[1].recordedName, "C:\\Logs\\spread_log.ldf");
-    EXPECT_EQ(db.dataFiles[2].physicalName, dir.path().string() + "/sales_2.ndf");
-    EXPECT_EQ(db.dataFiles[3].physicalName, dir.path().string() + "/sales_3.ndf");
-    EXPECT_EQ(db.dataFiles[2].pageCount, 18u);
-    EXPECT_EQ(db.dataFiles[3].pageOrigin, 100);
+    ASSERT_EQ(dataFiles.size(), 5u);
+    EXPECT_EQ(dataFiles[0].physicalName, "C:\\Data\\spread.mdf");  // the primary row is left alone
+    EXPECT_EQ(dataFiles[1].physicalName, dir.path().string() + "/spread_log.ndf");
+    EXPECT_EQ(dataFiles[1].recordedName, "C:\\Logs\\spread_log.ldf");
+    EXPECT_EQ(dataFiles[2].physicalName, dir.path().string() + "/sales_2.ndf");
+    EXPECT_EQ(dataFiles[3].physicalName, dir.path().string() + "/sales_3.ndf");
+    EXPECT_EQ(dataFiles[2].pageCount, 18u);
+    EXPECT_EQ(dataFiles[3].pageOrigin, 100);
 
     // The log file names a file that does not exist; the repeated name is scanned once.
     ASSERT_EQ(file.secondaryFiles.size(), 2u);
@@ -159,13 +165,13 @@ TEST_F(CatalogSecondaryFiles, WithoutDataFileRowsTheDirectoryIsSearched) {
     auto loaded = fixtures::loadCatalog(dir.file("spread.mdf"));
     ASSERT_TRUE(loaded->database);
     const DatabaseFile& file = *loaded->file;
-    Database& db = *loaded->database;
-    ASSERT_EQ(db.dataFiles.size(), 2u);
-    EXPECT_EQ(db.dataFiles[0].fileId, 3);
-    EXPECT_EQ(db.dataFiles[0].physicalName, dir.path().string() + "/a_part.ndf");
-    EXPECT_EQ(db.dataFiles[0].pageOrigin, 0);  // found at byte 0 by the second pass
-    EXPECT_EQ(db.dataFiles[1].fileId, 4);
-    EXPECT_EQ(db.dataFiles[1].pageOrigin, 100);  // found at its own origin: kept
+    const std::vector<DataFileRow>& dataFiles = loaded->database->contents().dataFiles;
+    ASSERT_EQ(dataFiles.size(), 2u);
+    EXPECT_EQ(dataFiles[0].fileId, 3);
+    EXPECT_EQ(dataFiles[0].physicalName, dir.path().string() + "/a_part.ndf");
+    EXPECT_EQ(dataFiles[0].pageOrigin, 0);  // found at byte 0 by the second pass
+    EXPECT_EQ(dataFiles[1].fileId, 4);
+    EXPECT_EQ(dataFiles[1].pageOrigin, 100);  // found at its own origin: kept
     ASSERT_EQ(file.secondaryFiles.size(), 2u);
     expectEveryPageMapped(file, 3, 18);
     expectEveryPageMapped(file, 4, 18);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/DefinitionRow.h"
+#include "storage/PageStore.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/LoadedCatalog.h"
@@ -91,22 +91,23 @@ TEST_F(CatalogSelection, LoadsTheCatalogTablesOfThe2005Format) {
     writer.addDataFile(primary);
     auto loaded = load(writer);
     const Database& db = *loaded->database;
+    const CatalogContents& c = db.contents();
     EXPECT_FALSE(db.legacyCatalog());
     EXPECT_EQ(loaded->file->databaseName, "Selection");
-    ASSERT_EQ(db.objects.size(), 5u);  // two tables, two keys, one foreign key
-    EXPECT_EQ(db.objects[0].name, "Customers");
-    EXPECT_EQ(db.columns.size(), 5u);
-    EXPECT_EQ(db.rowsets.size(), 2u);
-    EXPECT_EQ(db.allocationUnits.size(), 2u);
-    EXPECT_EQ(db.rowsetColumns.size(), 5u);
-    EXPECT_EQ(db.indexes.size(), 2u);
-    EXPECT_EQ(db.indexColumns.size(), 3u);
-    EXPECT_EQ(db.objectReferences.size(), 2u);
-    EXPECT_EQ(db.scalarTypes.size(), 34u);
-    ASSERT_EQ(db.dataFiles.size(), 1u);
-    EXPECT_EQ(db.dataFiles[0].logicalName, "Selection");
-    ASSERT_EQ(db.foreignKeyColumns.size(), 1u);
-    const ForeignKeyColumnPair& pair = db.foreignKeyColumns[0];
+    ASSERT_EQ(c.objects.size(), 5u);  // two tables, two keys, one foreign key
+    EXPECT_EQ(c.objects[0].name, "Customers");
+    EXPECT_EQ(c.columns.size(), 5u);
+    EXPECT_EQ(c.rowsets.size(), 2u);
+    EXPECT_EQ(c.allocationUnits.size(), 2u);
+    EXPECT_EQ(c.rowsetColumns.size(), 5u);
+    EXPECT_EQ(c.indexes.size(), 2u);
+    EXPECT_EQ(c.indexColumns.size(), 3u);
+    EXPECT_EQ(c.objectReferences.size(), 2u);
+    EXPECT_EQ(c.scalarTypes.size(), 34u);
+    ASSERT_EQ(c.dataFiles.size(), 1u);
+    EXPECT_EQ(c.dataFiles[0].logicalName, "Selection");
+    ASSERT_EQ(c.foreignKeyColumns.size(), 1u);
+    const ForeignKeyColumnPair& pair = c.foreignKeyColumns[0];
     EXPECT_EQ(pair.constraintName, "FK_Orders_Customers");
     EXPECT_EQ(pair.parentTableName, "Orders");
     EXPECT_EQ(pair.parentColumnName, "CustomerID");
@@ -120,63 +121,82 @@ TEST_F(CatalogSelection, TableLayoutCarriesTypesPositionsAndMarks) {
     CatalogWriter writer;
     addShop(writer);
     auto loaded = load(writer);
-    Database& db = *loaded->database;
-    std::vector<ColumnDescriptor> layout = db.selectObject("Orders", "U ", {});
+    const Database& db = *loaded->database;
+    TableSelection selection = db.selectTable(2000);
+    const std::vector<TableColumn>& layout = selection.layout.columns;
     ASSERT_EQ(layout.size(), 3u);
-    EXPECT_TRUE(db.layoutReady);
-    EXPECT_EQ(db.selectedObject.objectId, 2000);
-    EXPECT_EQ(db.selectedDataPages.size(), 1u);
-    EXPECT_EQ(db.currentRowset.indexId, 1);
-    EXPECT_EQ(db.currentAllocationUnit.firstPage, db.selectedDataPages.back());
+    EXPECT_TRUE(selection.hasRows());
+    EXPECT_EQ(selection.object.objectId, 2000);
+    EXPECT_EQ(selection.object.name, "Orders");
+    EXPECT_EQ(selection.layout.form, LayoutForm::Rowset);
+    const std::vector<PagePointer> pages = db.dataPagesOf(2000);
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_EQ(selection.rowset.indexId, 1);
+    EXPECT_EQ(selection.unit.firstPage, pages.back());
+    EXPECT_EQ(selection.catalogRowCount, 3);
 
-    EXPECT_EQ(layout[0].name, "OrderID");
-    EXPECT_EQ(layout[0].typeText, "int(4)");
-    EXPECT_EQ(layout[0].typeCode, TypeCode::Int);
-    EXPECT_EQ(layout[0].identityText, "identity(10,2)");
-    EXPECT_FALSE(layout[0].nullable);
-    EXPECT_TRUE(layout[0].stored);
-    EXPECT_EQ(layout[0].leafOffset, 4);
-    EXPECT_EQ(layout[0].nullBit, 1);
-    EXPECT_TRUE(layout[0].primaryKeyColumn);
-    EXPECT_FALSE(layout[0].foreignKeyColumn);
+    EXPECT_EQ(layout[0].schema.name, "OrderID");
+    // Declared types are T-SQL now; the text once carried the storage width ("int(4)").
+    EXPECT_EQ(layout[0].schema.declaredType(), "int");
+    EXPECT_EQ(layout[0].schema.typeCode, TypeCode::Int);
+    EXPECT_EQ(layout[0].schema.identityText, "identity(10,2)");
+    EXPECT_TRUE(layout[0].schema.identity);
+    EXPECT_FALSE(layout[0].schema.nullable);
+    EXPECT_TRUE(layout[0].placement.stored);
+    EXPECT_EQ(layout[0].placement.leafOffset, 4);
+    EXPECT_EQ(layout[0].placement.nullBit, 1);
+    EXPECT_TRUE(layout[0].keys.primaryKey);
+    EXPECT_TRUE(layout[0].keys.clusteredKey);
+    EXPECT_EQ(layout[0].keys.keyOrdinal, 1);
+    EXPECT_FALSE(layout[0].keys.foreignKey);
 
-    EXPECT_EQ(layout[1].leafOffset, 8);
-    EXPECT_TRUE(layout[1].primaryKeyColumn);  // a column in both keys has both marks
-    EXPECT_TRUE(layout[1].foreignKeyColumn);
-    EXPECT_EQ(layout[1].referencedTable, "Customers");
-    EXPECT_EQ(layout[1].referencedColumn, "CustomerID");
+    EXPECT_EQ(layout[1].placement.leafOffset, 8);
+    EXPECT_TRUE(layout[1].keys.primaryKey);  // a column in both keys has both marks
+    EXPECT_EQ(layout[1].keys.keyOrdinal, 2);
+    EXPECT_TRUE(layout[1].keys.foreignKey);
+    EXPECT_EQ(layout[1].keys.referencedTable, "Customers");
+    EXPECT_EQ(layout[1].keys.referencedColumn, "CustomerID");
 
-    EXPECT_EQ(layout[2].typeText, "nvarchar(100)");
-    EXPECT_EQ(layout[2].typeCode, TypeCode::NVarChar);
-    EXPECT_EQ(layout[2].length, 100);
-    EXPECT_EQ(layout[2].leafOffset, -1);
-    EXPECT_TRUE(layout[2].nullable);
-    EXPECT_EQ(layout[2].systemTypeId, 231);
-    EXPECT_EQ(layout[2].userTypeId, 231);
-    EXPECT_EQ(db.firstStoredColumn, 0);
+    // 100 bytes of nvarchar are 50 characters (the text once showed the bytes).
+    EXPECT_EQ(layout[2].schema.declaredType(), "nvarchar(50)");
+    EXPECT_EQ(layout[2].schema.typeCode, TypeCode::NVarChar);
+    EXPECT_EQ(layout[2].schema.maxLength, 100);
+    EXPECT_EQ(layout[2].schema.declaredLength(), 50);
+    EXPECT_EQ(layout[2].placement.leafOffset, -1);
+    EXPECT_TRUE(layout[2].schema.nullable);
+    EXPECT_EQ(layout[2].schema.systemTypeId, 231);
+    EXPECT_EQ(layout[2].schema.userTypeId, 231);
+    EXPECT_FALSE(layout[2].keys.primaryKey);
 
-    ASSERT_EQ(db.childObjects.size(), 2u);
-    EXPECT_TRUE(db.childObjects[0].primaryKey);
-    EXPECT_EQ(db.childObjects[0].name, "PK_Orders");
-    EXPECT_TRUE(db.childObjects[1].foreignKey);
+    std::vector<ChildObjectEntry> children = db.childObjectsOf(2000);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_TRUE(children[0].primaryKey);
+    EXPECT_EQ(children[0].name, "PK_Orders");
+    EXPECT_TRUE(children[1].foreignKey);
 }
 
-TEST_F(CatalogSelection, ObjectsWithoutRowsGiveThreeInfoDescriptors) {
+TEST_F(CatalogSelection, ObjectsWithoutRowsGiveTheirObjectRowOnly) {
     CatalogWriter writer;
     addShop(writer);
     auto loaded = load(writer);
-    Database& db = *loaded->database;
-    db.selectObject("Orders", "U ", {});
-    std::vector<ColumnDescriptor> info = db.selectObject("PK_Orders", "PK", {});
-    ASSERT_EQ(info.size(), 3u);
-    EXPECT_EQ(info[0].infoText, "2001");
-    EXPECT_EQ(info[1].infoText, "PK");
-    EXPECT_EQ(info[2].infoText, "PK_Orders");
-    EXPECT_FALSE(db.layoutReady);
-    EXPECT_TRUE(db.rowLayout.empty());
+    const Database& db = *loaded->database;
+    TableSelection orders = db.selectTable(2000);
+    // The selection carries the object's id, type and name (once three
+    // descriptors holding them as texts) and no layout.
+    TableSelection key = db.selectTable(db.findObject("PK_Orders", "PK").objectId);
+    EXPECT_EQ(key.object.objectId, 2001);
+    EXPECT_EQ(key.object.type, "PK");
+    EXPECT_EQ(key.object.name, "PK_Orders");
+    EXPECT_TRUE(key.found());
+    EXPECT_FALSE(key.hasRows());
+    EXPECT_TRUE(key.layout.columns.empty());
+    EXPECT_TRUE(orders.hasRows());  // a selection is a value: selecting another object leaves it alone
+    EXPECT_EQ(orders.layout.columns.size(), 3u);
 
-    EXPECT_TRUE(db.selectObject("NoSuchTable", "U ", {}).empty());
-    EXPECT_EQ(db.selectedObject.objectId, -1);
+    TableSelection none = db.selectTable(db.findObject("NoSuchTable", "U ").objectId);
+    EXPECT_FALSE(none.found());
+    EXPECT_EQ(none.object.objectId, -1);
+    EXPECT_TRUE(none.layout.columns.empty());
 }
 
 TEST_F(CatalogSelection, ColumnsAreOrderedByColumnIdAndTheFirstDuplicateWins) {
@@ -198,13 +218,14 @@ TEST_F(CatalogSelection, ColumnsAreOrderedByColumnIdAndTheFirstDuplicateWins) {
     duplicate.maxLength = 4;
     writer.addColumn(duplicate);
     auto loaded = load(writer);
-    std::vector<ColumnDescriptor> layout = loaded->database->selectObject("Shuffled", "U ", {});
+    TableSelection selection = loaded->database->selectTable(500);
+    const std::vector<TableColumn>& layout = selection.layout.columns;
     ASSERT_EQ(layout.size(), 3u);
-    EXPECT_EQ(layout[0].name, "c1");
-    EXPECT_EQ(layout[1].name, "c2");
-    EXPECT_EQ(layout[2].name, "c3");
-    EXPECT_EQ(layout[0].columnId, 1);
-    EXPECT_EQ(layout[2].columnId, 3);
+    EXPECT_EQ(layout[0].schema.name, "c1");
+    EXPECT_EQ(layout[1].schema.name, "c2");
+    EXPECT_EQ(layout[2].schema.name, "c3");
+    EXPECT_EQ(layout[0].schema.columnId, 1);
+    EXPECT_EQ(layout[2].schema.columnId, 3);
 }
 
 TEST_F(CatalogSelection, ComputedColumnGetsItsDefinitionText) {
@@ -217,22 +238,19 @@ TEST_F(CatalogSelection, ComputedColumnGetsItsDefinitionText) {
     table.columns[2].computed = true;
     writer.addTable(table);
     auto loaded = load(writer);
-    // "([Quantity]*[Price])" as UTF-16, the way sysobjvalues keeps it.
-    std::string hex = "0x";
-    for (char c : std::string("([Quantity]*[Price])")) {
-        char pair[8];
-        std::snprintf(pair, sizeof pair, "%02X00", unsigned(uint8_t(c)));
-        hex += pair;
-    }
-    std::vector<DefinitionRow> definitions = {{"600", "2", "0x4100"}, {"600", "3", hex}, {"601", "3", "0x4200"}};
-    Database& db = *loaded->database;
-    std::vector<ColumnDescriptor> layout = db.selectObject("Lines", "U ", definitions);
+    // The texts of computed columns by (object id, column id), as the
+    // definition table gives them.
+    const ComputedColumnTexts texts = {
+        {{600, 2}, "A"}, {{600, 3}, "([Quantity]*[Price])"}, {{601, 3}, "B"}};
+    TableSelection selection = loaded->database->selectTable(600, texts);
+    const std::vector<TableColumn>& layout = selection.layout.columns;
     ASSERT_EQ(layout.size(), 3u);
-    EXPECT_TRUE(layout[1].stored);
-    EXPECT_EQ(layout[2].physicalColumnId, kNotStored);
-    EXPECT_FALSE(layout[2].stored);
-    EXPECT_EQ(layout[2].infoText, "([Quantity]*[Price])");
-    EXPECT_EQ(db.firstStoredColumn, 0);
+    EXPECT_TRUE(layout[0].placement.stored);
+    EXPECT_TRUE(layout[1].placement.stored);
+    EXPECT_TRUE(layout[1].schema.computedText.empty());  // a stored column takes no text
+    EXPECT_FALSE(layout[2].placement.stored);
+    EXPECT_TRUE(layout[2].schema.computed);
+    EXPECT_EQ(layout[2].schema.computedText, "([Quantity]*[Price])");
 }
 
 TEST_F(CatalogSelection, AViewNamedLikeATableWinsWhenItComesFirst) {
@@ -259,9 +277,11 @@ TEST_F(CatalogSelection, AViewNamedLikeATableWinsWhenItComesFirst) {
     writer.addTable(stock);
     writer.addObject(laterView);
     auto loaded = load(writer);
-    Database& db = *loaded->database;
+    const Database& db = *loaded->database;
     EXPECT_EQ(db.findObject("Sales", "U ").objectId, 700);
-    EXPECT_EQ(db.selectObject("Sales", "U ", {}).size(), 3u);  // the view's info descriptors
+    TableSelection sales = db.selectTable(db.findObject("Sales", "U ").objectId);
+    EXPECT_EQ(sales.object.type, "V ");  // the view: no layout
+    EXPECT_FALSE(sales.hasRows());
     EXPECT_EQ(db.findObject("Stock", "U ").objectId, 703);
     EXPECT_EQ(db.findObject("Stock", "V ").objectId, 702);
     EXPECT_EQ(db.findObject("sales", "U ").objectId, -1);  // names compare exactly
@@ -280,13 +300,18 @@ TEST_F(CatalogSelection, RowsetChoicePrefersHeapOrClusteredAndTheLaterPartition)
     writer.addRowset(nonclustered);
     writer.addRowset(secondPartition);
     auto loaded = load(writer);
-    Database& db = *loaded->database;
-    db.selectObject("Heap", "U ", {});
-    EXPECT_EQ(db.currentRowset.rowsetId, secondPartition.rowsetId);
+    const Database& db = *loaded->database;
+    TableSelection selection = db.selectTable(800);
+    EXPECT_EQ(selection.rowset.rowsetId, secondPartition.rowsetId);
     EXPECT_EQ(db.catalogRowCount(800), 70);
-    ASSERT_EQ(db.selectedRowsets.size(), 3u);
-    EXPECT_EQ(db.selectedRowsets[0].rowsetId, unit.rowsetId);
-    EXPECT_EQ(db.selectedAllocationUnits.size(), 1u);
+    EXPECT_EQ(selection.catalogRowCount, 70);
+    std::vector<uint64_t> rowsets;
+    for (const RowsetRow& rowset : db.contents().rowsets)
+        if (rowset.ownerObjectId == 800) rowsets.push_back(rowset.rowsetId);
+    ASSERT_EQ(rowsets.size(), 3u);
+    EXPECT_EQ(rowsets[0], unit.rowsetId);
+    ASSERT_EQ(selection.units.size(), 1u);
+    EXPECT_EQ(selection.units[0].allocationUnitId, unit.allocationUnitId);
 }
 
 TEST_F(CatalogSelection, UnitsSharingASystemObjectIdKeepTheirPagesApart) {
@@ -319,17 +344,19 @@ TEST_F(CatalogSelection, UnitsSharingASystemObjectIdKeepTheirPagesApart) {
     sysschobjs.type = "S ";
     writer.addObject(sysschobjs);
     auto loaded = load(writer);
-    Database& db = *loaded->database;
-    ASSERT_EQ(db.objects.size(), 2u);
-    EXPECT_EQ(db.objects[0].name, "Collides");
-    db.selectObject("Collides", "U ", {});
-    ASSERT_EQ(db.selectedDataPages.size(), 1u);
-    auto page = loaded->file->readDataPage(db.selectedDataPages[0]);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->header().indexId, 256);
-    db.selectObject("sysschobjs", "S ", {});
-    ASSERT_EQ(db.selectedDataPages.size(), 1u);
-    EXPECT_EQ(loaded->file->readDataPage(db.selectedDataPages[0])->header().indexId, 1);
+    const Database& db = *loaded->database;
+    ASSERT_EQ(db.objects().size(), 2u);
+    EXPECT_EQ(db.objects()[0].name, "Collides");
+    PageStore store(*loaded->file);
+    PageBuffer buffer;
+    std::vector<PagePointer> pages = db.dataPagesOf(900);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_TRUE(store.read(pages[0], buffer).ok());
+    EXPECT_EQ(PageHeader::parse(buffer.view()).indexId, 256);
+    pages = db.dataPagesOf(34);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_TRUE(store.read(pages[0], buffer).ok());
+    EXPECT_EQ(PageHeader::parse(buffer.view()).indexId, 1);
 }
 
 TEST_F(CatalogSelection, ClusteredPagesWrittenBeforeAnUpgradeBelongToTheirUnit) {
@@ -372,9 +399,8 @@ TEST_F(CatalogSelection, ClusteredPagesWrittenBeforeAnUpgradeBelongToTheirUnit) 
     writer.addDataRecord(2137058649, 1, CatalogWriter::rowRecord(legacyTable, {intBytes(2)}));
     writer.addDataRecord(2137058649, 2, CatalogWriter::rowRecord(legacyTable, {intBytes(3)}));
     auto loaded = load(writer);
-    Database& db = *loaded->database;
-    db.selectObject("Old", "U ", {});
-    EXPECT_EQ(db.selectedDataPages.size(), 2u);  // index ids 0 and 1, not the nonclustered 2
+    const Database& db = *loaded->database;
+    EXPECT_EQ(db.dataPagesOf(db.findObject("Old", "U ").objectId).size(), 2u);  // index ids 0 and 1, not 2
 }
 
 TEST_F(CatalogSelection, LayoutTablesOfThe2005ReleaseMapColumnsToTheirPlaces) {
@@ -417,24 +443,26 @@ TEST_F(CatalogSelection, LayoutTablesOfThe2005ReleaseMapColumnsToTheirPlaces) {
     writer.addRowsetColumnLink({unit.rowsetId, 2, 2});
     writer.addRowsetColumnLink({unit.rowsetId, 3, 4});
     auto loaded = load(writer, 611);
-    Database& db = *loaded->database;
-    std::vector<ColumnDescriptor> layout = db.selectObject("Apps", "U ", {{"1100", "4", "0x5800"}});
-    ASSERT_TRUE(db.selectedRowsetColumns.empty());
-    ASSERT_EQ(db.selectedLayoutInfos.size(), 4u);
-    ASSERT_EQ(db.selectedLayoutLinks.size(), 3u);
+    const Database& db = *loaded->database;
+    TableSelection selection = db.selectTable(1100, {{{1100, 4}, "X"}});
+    const CatalogContents& c = db.contents();
+    ASSERT_TRUE(c.rowsetColumns.empty());
+    ASSERT_EQ(c.rowsetColumnInfos.size(), 4u);
+    ASSERT_EQ(c.rowsetColumnLinks.size(), 3u);
+    const std::vector<TableColumn>& layout = selection.layout.columns;
     ASSERT_EQ(layout.size(), 4u);
-    EXPECT_EQ(layout[0].name, "Name");
-    EXPECT_EQ(layout[0].physicalColumnId, 3);
-    EXPECT_EQ(layout[0].leafOffset, -3);
-    EXPECT_EQ(layout[1].physicalColumnId, 2);
-    EXPECT_EQ(layout[1].leafOffset, -2);
-    EXPECT_EQ(layout[2].physicalColumnId, 4);
-    EXPECT_EQ(layout[2].leafOffset, 4);
+    EXPECT_EQ(layout[0].schema.name, "Name");
+    EXPECT_EQ(layout[0].placement.physicalColumnId, 3);
+    EXPECT_EQ(layout[0].placement.leafOffset, -3);
+    EXPECT_EQ(layout[1].placement.physicalColumnId, 2);
+    EXPECT_EQ(layout[1].placement.leafOffset, -2);
+    EXPECT_EQ(layout[2].placement.physicalColumnId, 4);
+    EXPECT_EQ(layout[2].placement.leafOffset, 4);
     // The physical column no catalog column names: kept, not stored.
-    EXPECT_EQ(layout[3].columnId, 4);
-    EXPECT_EQ(layout[3].physicalColumnId, kNotStored);
-    EXPECT_EQ(layout[3].systemTypeId, 0);
-    EXPECT_EQ(layout[3].infoText, "X");
+    EXPECT_EQ(layout[3].schema.columnId, 4);
+    EXPECT_FALSE(layout[3].placement.stored);
+    EXPECT_EQ(layout[3].schema.systemTypeId, 0);
+    EXPECT_EQ(layout[3].schema.computedText, "X");
 }
 
 }  // namespace

@@ -13,12 +13,7 @@
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "values/BinaryXml.h"
-#include "values/Internal.h"
-#include "values/LargeRootYukon.h"
-#include "values/LobSData.h"
-#include "values/RowDecoder.h"
-#include "values/SmallRoot.h"
+#include "values/LargeValueReader.h"
 
 namespace pw {
 namespace {
@@ -30,24 +25,29 @@ using fixtures::PageBuilder;
 using fixtures::rowId;
 using fixtures::storedColumn;
 
-constexpr int32_t kObject = 1977058079;
+constexpr int32_t kObject = test::kFixtureTableId;
 constexpr int32_t kDataPage = 20;
 
 ByteVector bytesOf(const std::string& text) { return ByteVector(text.begin(), text.end()); }
 
-// A fixture file with text-mix pages and one data page at page 20 whose
+// <a/> in binary xml: name "a", qualified name 1, element, end of
+// attributes, end of element.
+ByteVector smallXml() { return {0xDF, 0xFF, 0x01, 0xB0, 0x04, 0xF0, 0x01, 'a', 0x00, 0xEF, 0x00, 0x00, 0x01,
+                                0xF8, 0x01, 0xF5, 0xF7}; }
+
+// A fixture file with large-value pages and one data page at page 20 whose
 // single record holds an int and one complex column.
 class RowsLargeValues : public ::testing::Test {
 protected:
-    // Places records on text-mix page `page`, slot by slot.
+    // Places records on large-value page `page`, slot by slot.
     void textPage(int32_t page, const std::vector<ByteVector>& records) {
         PageBuilder builder(page, kObject, 3, 1, 256);
         for (const ByteVector& record : records) builder.addRecord(record);
         fixture.image.setPage(uint32_t(page), builder.build());
     }
 
-    // Decodes the data row whose second column holds `complexBytes`.
-    DecodedRow row(const ColumnDescriptor& column, const ByteVector& complexBytes) {
+    // Reads the table whose one row's second column holds `complexBytes`.
+    std::unique_ptr<test::TableRows> read(const TableColumn& column, const ByteVector& complexBytes) {
         OrdinaryRecord record;
         record.columnCount = 2;
         record.fixed = {7, 0, 0, 0};
@@ -55,56 +55,59 @@ protected:
         PageBuilder page(kDataPage, kObject, 1);
         page.addRecord(record.build());
         fixture.image.setPage(kDataPage, page.build());
-        DatabaseFile& file = fixture.open();
-        layout = {storedColumn("int(4)", "id", TypeCode::Int, 1, 4, 1), column};
-        auto rows = decodePageRows(file, {1, kDataPage}, layout, LayoutForm::Rowset);
-        EXPECT_EQ(rows.size(), 1u);
-        return rows.empty() ? DecodedRow() : rows[0];
+        fixture.open();
+        TableLayout layout = test::layoutOf({storedColumn(TypeCode::Int, 4, "id", 1, 4, 1), column});
+        auto rows = fixture.readTable(layout, options, {}, text);
+        EXPECT_EQ(rows->rows.size(), 1u);
+        return rows;
+    }
+    // The text of the second column of that row.
+    std::string row(const TableColumn& column, const ByteVector& complexBytes) {
+        auto rows = read(column, complexBytes);
+        return rows->rows.empty() ? std::string("<no row>") : rows->text(0, 1);
     }
 
-    static ColumnDescriptor column(const char* typeText, TypeCode code) {
-        ColumnDescriptor c = storedColumn(typeText, "value", code, 2, -1, 2);
-        c.typeCode = code;
-        return c;
+    static TableColumn column(TypeCode code, int16_t maxLength) {
+        return storedColumn(code, maxLength, "value", 2, -1, 2);
     }
 
     test::RowsFixtureFile fixture;
-    std::vector<ColumnDescriptor> layout;
+    TableReadOptions options;
+    TextDecoding text;
 };
 
 TEST_F(RowsLargeValues, TextPointerToASmallRootOfNtext) {
     textPage(30, {fixtures::smallRootRecord(fixtures::utf16le("AB"))});
-    DecodedRow r = row(column("ntext(16)", TypeCode::NText), fixtures::textPointer(rowId(30, 0)));
-    EXPECT_FALSE(r.isNull(1));
-    EXPECT_EQ(r.text(1), "AB");
+    auto rows = read(column(TypeCode::NText, 16), fixtures::textPointer(rowId(30, 0)));
+    ASSERT_EQ(rows->rows.size(), 1u);
+    EXPECT_EQ(rows->value(0, 1).kind, ValueKind::Text);
+    EXPECT_EQ(rows->text(0, 1), "AB");
+    EXPECT_TRUE(rows->damage.empty()) << rows->damage.summary();
 }
 
 TEST_F(RowsLargeValues, UnicodeIsNeverNarrowedAndSurvivesAnOddSplit) {
-    ByteVector text = fixtures::utf16le("Ωμέγα 中文 AZ");
-    ByteVector first(text.begin(), text.begin() + 3);  // the split falls inside a character
-    ByteVector second(text.begin() + 3, text.end());
+    ByteVector text16 = fixtures::utf16le("Ωμέγα 中文 AZ");
+    ByteVector first(text16.begin(), text16.begin() + 3);  // the split falls inside a character
+    ByteVector second(text16.begin() + 3, text16.end());
     textPage(30, {fixtures::largeRootRecord({{rowId(31, 0), 3}, {rowId(32, 0), uint32_t(second.size())}})});
     textPage(31, {fixtures::dataRecord(first)});
     textPage(32, {fixtures::dataRecord(second)});
-    DecodedRow r = row(column("ntext(16)", TypeCode::NText), fixtures::textPointer(rowId(30, 0)));
-    EXPECT_EQ(r.text(1), "Ωμέγα 中文 AZ");
+    EXPECT_EQ(row(column(TypeCode::NText, 16), fixtures::textPointer(rowId(30, 0))), "Ωμέγα 中文 AZ");
 }
 
 TEST_F(RowsLargeValues, TextGoesThroughItsCollationCodePage) {
-    fixture.context.options.collationKnown = true;
-    fixture.context.options.databaseCollationId = 53250;
-    fixture.context.options.databaseCodePage = 1251;
+    text.databaseCollationId = 53250;
+    text.databaseCodePage = 1251;
     textPage(30, {fixtures::smallRootRecord({0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2})});
-    ColumnDescriptor text = column("text(16)", TypeCode::Text);
-    text.collationId = 53250;
-    EXPECT_EQ(row(text, fixtures::textPointer(rowId(30, 0))).text(1), "Привет");
+    TableColumn narrow = column(TypeCode::Text, 16);
+    narrow.schema.collationId = 53250;
+    EXPECT_EQ(row(narrow, fixtures::textPointer(rowId(30, 0))), "Привет");
 }
 
 TEST_F(RowsLargeValues, ImageThroughALargeRootWithTwoDataPieces) {
     textPage(30, {fixtures::largeRootRecord({{rowId(31, 0), 2}, {rowId(31, 1), 3}})});
     textPage(31, {fixtures::dataRecord({0x00, 0x01}), fixtures::dataRecord({0x02, 0x03, 0xFF})});
-    EXPECT_EQ(row(column("image(16)", TypeCode::Image), fixtures::textPointer(rowId(30, 0))).text(1),
-              "0x00010203FF");
+    EXPECT_EQ(row(column(TypeCode::Image, 16), fixtures::textPointer(rowId(30, 0))), "0x00010203FF");
 }
 
 TEST_F(RowsLargeValues, TreesOfTwoLevelsThroughInternalNodes) {
@@ -114,50 +117,62 @@ TEST_F(RowsLargeValues, TreesOfTwoLevelsThroughInternalNodes) {
                   fixtures::internalRecord({{rowId(33, 0), 2}})});
     textPage(32, {fixtures::dataRecord(bytesOf("ab")), fixtures::dataRecord(bytesOf("cd"))});
     textPage(33, {fixtures::dataRecord(bytesOf("ef"))});
-    EXPECT_EQ(row(column("text(16)", TypeCode::Text), fixtures::textPointer(rowId(30, 0))).text(1), "abcdef");
+    EXPECT_EQ(row(column(TypeCode::Text, 16), fixtures::textPointer(rowId(30, 0))), "abcdef");
 }
 
 TEST_F(RowsLargeValues, MissingPartsGiveAnEmptyValueNotNull) {
     textPage(30, {fixtures::smallRootRecord({})});
-    DecodedRow beyond = row(column("text(16)", TypeCode::Text), fixtures::textPointer(rowId(30, 5)));
-    EXPECT_FALSE(beyond.isNull(1));
-    EXPECT_EQ(beyond.text(1), "");
-    DecodedRow empty = row(column("image(16)", TypeCode::Image), fixtures::textPointer(rowId(30, 0)));
-    EXPECT_EQ(empty.text(1), "0x");
+    // No record at slot 5: a value that cannot be read, shown empty and counted.
+    auto beyond = read(column(TypeCode::Text, 16), fixtures::textPointer(rowId(30, 5)));
+    ASSERT_EQ(beyond->rows.size(), 1u);
+    EXPECT_FALSE(beyond->value(0, 1).isNull());
+    EXPECT_EQ(beyond->value(0, 1).kind, ValueKind::Invalid);
+    EXPECT_EQ(beyond->text(0, 1), "");
+    EXPECT_EQ(beyond->damage.count(DamageKind::LargeValueIncomplete), 1u);
+    // A root holding no bytes: an empty value.
+    auto empty = read(column(TypeCode::Image, 16), fixtures::textPointer(rowId(30, 0)));
+    ASSERT_EQ(empty->rows.size(), 1u);
+    EXPECT_EQ(empty->value(0, 1).kind, ValueKind::Binary);
+    EXPECT_EQ(empty->text(0, 1), "0x");
+    EXPECT_TRUE(empty->damage.empty()) << empty->damage.summary();
 }
 
 TEST_F(RowsLargeValues, RowOverflowRootWithAStrayFileNumber) {
     textPage(30, {fixtures::dataRecord(bytesOf("overflowing text"))});
     ByteVector root = fixtures::inRowRoot(2, {{rowId(30, 0, 1500), 16}});
-    EXPECT_EQ(row(column("varchar(8000)", TypeCode::VarChar), root).text(1), "overflowing text");
+    EXPECT_EQ(row(column(TypeCode::VarChar, 8000), root), "overflowing text");
 }
 
 TEST_F(RowsLargeValues, MaxValueOutOfTheRowSkipsEmptyLinks) {
     textPage(30, {fixtures::dataRecord({0xDE, 0xAD}), fixtures::dataRecord({0xBE, 0xEF})});
     ByteVector root = fixtures::inRowRoot(4, {{rowId(30, 0), 2}, {rowId(30, 9), 0}, {rowId(30, 1), 2}});
-    EXPECT_EQ(row(column("varbinary(-1)", TypeCode::VarBinary), root).text(1), "0xDEADBEEF");
+    EXPECT_EQ(row(column(TypeCode::VarBinary, -1), root), "0xDEADBEEF");
 }
 
 TEST_F(RowsLargeValues, XmlOffTheRowIsConverted) {
-    ByteVector xml = {0xDF, 0xFF, 0x01, 0xB0, 0x04, 0xF0, 0x01, 'a', 0x00, 0xEF, 0x00, 0x00, 0x01,
-                      0xF8, 0x01, 0xF5, 0xF7};
+    const ByteVector xml = smallXml();
     ByteVector head(xml.begin(), xml.begin() + 7), tail(xml.begin() + 7, xml.end());
     textPage(30, {fixtures::dataRecord(head), fixtures::dataRecord(tail)});
     ByteVector root = fixtures::inRowRoot(4, {{rowId(30, 0), 7}, {rowId(30, 1), uint32_t(tail.size())}});
-    std::string expected = convertValueBytes(Bytes(xml.data(), xml.size()));
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(row(column("xml(-1)", TypeCode::Xml), root).text(1), expected);
+    auto rows = read(column(TypeCode::Xml, -1), root);
+    ASSERT_EQ(rows->rows.size(), 1u);
+    EXPECT_EQ(rows->value(0, 1).kind, ValueKind::Xml);
+    EXPECT_EQ(rows->text(0, 1), "<a />");
 }
 
 TEST_F(RowsLargeValues, ListingShowsPlaceholdersButReadsRowOverflow) {
-    fixture.context.listingInProgress = true;
+    options.decode.readLargeValues = false;
     textPage(30, {fixtures::dataRecord(bytesOf("read anyway"))});
-    EXPECT_EQ(row(column("image(16)", TypeCode::Image), fixtures::textPointer(rowId(30, 0))).text(1),
-              "<BINARY DATA>");
-    EXPECT_EQ(row(column("varbinary(-1)", TypeCode::VarBinary), fixtures::inRowRoot(4, {{rowId(30, 0), 11}})).text(1),
-              "<BIG BINARY DATA>");
-    EXPECT_EQ(row(column("varchar(8000)", TypeCode::VarChar), fixtures::inRowRoot(2, {{rowId(30, 0), 11}})).text(1),
-              "read anyway");
+    auto image = read(column(TypeCode::Image, 16), fixtures::textPointer(rowId(30, 0)));
+    ASSERT_EQ(image->rows.size(), 1u);
+    EXPECT_EQ(image->value(0, 1).kind, ValueKind::LargeValueReference);
+    EXPECT_EQ(image->value(0, 1).largeForm, LargeValueForm::TextPointer);
+    EXPECT_EQ(image->text(0, 1), "<BINARY DATA>");
+    auto large = read(column(TypeCode::VarBinary, -1), fixtures::inRowRoot(4, {{rowId(30, 0), 11}}));
+    ASSERT_EQ(large->rows.size(), 1u);
+    EXPECT_EQ(large->value(0, 1).largeForm, LargeValueForm::LargeRoot);
+    EXPECT_EQ(large->text(0, 1), "<BIG BINARY DATA>");
+    EXPECT_EQ(row(column(TypeCode::VarChar, 8000), fixtures::inRowRoot(2, {{rowId(30, 0), 11}})), "read anyway");
 }
 
 TEST_F(RowsLargeValues, ALinkCycleEnds) {
@@ -166,7 +181,10 @@ TEST_F(RowsLargeValues, ALinkCycleEnds) {
     textPage(31, {fixtures::internalRecord({{rowId(32, 0), 1}, {rowId(31, 1), 2}}),
                   fixtures::internalRecord({{rowId(31, 0), 1}, {rowId(30, 0), 1}, {rowId(31, 1), 1}})});
     textPage(32, {fixtures::dataRecord(bytesOf("x"))});
-    EXPECT_EQ(row(column("text(16)", TypeCode::Text), fixtures::textPointer(rowId(30, 0))).text(1), "x");
+    auto rows = read(column(TypeCode::Text, 16), fixtures::textPointer(rowId(30, 0)));
+    ASSERT_EQ(rows->rows.size(), 1u);
+    EXPECT_EQ(rows->text(0, 1), "x");
+    EXPECT_EQ(rows->damage.count(DamageKind::LargeValueIncomplete), 1u);  // the link back is counted once
 }
 
 TEST_F(RowsLargeValues, AbsurdNestingEnds) {
@@ -177,13 +195,18 @@ TEST_F(RowsLargeValues, AbsurdNestingEnds) {
     for (int k = 0; k < depth; ++k)
         textPage(30 + k, {fixtures::internalRecord({{rowId(31 + k, 0), 1}})});
     textPage(30 + depth, {fixtures::dataRecord(bytesOf("deep"))});
-    DecodedRow r = row(column("text(16)", TypeCode::Text), fixtures::textPointer(rowId(30, 0)));
-    EXPECT_FALSE(r.isNull(1));
-    EXPECT_EQ(r.text(1), "");  // deeper than any real tree: not followed
+    auto rows = read(column(TypeCode::Text, 16), fixtures::textPointer(rowId(30, 0)));
+    ASSERT_EQ(rows->rows.size(), 1u);
+    EXPECT_FALSE(rows->value(0, 1).isNull());
+    EXPECT_EQ(rows->text(0, 1), "");  // deeper than any real tree: not followed
+    EXPECT_EQ(rows->damage.count(DamageKind::LargeValueIncomplete), 1u);
 }
 
 TEST_F(RowsLargeValues, OverlappingRecordsCannotInflateAValue) {
-    // A damaged page whose fifty slots all point at one 7000-byte piece.
+    // A damaged page whose fifty slots all point at one 7000-byte piece:
+    // every slot after the first repeats it and is rejected, so the value
+    // holds the piece once and is counted as cut short (the bound was once
+    // the bytes of the pages read, which let the piece in twice).
     std::vector<LobLink> links;
     for (int16_t slot = 0; slot < 50; ++slot) links.push_back({rowId(31, slot), 7000});
     textPage(30, {fixtures::largeRootRecord(links)});
@@ -191,41 +214,70 @@ TEST_F(RowsLargeValues, OverlappingRecordsCannotInflateAValue) {
     damaged.addRecord(fixtures::dataRecord(ByteVector(7000, 0xAB)));
     for (int slot = 1; slot < 50; ++slot) damaged.addSlot(96);
     fixture.image.setPage(31, damaged.build());
-    DecodedRow r = row(column("image(16)", TypeCode::Image), fixtures::textPointer(rowId(30, 0)));
-    // No more bytes than the two pages the value was read from hold.
-    EXPECT_LE(r.text(1).size(), 2 + 2 * 2 * 8192u);
-    EXPECT_GE(r.text(1).size(), 2 + 2 * 7000u);
+    auto rows = read(column(TypeCode::Image, 16), fixtures::textPointer(rowId(30, 0)));
+    ASSERT_EQ(rows->rows.size(), 1u);
+    std::string expected = "0x";
+    for (int i = 0; i < 7000; ++i) expected += "AB";
+    EXPECT_EQ(rows->text(0, 1), expected);
+    EXPECT_EQ(rows->damage.count(DamageKind::LargeValueIncomplete), 1u);
 }
 
-TEST(RowsLargeValueStructures, PartsAreReadOnlyWithinTheRecordData) {
-    ByteVector smallRoot = fixtures::lobRecord(0, fixtures::smallRootBody(bytesOf("hello")));
-    Bytes smallData = Bytes(smallRoot).subspan(4);
-    EXPECT_EQ(SmallRoot(nullptr, smallData).value().size(), 5u);
+// The structures read by themselves: a reader over the fixture file
+// assembles one record's data (from the blob id on) and follows its links.
+class RowsLargeValueStructures : public RowsLargeValues {
+protected:
+    LargeValueOutcome assemble(const ByteVector& record, size_t dropAtEnd, std::string& out) {
+        if (!fixture.file) fixture.open();
+        PageStore store(*fixture.file);
+        LargeValueReader reader(&store);
+        Bytes data = Bytes(record.data(), record.size()).subspan(4);
+        return reader.assemble(data.first(data.size() - dropAtEnd), out);
+    }
+};
+
+TEST_F(RowsLargeValueStructures, PartsAreReadOnlyWithinTheRecordData) {
+    textPage(30, {fixtures::dataRecord(bytesOf("12345678")), fixtures::dataRecord(bytesOf("abc"))});
+    textPage(31, {fixtures::dataRecord(bytesOf("ignored")), fixtures::dataRecord(bytesOf("WXYZ"))});
+    fixture.open();
+
+    const ByteVector smallRoot = fixtures::lobRecord(0, fixtures::smallRootBody(bytesOf("hello")));
+    std::string out;
+    assemble(smallRoot, 0, out);
+    EXPECT_EQ(out, "hello");
     // A length beyond the record: only what the record holds.
-    EXPECT_EQ(SmallRoot(nullptr, smallData.first(smallData.size() - 2)).value().size(), 3u);
+    out.clear();
+    assemble(smallRoot, 2, out);
+    EXPECT_EQ(out, "hel");
     ByteVector tooLong = smallRoot;
     tooLong[14] = 0x01;
     tooLong[15] = 0x30;  // 0x3001 > 8192
-    EXPECT_TRUE(SmallRoot(nullptr, Bytes(tooLong).subspan(4)).value().empty());
+    out.clear();
+    assemble(tooLong, 0, out);
+    EXPECT_EQ(out, "");
 
-    ByteVector internal = fixtures::internalRecord({{rowId(5, 1), 9}, {rowId(6, 2), 18}});
-    Internal node(nullptr, Bytes(internal).subspan(4));
-    ASSERT_EQ(node.links.size(), 2u);
-    EXPECT_EQ(node.links[1].rowId, rowId(6, 2));
-    EXPECT_EQ(node.links[1].offset, 18u);
-    Internal cut(nullptr, Bytes(internal).subspan(4, internal.size() - 4 - 1));
-    EXPECT_EQ(cut.links.size(), 1u);
+    // INTERNAL: links of 16 bytes from data byte 16, row id at +8.
+    const ByteVector internal = fixtures::internalRecord({{rowId(30, 1), 3}, {rowId(31, 1), 7}});
+    out.clear();
+    EXPECT_TRUE(assemble(internal, 0, out).complete);
+    EXPECT_EQ(out, "abcWXYZ");
+    out.clear();
+    assemble(internal, 1, out);  // the second link cut short: not followed
+    EXPECT_EQ(out, "abc");
 
-    ByteVector root = fixtures::largeRootRecord({{rowId(7, 3), 100}});
-    LargeRootYukon large(nullptr, Bytes(root).subspan(4));
-    ASSERT_EQ(large.links.size(), 1u);
-    EXPECT_EQ(large.links[0].size, 100u);
-    EXPECT_EQ(large.links[0].rowId, rowId(7, 3));
+    // Large root: links of 12 bytes from data byte 20, row id at +4.
+    const ByteVector root = fixtures::largeRootRecord({{rowId(31, 1), 100}, {rowId(30, 0), 8}});
+    out.clear();
+    assemble(root, 0, out);
+    EXPECT_EQ(out, "WXYZ12345678");
 
-    ByteVector data = fixtures::dataRecord({0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF});
-    LobSData piece(nullptr, Bytes(data).subspan(4));
-    EXPECT_EQ(piece.hexText(10), "000102030405060708FF");
-    EXPECT_EQ(piece.hexText(2), "0001");
+    // DATA: every byte after the structure type.
+    const ByteVector data = fixtures::dataRecord({0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF});
+    out.clear();
+    assemble(data, 0, out);
+    EXPECT_EQ(out, std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\xFF", 10));
+    out.clear();
+    assemble(data, 8, out);
+    EXPECT_EQ(out, std::string("\x00\x01", 2));
 }
 
 }  // namespace

@@ -105,14 +105,23 @@ TEST(BinaryXml, NotBinaryXmlGivesEmptyText) {
     EXPECT_EQ(convertValueBytes(Bytes()), "");
 }
 
-TEST(BinaryXml, EveryTruncationEndsCleanly) {
+TEST(BinaryXml, EveryTruncationGivesTheTextDecodedUpToTheCut) {
+    // The document's bytes: header 0-4 · names "root" 5-14, "a" 15-18 ·
+    // qualified names 19-26 · element 27-28 · attribute 29-30 · its value
+    // "1" 31-34 · end of attributes 35 · text "hi" 36-41 · end element 42.
+    // An element's start tag is written once its token is read, closed
+    // when the text ends; a value cut short is left out.
     const ByteVector full = elementWithAttribute().bytes();
-    const std::string whole = convertValueBytes(Bytes(full));
-    for (size_t length = 0; length < full.size(); ++length) {
-        std::string text = convertValueBytes(Bytes(full.data(), length));
-        // What is decoded is a prefix-faithful part of the whole text.
-        EXPECT_LE(text.size(), whole.size() + 1) << length;
-    }
+    ASSERT_EQ(full.size(), 43u);
+    auto expectedAt = [](size_t length) -> std::string {
+        if (length < 29) return "";
+        if (length < 31) return "<root>";
+        if (length < 35) return "<root a=\"\">";
+        if (length < 42) return "<root a=\"1\">";
+        return "<root a=\"1\">hi";
+    };
+    for (size_t length = 0; length < full.size(); ++length)
+        EXPECT_EQ(convertValueBytes(Bytes(full.data(), length)), expectedAt(length)) << length;
 }
 
 TEST(BinaryXml, HostileBytesNeverCrashOrHang) {

@@ -16,6 +16,7 @@
 #include "tests/TestSupport.h"
 #include "values/CodePageChoice.h"
 #include "values/CodePageText.h"
+#include "values/TextDecoding.h"
 
 namespace pw {
 namespace {
@@ -70,22 +71,32 @@ TEST(ValuesCodePage, ThreadsDecodeIndependently) {
 }
 
 TEST(ValuesCodePage, CodePageForColumn) {
-    RecoveryOptions options;
-    options.collations[53256] = {"Latin1_General_CI_AS", 1252};
-    options.collations[53272] = {"Cyrillic_General_CI_AS", 1251};
-    options.collations[-5] = {"Negative", 1253};
-    EXPECT_EQ(codePageForColumn(53272, options), 1251);
-    EXPECT_EQ(codePageForColumn(-5, options), 1253);        // sign-extended lookup
-    EXPECT_EQ(codePageForColumn(12345, options), 1252);     // unknown: database code page
-    options.databaseCodePage = 950;
-    EXPECT_EQ(codePageForColumn(12345, options), 950);
-    EXPECT_EQ(codePageForColumn(0, options), 950);
-    EXPECT_EQ(codePageForColumn(-1, options), 950);
-    options.collationKnown = true;
-    options.databaseCollationId = 53272;
-    EXPECT_EQ(codePageForColumn(53272, options), 950);      // the database collation wins
-    options.databaseCodePage = 0;
-    EXPECT_EQ(codePageForColumn(99, options), 1252);        // no usable database code page
+    // The collation table is the list shipped beside the program:
+    // 53256 Latin1_General_CI_AS (1252), 53272 Cyrillic_General_CI_AS (1251),
+    // -1677668316 SQL_Estonian_CP1257_CI_AS (1257); 12345, 99 and
+    // 0x0010D018 are in no line of it.
+    TextDecoding decoding;
+    decoding.databaseCollationId = 872468488;
+    decoding.databaseCodePage = 1252;
+    auto codePage = [&](uint32_t collationId) { return codePageForCollation(collationId, decoding).codePage; };
+    EXPECT_EQ(codePage(53272), 1251);
+    EXPECT_EQ(codePage(uint32_t(int32_t(-1677668316))), 1257);  // sign-extended lookup
+    EXPECT_EQ(codePage(0x0010D018), 1251);                       // then its low 16 bits: 53272
+    EXPECT_EQ(codePage(12345), 1252);                            // unknown: database code page
+    EXPECT_TRUE(codePageForCollation(12345, decoding).unknownCollation);
+    EXPECT_FALSE(codePageForCollation(53272, decoding).unknownCollation);
+    decoding.databaseCodePage = 950;
+    EXPECT_EQ(codePage(12345), 950);
+    EXPECT_EQ(codePage(0), 950);
+    EXPECT_EQ(codePage(0xFFFFFFFFu), 950);
+    EXPECT_FALSE(codePageForCollation(0, decoding).unknownCollation);
+    decoding.databaseCollationId = 53272;
+    EXPECT_EQ(codePage(53272), 950);  // the database collation: the database code page wins
+    decoding.databaseCodePage = 0;
+    EXPECT_EQ(codePage(99), 1252);    // no usable database code page
+    decoding.forcedCodePage = 1253;
+    EXPECT_EQ(codePage(53256), 1253); // a forced code page wins over every collation
+    EXPECT_EQ(codePage(12345), 1253);
 }
 
 struct Decoded {

@@ -44,17 +44,33 @@ TEST(ScsuDecode, ValuesDecodeFromTheInitialState) {
     EXPECT_EQ(decodeScsu(Bytes(second)), "\xC2\x9C");
 }
 
-TEST(ScsuDecode, EveryPrefixAndEveryByteIsSafe) {
-    ByteVector bytes = {0x0F, 0x4E, 0x2D, 0xE8, 0x20, 0x81, 0x0B, 0x01, 0xEC, 0x80, 0x0E, 0xD8};
+TEST(ScsuDecode, EveryPrefixDecodesWhatItHolds) {
+    // SCU · U+4E2D in Unicode mode · UD0 0x20: window 0 at 0x20 * 0x80 =
+    // U+1000, back to single-byte mode · 0x81: U+1001 · SDX 0x01 0xEC:
+    // window 0 at 0x10000 + 0x1EC * 0x80 = U+1F600 · 0x80: U+1F600 · SQU
+    // with one byte of its two. A tag or a code unit cut off ends the text.
+    const ByteVector bytes = {0x0F, 0x4E, 0x2D, 0xE8, 0x20, 0x81, 0x0B, 0x01, 0xEC, 0x80, 0x0E, 0xD8};
+    const std::string zhong = "\xE4\xB8\xAD";      // U+4E2D
+    const std::string kha = "\xE1\x80\x81";        // U+1001
+    const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600
+    const std::string expected[] = {
+        "", "", "", zhong, zhong, zhong, zhong + kha, zhong + kha, zhong + kha, zhong + kha,
+        zhong + kha + grin, zhong + kha + grin, zhong + kha + grin,
+    };
     for (size_t length = 0; length <= bytes.size(); ++length)
-        decodeScsu(Bytes(bytes.data(), length));
+        EXPECT_EQ(decodeScsu(Bytes(bytes.data(), length)), expected[length]) << length;
+}
+
+TEST(ScsuDecode, EveryByteIsReadWithinTheValue) {
+    // Every tag and byte value after every other one: the decoder stays
+    // inside the three bytes (the sanitizers watch) and writes at most one
+    // character (four UTF-8 bytes) per input byte.
     for (int b = 0; b < 256; ++b) {
         for (int c = 0; c < 256; c += 17) {
-            ByteVector pair = {uint8_t(b), uint8_t(c), uint8_t(b)};
-            decodeScsu(Bytes(pair));
+            ByteVector triple = {uint8_t(b), uint8_t(c), uint8_t(b)};
+            EXPECT_LE(decodeScsu(Bytes(triple)).size(), 12u) << b << " " << c;
         }
     }
-    SUCCEED();
 }
 
 }  // namespace

@@ -1,22 +1,28 @@
-// sql_variant values: the base type in the header decides the text.
+// sql_variant values: the base type in the header decides the value.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/RunContext.h"
-#include "values/ColumnReadInfo.h"
-#include "values/ValueFormatter.h"
+#include "tools/fixtures/TableFixtures.h"
+#include "values/ColumnPlan.h"
+#include "values/ValueDecoder.h"
+#include "values/ValueText.h"
 
 namespace pw {
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
 
-std::string variantText(const ByteVector& bytes, RunContext& context) {
-    ColumnDescriptor column("sql_variant(8016)", "v", 20);
-    ColumnReadInfo info = describeColumn(column, nullptr);
-    return formatVariant(Bytes(bytes), info, column, context);
+Value variantValue(const ByteVector& bytes, ByteArena& arena) {
+    ValueDecoder decoder(arena);
+    ValueNotes notes;
+    return decoder.decodeVariant(Bytes(bytes.data(), bytes.size()), 1252, notes);
+}
+
+std::string variantText(const ByteVector& bytes) {
+    ByteArena arena;
+    return valueText(variantValue(bytes, arena));
 }
 
 TEST(ValuesVariant, TextsByBaseType) {
@@ -46,28 +52,46 @@ TEST(ValuesVariant, TextsByBaseType) {
         {"unknown base type", {99, 1, 0, 0}, ""},
         {"too short", {56}, ""},
     };
-    RunContext context;
-    for (const auto& c : cases) EXPECT_EQ(variantText(c.bytes, context), c.expected) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(variantText(c.bytes), c.expected) << c.label;
+}
+
+TEST(ValuesVariant, ValuesKeepTheirBaseTypeAndPayload) {
+    ByteArena arena;
+    Value integer = variantValue({56, 1, 42, 0, 0, 0}, arena);
+    EXPECT_EQ(integer.kind, ValueKind::Integer);
+    EXPECT_EQ(integer.integer, 42);
+    EXPECT_EQ(integer.variantType, 56);
+    Value decimal = variantValue({106, 1, 5, 2, 0, 0x2B, 2, 0, 0}, arena);
+    EXPECT_EQ(decimal.kind, ValueKind::Decimal);
+    EXPECT_TRUE(decimal.negative);
+    EXPECT_EQ(uint64_t(decimal.magnitude()), 555u);
+    EXPECT_EQ(decimal.scale, 2);
+    EXPECT_EQ(decimal.variantType, 106);
+    Value wrong = variantValue({56, 1, 42, 0, 0}, arena);
+    EXPECT_EQ(wrong.kind, ValueKind::Invalid);
+    EXPECT_EQ(wrong.variantType, 0);
 }
 
 TEST(ValuesVariant, CharacterDataUsesTheVariantCollation) {
-    RunContext context;
-    context.options.collations[53272] = {"Cyrillic_General_CI_AS", 1251};
-    // varchar, version, collation id 53272 (0xD018), maximum length, data.
+    // varchar, version, collation id 53272 (0xD018, Cyrillic_General_CI_AS in
+    // the shipped collation list: code page 1251), maximum length, data.
     ByteVector cyrillic = {167, 1, 0x18, 0xD0, 0, 0, 10, 0, 0xCF, 0xF0};
-    EXPECT_EQ(variantText(cyrillic, context), "\xD0\x9F\xD1\x80");
+    EXPECT_EQ(variantText(cyrillic), "\xD0\x9F\xD1\x80");
     // An unknown collation falls back to the database code page.
     ByteVector unknown = {175, 1, 0x01, 0x00, 0, 0, 10, 0, 0xE9};
-    EXPECT_EQ(variantText(unknown, context), "\xC3\xA9");
+    EXPECT_EQ(variantText(unknown), "\xC3\xA9");
 }
 
-TEST(ValuesVariant, GeneralFormatterHandsSqlVariantOver) {
-    RunContext context;
-    ColumnDescriptor column("sql_variant(8016)", "v", 20);
-    ColumnReadInfo info = describeColumn(column, nullptr);
+TEST(ValuesVariant, AVariantColumnHandsItsBytesToTheVariantDecoder) {
+    TableLayout layout;
+    layout.columns = {fixtures::storedColumn(TypeCode::SqlVariant, 8016, "v", 1, -1, 1)};
+    TablePlan plan = makeTablePlan(layout, TextDecoding{});
+    ASSERT_EQ(plan.columns[0].storage, ColumnStorage::Variable);
+    ByteArena arena;
+    ValueDecoder decoder(arena);
+    ValueNotes notes;
     ByteVector bytes = {56, 1, 7, 0, 0, 0};
-    info.valueLength = int32_t(bytes.size());
-    EXPECT_EQ(formatValue(Bytes(bytes), info, column, context), "7");
+    EXPECT_EQ(valueText(decoder.decodeVariable(plan.columns[0], Bytes(bytes.data(), bytes.size()), notes)), "7");
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ TablePlan makeTablePlan(const TableLayout& layout, const TextDecoding& text, boo
             p.storage = ColumnStorage::NotStored;
         } else if (schema.sparse) {
             p.storage = ColumnStorage::Sparse;
+            // A sparse value of a fixed-length type holds the type's bytes.
+            if (p.type == TypeCode::Bit) p.width = 1;
+            else if (isFixedLengthType(p.type)) p.width = fixedWidthOf(p.type, schema.maxLength, schema.precision);
         } else if (p.type == TypeCode::Bit) {
             p.storage = ColumnStorage::Bit;
             p.width = 1;

@@ -26,7 +26,7 @@ struct ColumnPlan {
     const TableColumn* column = nullptr;
     TypeCode type = TypeCode::Unknown;
     ColumnStorage storage = ColumnStorage::Fixed;
-    uint32_t width = 0;          // Fixed: the value's bytes; Bit: 1
+    uint32_t width = 0;          // Fixed, and Sparse of a fixed-length type: the value's bytes; Bit: 1
     int32_t placementOffset = 0; // leaf offset, or the SQL Server 2000 row offset
     int32_t nullBit = -1;        // 1-based position in the null bitmap; <= 0 unknown
     int32_t physicalColumnId = 0;

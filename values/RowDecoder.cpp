@@ -168,6 +168,12 @@ Value RowDecoder::decodeSparse(const ColumnPlan& column) {
     for (const SparseValue& entry : sparseValues_)
         if (entry.columnId == column.columnId) found = &entry;  // the last match wins
     if (!found) return Value::null();
+    if (column.type == TypeCode::Bit || isFixedLengthType(column.type)) {
+        // The vector holds a fixed-length value whole: decode it as one.
+        ColumnPlan asFixed = column;
+        asFixed.storage = column.type == TypeCode::Bit ? ColumnStorage::Bit : ColumnStorage::Fixed;
+        return values_.decodeVariable(asFixed, found->bytes, notes_);
+    }
     return values_.decodeVariable(column, found->bytes, notes_);
 }
 

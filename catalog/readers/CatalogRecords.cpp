@@ -11,7 +11,9 @@ bool isCatalogRow(const RecordView& view, bool skipIndexRecords) {
     switch (view.kind()) {
         case RecordKind::Primary:
         case RecordKind::Forwarded:
-            return true;
+            // A data record carries its column count: bytes without one
+            // (zeros, the rest of a cut record) are no row.
+            return view.columnCount() > 0;
         case RecordKind::Index:
             return !skipIndexRecords;
         default:

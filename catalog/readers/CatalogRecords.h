@@ -44,9 +44,9 @@ private:
 // Visits the records of a system table's data page. Records are taken in
 // slot order; when the slot array is unusable (an impossible slot count)
 // the page body is scanned for records instead, so one damaged header
-// does not lose a page of the catalog. Ghost (deleted) records, large
-// value fragments, forwarding stubs and, when `skipIndexRecords`, index
-// records are not rows of the table.
+// does not lose a page of the catalog. Ghost (deleted) records, data
+// records without a column count, large value fragments, forwarding stubs
+// and, when `skipIndexRecords`, index records are not rows of the table.
 void forEachCatalogRecord(const SlottedPage& page, bool skipIndexRecords,
                           const std::function<void(const CatalogRecord&)>& visit);
 

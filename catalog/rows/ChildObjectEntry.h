@@ -11,7 +11,7 @@ struct ChildObjectEntry {
     bool foreignKey = false;
     bool unique = false;
     std::string name;
-    int32_t objectId = -1;  // SQL Server 2000 catalogs: the child's parent id
+    int32_t objectId = -1;  // the child's own id
     std::string type;
 };
 
