@@ -67,7 +67,7 @@ int16_t scanSecondaryPages(DatabaseFile& file, const FileHandle& handle, const F
             entry.pageNumber = int32_t(index);
             entry.pageType = pageType;
             entry.indexId = readU16(page, header::kIndexId);
-            if (objectId <= kLastSystemPageObjectId && entry.indexId < kFirstUserIndexId)
+            if (objectId > 0 && objectId <= kLastSystemPageObjectId && entry.indexId < kFirstUserIndexId)
                 file.systemPageMap[objectId].push_back(entry);
             if (objectId > 0 && pageType == kDataPage) {
                 file.dataPageMap[objectId].push_back(entry);

@@ -97,6 +97,15 @@ protected:
                 for (const PageEntry& entry : pages) seen.insert({entry.fileNumber, entry.pageNumber});
         return seen.size();
     }
+    // The primary file's pages that name an object (blank pages are not mapped).
+    static size_t namedPrimaryPages(const DatabaseFile& file) {
+        size_t count = 0;
+        for (uint64_t page = 0; page < file.pageCount; ++page) {
+            auto bytes = file.readPageBytes(PagePointer{1, int32_t(page)}, true);
+            if (bytes && readI32(Bytes(bytes->data(), bytes->size()), header::kObjectId) > 0) ++count;
+        }
+        return count;
+    }
     void expectSpreadOverThreeFiles(fixtures::LoadedCatalog& loaded) {
         const Database& db = *loaded.database;
         ASSERT_TRUE(db.selectTable(kSpreadTable).hasRows());
@@ -147,7 +156,7 @@ TEST_F(CatalogSecondaryFiles, ListedFilesAreFoundBesideThePrimaryFile) {
     EXPECT_EQ(file.secondaryFiles.at(4).pageCount, 18u);
     expectEveryPageMapped(file, 3, 18);
     expectEveryPageMapped(file, 4, 18);
-    EXPECT_EQ(mappedPages(file), file.pageCount + 18 + 18);
+    EXPECT_EQ(mappedPages(file), namedPrimaryPages(file) + 18 + 18);
     expectSpreadOverThreeFiles(*loaded);
 }
 
@@ -177,7 +186,7 @@ TEST_F(CatalogSecondaryFiles, WithoutDataFileRowsTheDirectoryIsSearched) {
     expectEveryPageMapped(file, 4, 18);
     expectEveryPageMapped(file, 9, 12);  // the anonymous file's pages are mapped all the same
     EXPECT_EQ(file.secondaryFiles.count(9), 0u);
-    EXPECT_EQ(mappedPages(file), file.pageCount + 18 + 18 + 12);
+    EXPECT_EQ(mappedPages(file), namedPrimaryPages(file) + 18 + 18 + 12);
     expectSpreadOverThreeFiles(*loaded);
 }
 

@@ -71,7 +71,7 @@ TEST(StorageRecords, SlotOffsetsAndCountsAtTheirLimits) {
     struct CountCase {
         int16_t count;
         bool usable;
-    } counts[] = {{0, true}, {1, true}, {4000, true}, {-3, false}, {4049, false}};
+    } counts[] = {{0, true}, {1, true}, {-3, false}, {4049, false}, {4000, false}};  // 4000: more slots than the free count leaves room for
     for (const CountCase& c : counts) {
         SCOPED_TRACE(c.count);
         PageBuilder builder(20, 500, 1);

@@ -14,7 +14,9 @@
 
 #include "app/RunContext.h"
 #include "tests/TestSupport.h"
-#include "values/CodePageChoice.h"
+#include "values/ColumnPlan.h"
+#include "values/TextDecoding.h"
+#include "tools/fixtures/TableFixtures.h"
 #include "values/CodePageText.h"
 #include "values/TextDecoding.h"
 
@@ -71,27 +73,27 @@ TEST(ValuesCodePage, ThreadsDecodeIndependently) {
 }
 
 TEST(ValuesCodePage, CodePageForColumn) {
-    // The collation table is the list shipped beside the program:
-    // 53256 Latin1_General_CI_AS (1252), 53272 Cyrillic_General_CI_AS (1251),
-    // -1677668316 SQL_Estonian_CP1257_CI_AS (1257); 12345, 99 and
-    // 0x0010D018 are in no line of it.
+    // Ids from the collation table (app/collation.txt): 53256
+    // Latin1_General_CI_AS (1252), 53269 Cyrillic_General_CI_AS (1251),
+    // -1677668323 SQL_Estonian_CP1257_CI_AS (1257), 2150421
+    // Cyrillic_General_100_CI_AS (1251); 12345 and 99 name no collation.
     TextDecoding decoding;
     decoding.databaseCollationId = 872468488;
     decoding.databaseCodePage = 1252;
     auto codePage = [&](uint32_t collationId) { return codePageForCollation(collationId, decoding).codePage; };
-    EXPECT_EQ(codePage(53272), 1251);
-    EXPECT_EQ(codePage(uint32_t(int32_t(-1677668316))), 1257);  // sign-extended lookup
-    EXPECT_EQ(codePage(0x0010D018), 1251);                       // then its low 16 bits: 53272
+    EXPECT_EQ(codePage(53269), 1251);
+    EXPECT_EQ(codePage(uint32_t(int32_t(-1677668323))), 1257);  // a SQL collation: its sort id
+    EXPECT_EQ(codePage(2150421), 1251);                          // a later version of the designator
     EXPECT_EQ(codePage(12345), 1252);                            // unknown: database code page
     EXPECT_TRUE(codePageForCollation(12345, decoding).unknownCollation);
-    EXPECT_FALSE(codePageForCollation(53272, decoding).unknownCollation);
+    EXPECT_FALSE(codePageForCollation(53269, decoding).unknownCollation);
     decoding.databaseCodePage = 950;
     EXPECT_EQ(codePage(12345), 950);
     EXPECT_EQ(codePage(0), 950);
     EXPECT_EQ(codePage(0xFFFFFFFFu), 950);
     EXPECT_FALSE(codePageForCollation(0, decoding).unknownCollation);
-    decoding.databaseCollationId = 53272;
-    EXPECT_EQ(codePage(53272), 950);  // the database collation: the database code page wins
+    decoding.databaseCollationId = 53269;
+    EXPECT_EQ(codePage(53269), 950);  // the database collation: the database code page wins
     decoding.databaseCodePage = 0;
     EXPECT_EQ(codePage(99), 1252);    // no usable database code page
     decoding.forcedCodePage = 1253;
@@ -218,50 +220,52 @@ TEST(ValuesCodePage, ResolverPicksTheColumnCodePage) {
         {55295, 53269, 874, 874, false},
     };
     for (const Case& c : cases) {
-        CodePageChoice choice = resolveCodePage(c.column, c.database, c.forced);
+        TextDecoding decoding;
+        decoding.databaseCollationId = c.database;
+        decoding.databaseCodePage = codePageOfDatabaseCollation(c.database);
+        if (c.forced) decoding.forcedCodePage = *c.forced;
+        ColumnCodePage choice = codePageForCollation(c.column, decoding);
         EXPECT_EQ(choice.codePage, c.codePage) << c.column;
         EXPECT_EQ(choice.unknownCollation, c.unknown) << c.column;
     }
 }
 
 TEST(ValuesCodePage, ForcedCodePageAppliesToEveryColumn) {
-    RecoveryOptions options;
-    options.collationKnown = true;
-    options.databaseCollationId = 872468488;
-    options.databaseCodePage = 1252;
-    EXPECT_EQ(codePageForColumn(53269, options), 1251);
-    EXPECT_EQ(codePageForColumn(872468488, options), 1252);
-    EXPECT_EQ(codePageForColumn(55295, options), 1252);
-    options.forcedCodePage = 1251;
-    for (int32_t id : {53269, 872468488, 55295, 0, -1}) EXPECT_EQ(codePageForColumn(id, options), 1251) << id;
+    TextDecoding decoding;
+    decoding.databaseCollationId = 872468488;
+    decoding.databaseCodePage = 1252;
+    EXPECT_EQ(codePageForCollation(53269, decoding).codePage, 1251);
+    EXPECT_EQ(codePageForCollation(872468488, decoding).codePage, 1252);
+    EXPECT_EQ(codePageForCollation(55295, decoding).codePage, 1252);
+    decoding.forcedCodePage = 1251;
+    for (uint32_t id : {53269u, 872468488u, 55295u, 0u, 0xFFFFFFFFu})
+        EXPECT_EQ(codePageForCollation(id, decoding).codePage, 1251) << id;
 }
 
-TEST(ValuesCodePage, UnknownCollationsAreReportedOncePerColumn) {
-    test::RecordingSink sink;
-    RunContext context;
-    context.sink = &sink;
-    context.options.collationKnown = true;
-    context.options.databaseCollationId = 53269;
-    context.options.databaseCodePage = 1251;
-    std::vector<ColumnDescriptor> layout;
-    auto add = [&](const char* typeText, const char* name, TypeCode code, int32_t collationId) {
-        ColumnDescriptor column(typeText, name, int32_t(code));
-        column.collationId = collationId;
-        layout.push_back(column);
+TEST(ValuesCodePage, UnknownCollationsAreMarkedOncePerCharacterColumn) {
+    // The table reader names every column marked here in the damage tally.
+    TableLayout layout;
+    auto add = [&](TypeCode code, int16_t length, const char* name, uint32_t collationId) {
+        TableColumn column = fixtures::storedColumn(code, length, name, int32_t(layout.columns.size()) + 1, 4, 1);
+        column.schema.collationId = collationId;
+        layout.columns.push_back(column);
     };
-    add("varchar(10)", "known", TypeCode::VarChar, 53274);
-    add("char(10)", "odd", TypeCode::Char, 55295);
-    add("nvarchar(10)", "wide", TypeCode::NVarChar, 55295);  // Unicode data needs no code page
-    add("text", "notes", TypeCode::Text, 2047);
-    add("int", "number", TypeCode::Int, 0);
-    EXPECT_EQ(reportUnknownCollations("T", layout, context), 2u);
-    ASSERT_EQ(sink.logLines.size(), 2u);
-    EXPECT_EQ(sink.logLines[0],
-              "Warning: unknown collation id 55295 in column T.odd; decoded with code page 1251 (the database default)");
-    EXPECT_EQ(sink.logLines[1],
-              "Warning: unknown collation id 2047 in column T.notes; decoded with code page 1251 (the database default)");
-    context.options.forcedCodePage = 1252;  // the user chose the code page: nothing to report
-    EXPECT_EQ(reportUnknownCollations("T", layout, context), 0u);
+    add(TypeCode::VarChar, 10, "known", 53274);
+    add(TypeCode::Char, 10, "odd", 55295);
+    add(TypeCode::NVarChar, 20, "wide", 55295);  // Unicode data needs no code page
+    add(TypeCode::Text, 16, "notes", 2047);
+    add(TypeCode::Int, 4, "number", 0);
+    TextDecoding decoding;
+    decoding.databaseCollationId = 53269;
+    decoding.databaseCodePage = 1251;
+    TablePlan plan = makeTablePlan(layout, decoding);
+    std::vector<std::string> unknown;
+    for (const ColumnPlan& column : plan.columns)
+        if (column.unknownCollation) unknown.push_back(column.column->schema.name + ":" + std::to_string(column.codePage));
+    EXPECT_EQ(unknown, (std::vector<std::string>{"odd:1251", "notes:1251"}));
+    decoding.forcedCodePage = 1252;  // the user chose the code page: nothing to report
+    plan = makeTablePlan(layout, decoding);
+    for (const ColumnPlan& column : plan.columns) EXPECT_FALSE(column.unknownCollation) << column.column->schema.name;
 }
 
 }  // namespace

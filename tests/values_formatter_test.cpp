@@ -217,8 +217,8 @@ TEST(ValuesFormatter, CharacterDataUsesTheColumnCollation) {
         const char* expected;
         bool unknown;
     } cases[] = {
-        {53272, false, "\xD0\x91", false},  // Cyrillic capital be
-        {53255, false, "\xCE\x91", false},  // Greek capital alpha
+        {53269, false, "\xD0\x91", false},  // Cyrillic_General_CI_AS: capital be
+        {53255, false, "\xCE\x91", false},  // Greek_CI_AS: capital alpha
         {99999, false, "\xC3\x81", true},   // unknown id: the database code page, 1252
         {0xFFFFFFFFu, false, "\xC3\x81", false},
         {777, true, "\xCE\x91", false},     // the database collation: its code page

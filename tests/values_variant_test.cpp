@@ -73,9 +73,9 @@ TEST(ValuesVariant, ValuesKeepTheirBaseTypeAndPayload) {
 }
 
 TEST(ValuesVariant, CharacterDataUsesTheVariantCollation) {
-    // varchar, version, collation id 53272 (0xD018, Cyrillic_General_CI_AS in
-    // the shipped collation list: code page 1251), maximum length, data.
-    ByteVector cyrillic = {167, 1, 0x18, 0xD0, 0, 0, 10, 0, 0xCF, 0xF0};
+    // varchar, version, collation id 53269 (0xD015, Cyrillic_General_CI_AS:
+    // code page 1251), maximum length, data.
+    ByteVector cyrillic = {167, 1, 0x15, 0xD0, 0, 0, 10, 0, 0xCF, 0xF0};
     EXPECT_EQ(variantText(cyrillic), "\xD0\x9F\xD1\x80");
     // An unknown collation falls back to the database code page.
     ByteVector unknown = {175, 1, 0x01, 0x00, 0, 0, 10, 0, 0xE9};
