@@ -4,6 +4,7 @@
 
 #include "app/RunContext.h"
 #include "storage/BootPage.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 namespace {
@@ -172,8 +173,10 @@ bool DatabaseFile::mapPages() {
     sink.setProgressPos(low32(pageCount));
     sink.setStatusText(openText::kMappingDone);
     recognizedPages = recognized;
-    if (auto first = readPageBytes(PagePointer{1, 0}, true))
+    if (auto first = readPageBytes(PagePointer{1, 0}, true)) {
+        checkPage(std::span<uint8_t, kPageSize>(first->data(), kPageSize));  // torn-page bits restored
         fileHeader = parseFileHeaderPage(Bytes(first->data(), first->size()));
+    }
     return systemPages > 0 && recognized > 0;
 }
 
@@ -254,6 +257,7 @@ void DatabaseFile::loadDatabaseName() {
     if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount) return;
     PageBytes bytes(kPageSize, 0);
     file_->readAt(uint64_t(bootPosition) * kPageSize + pageOrigin, bytes.data(), kPageSize);
+    checkPage(std::span<uint8_t, kPageSize>(bytes.data(), kPageSize));  // torn-page bits restored
     // Only a boot page gives boot facts: a secondary file's page 9, or
     // leftover bytes, must not be read as one.
     if (readU8(Bytes(bytes.data(), bytes.size()), header::kPageType) != kBootPage) return;

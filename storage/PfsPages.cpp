@@ -1,12 +1,11 @@
 #include "storage/PfsPages.h"
 
-#include "storage/RecordView.h"
-#include "storage/SlottedPage.h"
 
 namespace pw {
 namespace {
 
 constexpr uint8_t kAllocated = 0x40;
+constexpr size_t kPfsBytesOffset = 100;  // the record at 96, its 4-byte header
 
 uint64_t pageKey(PagePointer page) {
     return (uint64_t(uint16_t(page.fileNumber)) << 32) | uint64_t(uint32_t(page.pageNumber));
@@ -28,9 +27,10 @@ std::optional<bool> PageAllocationStates::isAllocated(PagePointer page) {
         std::vector<uint8_t> bytes;
         PageBuffer buffer;
         if (store_.read(pfs, buffer).ok()) {
-            SlottedPage slotted = SlottedPage::parse(buffer.view());
-            if (slotted.header().pageType == kPfsPage && slotted.slotCount() >= 1) {
-                Bytes fixed = RecordView::parse(slotted.recordBytes(0)).fixedData();
+            // The record's fixed data is longer than an ordinary record may
+            // be, so the bytes are taken at their fixed place.
+            if (PageHeader::parse(buffer.view()).pageType == kPfsPage) {
+                Bytes fixed = sliceClamped(buffer.view(), kPfsBytesOffset, kPagesPerPfsPage);
                 bytes.assign(fixed.begin(), fixed.end());
             }
         }
