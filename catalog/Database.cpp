@@ -51,18 +51,38 @@ void loadLegacyTables(const CatalogReader& pages, CatalogContents& c) {
     });
 }
 
-void synthesizeTablesFromColumns(CatalogContents& c) {
-    // Without object rows, every column owner becomes a table named by its id.
+// Tables whose object rows were lost but whose columns survive become user
+// tables named by their id. With no object row at all every column owner
+// does; otherwise only owners above the system ids that still own storage
+// (a rowset row, an index row or data pages), so that the parameters of a
+// procedure do not become a table.
+void rebuildTablesFromColumns(CatalogContents& c, const DatabaseFile& file, DamageTally* damage) {
+    const bool noObjects = c.objects.empty();
     std::unordered_set<int32_t> known;
     for (const CatalogObject& object : c.objects) known.insert(object.objectId);
-    for (const ColumnRow& column : c.columns) {
-        if (!known.insert(column.objectId).second) continue;
+    std::unordered_set<int32_t> withStorage;
+    for (const RowsetRow& rowset : c.rowsets) withStorage.insert(rowset.ownerObjectId);
+    for (const auto& [objectId, row] : c.legacyClusteredIndexes) withStorage.insert(objectId);
+    for (const auto& [objectId, count] : c.legacyRowCounts) withStorage.insert(objectId);
+    for (const auto& [objectId, pages] : file.dataPageMap) withStorage.insert(objectId);
+    auto rebuild = [&](int32_t objectId) {
+        if (known.count(objectId)) return;
+        if (!noObjects && (objectId <= kHighestSystemObjectId || !withStorage.count(objectId))) return;
+        known.insert(objectId);
         CatalogObject object;
-        object.objectId = column.objectId;
-        object.name = std::to_string(column.objectId);
+        object.objectId = objectId;
+        object.name = std::to_string(objectId);
         object.type = "U ";
+        object.rebuilt = true;
         c.objects.push_back(std::move(object));
-    }
+        if (damage && !noObjects)
+            damage->add(DamageKind::CatalogDamaged, {0, 0}, -1,
+                        "the object row of table " + std::to_string(objectId) +
+                            " is lost; rebuilt from its columns and named by its id");
+    };
+    for (const ColumnRow& column : c.columns)
+        if (column.number == 0 || noObjects) rebuild(column.objectId);
+    for (const LegacyColumnRow& column : c.legacyColumns) rebuild(column.objectId);
 }
 
 }  // namespace
@@ -130,7 +150,7 @@ void Database::load(DatabaseFile& file, DamageTally* damage) {
         });
     }
 
-    if (c.objects.empty()) synthesizeTablesFromColumns(c);
+    rebuildTablesFromColumns(c, file, damage);
 
     pages.feed(systemTable::kScalarTypes,
                [&](const SlottedPage& page) { catalog::readScalarTypeRows(page, c.scalarTypes); });

@@ -18,6 +18,9 @@ struct CatalogObject {
     int32_t parentObjectId = -1;
     uint8_t parentClass = 255;
     int32_t internalProperty = -1;
+    // The catalog lost this object's row; it was rebuilt from the rows that
+    // survive (its columns, its rowset) and is named by its id.
+    bool rebuilt = false;
 };
 
 }  // namespace pw
