@@ -1,7 +1,7 @@
 #include "presentation/KeyScripts.h"
 
 #include "catalog/TableConstraints.h"
-#include "export/SqlTypeText.h"
+#include "catalog/SqlName.h"
 
 namespace pw {
 namespace {
