@@ -12,8 +12,13 @@ SlottedPage SlottedPage::parse(Bytes page) {
     view.header_ = PageHeader::parse(page);
     const int32_t count = view.header_.slotCount;
     const size_t arrayStart = count >= 0 ? kPageSize - 2 * size_t(count) : 0;
-    if (count < 0 || 2 * size_t(count) > kPageSize - kFirstRecordOffset) return view;
     const size_t freeData = view.header_.freeDataOffset;
+    if (count < 0 || 2 * size_t(count) > kPageSize - kFirstRecordOffset) {
+        // No usable slot array: the records a body scan looks for lie up to
+        // the free-data offset when it is plausible, else up to the page end.
+        view.recordAreaEnd_ = freeData >= kFirstRecordOffset && freeData <= kPageSize ? freeData : kPageSize;
+        return view;
+    }
     // The free-data offset bounds the records when it lies between the
     // header and the slot array; otherwise the slot array does.
     const bool freeDataPlausible = freeData >= kFirstRecordOffset && freeData <= arrayStart;

@@ -48,7 +48,8 @@ public:
     // Bytes from `offset` to the end of the record area.
     Bytes bytesFrom(size_t offset) const;
     // End of the area records may occupy: the free-data offset when it is
-    // plausible, else the start of the slot array.
+    // plausible, else the start of the slot array (the page end when the
+    // slot array is unusable).
     size_t recordAreaEnd() const { return recordAreaEnd_; }
     // Slots whose entry was rejected.
     size_t rejectedSlotCount() const;
