@@ -86,13 +86,8 @@ void SqlScriptWriter::write(const std::string& text) {
 void SqlScriptWriter::writeSchemaOnce(const std::string& schemaName) {
     if (schemaName.empty() || schemaName == "dbo" || !schemasWritten_.insert(schemaName).second) return;
     // CREATE SCHEMA must be alone in its batch: run it through EXEC.
-    std::string create = "CREATE SCHEMA " + bracketName(schemaName);
-    std::string quotedCreate;
-    for (char c : create) {
-        quotedCreate.push_back(c);
-        if (c == '\'') quotedCreate.push_back('\'');
-    }
-    write("IF SCHEMA_ID(" + unicodeStringLiteral(schemaName) + ") IS NULL EXEC(N'" + quotedCreate + "')\r\nGO\r\n");
+    write("IF SCHEMA_ID(" + unicodeStringLiteral(schemaName) + ") IS NULL EXEC(" +
+          unicodeStringLiteral("CREATE SCHEMA " + bracketName(schemaName)) + ")\r\nGO\r\n");
 }
 
 std::string SqlScriptWriter::createTableText(const TableSchema& table) const {
