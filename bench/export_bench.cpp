@@ -6,15 +6,15 @@
 #include <filesystem>
 
 #include "app/RunContext.h"
-#include "catalog/Database.h"
 #include "export/Exporter.h"
-#include "storage/DatabaseFile.h"
 #include "tools/fixtures/PagingFixture.h"
-#include "values/TableScan.h"
+#include "values/OpenedDatabase.h"
 
 namespace {
 
 constexpr int32_t kRows = 1000000;
+// The first numbered table of the paging fixture.
+constexpr int32_t kNumbersId = pw::fixtures::kFirstNumberedTableId;
 
 const std::string& benchFile() {
     static std::string path = [] {
@@ -27,21 +27,24 @@ const std::string& benchFile() {
 }
 
 struct Opened {
-    Opened() : file(benchFile(), false, context), database(file) {}
+    Opened() : database(pw::OpenedDatabase::open(benchFile(), context)) {}
     pw::RunContext context;
-    pw::DatabaseFile file;
-    pw::Database database;
+    std::unique_ptr<pw::OpenedDatabase> database;
 };
 
 void BM_DecodeRows(benchmark::State& state) {
     Opened opened;
+    if (!opened.database) {
+        state.SkipWithError("the bench file cannot be opened");
+        return;
+    }
+    const pw::TableSelection selection = opened.database->selectTable(kNumbersId);
     for (auto _ : state) {
-        pw::TableScan scan(opened.database, opened.file, opened.context);
-        scan.select("Numbers");
+        auto reader = opened.database->readTable(selection, opened.database->readOptions());
         uint64_t rows = 0;
-        scan.scan([&](const pw::DecodedRow& row) {
-            benchmark::DoNotOptimize(row.size());
-            ++rows;
+        reader->read([&](const pw::RowBatch& batch) {
+            for (size_t r = 0; r < batch.size(); ++r) benchmark::DoNotOptimize(batch.row(r).size());
+            rows += batch.size();
             return true;
         });
         if (rows != uint64_t(kRows)) state.SkipWithError("wrong row count");
@@ -52,6 +55,10 @@ BENCHMARK(BM_DecodeRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Export(benchmark::State& state) {
     Opened opened;
+    if (!opened.database) {
+        state.SkipWithError("the bench file cannot be opened");
+        return;
+    }
     auto target = pw::ExportTarget(state.range(0));
     std::filesystem::path out = std::filesystem::temp_directory_path() / "pagewright-bench-export-out";
     for (auto _ : state) {
@@ -60,11 +67,11 @@ void BM_Export(benchmark::State& state) {
         options.target = target;
         options.outputPath = (target == pw::ExportTarget::Sqlite ? out / "out.sqlite" : out).string();
         options.databaseName = "bench";
-        options.tables = {"Numbers"};
-        pw::ExportSummary summary = pw::exportDatabase(opened.database, opened.file, opened.context, options);
+        options.tableIds = {kNumbersId};
+        pw::ExportSummary summary = pw::exportDatabase(*opened.database, opened.context, options);
         uint64_t rows = 0;
         for (const pw::TableExportSummary& table : summary.tables)
-            if (table.table == "Numbers") rows = table.rows;
+            if (table.objectId == kNumbersId) rows = table.rows;
         if (!summary.ok || rows != uint64_t(kRows)) state.SkipWithError(("export failed: " + summary.error).c_str());
     }
     std::filesystem::remove_all(out);

@@ -101,7 +101,10 @@ std::vector<ForeignKey> foreignKeysOf(const Database& database, int32_t tableId)
                          [](const auto* a, const auto* b) { return a->keyOrdinal < b->keyOrdinal; });
         ForeignKey key;
         key.name = pairs.front()->constraintName;
+        key.referencedTableId = pairs.front()->referencedTableId;
         key.referencedTable = pairs.front()->referencedTableName;
+        if (const CatalogObject* referenced = database.objectById(key.referencedTableId))
+            key.referencedSchema = database.schemaNameOf(*referenced);
         for (const auto* pair : pairs) {
             key.columns.push_back(pair->parentColumnName);
             key.referencedColumns.push_back(pair->referencedColumnName);
@@ -114,14 +117,50 @@ std::vector<ForeignKey> foreignKeysOf(const Database& database, int32_t tableId)
     return keys;
 }
 
-std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                const KeyConstraint& key) {
-    std::string text = "ALTER TABLE " + bracketName(schemaName) + "." + bracketName(tableName) + " ADD CONSTRAINT " +
-                       bracketName(key.name) + (key.primary ? " PRIMARY KEY " : " UNIQUE ") +
+namespace {
+
+std::string qualifiedTable(const std::string& schemaName, const std::string& tableName) {
+    return bracketName(schemaName) + "." + bracketName(tableName);
+}
+
+std::string bracketedList(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + bracketName(names[i]);
+    return text;
+}
+
+}  // namespace
+
+std::string keyConstraintClause(const KeyConstraint& key) {
+    std::string text = "CONSTRAINT " + bracketName(key.name) + (key.primary ? " PRIMARY KEY " : " UNIQUE ") +
                        (key.clustered ? "CLUSTERED" : "NONCLUSTERED") + " (";
     for (size_t i = 0; i < key.columns.size(); ++i)
         text += (i ? ", " : "") + bracketName(key.columns[i].name) + (key.columns[i].descending ? " DESC" : " ASC");
     return text + ")";
+}
+
+std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName,
+                                const KeyConstraint& key) {
+    return "ALTER TABLE " + qualifiedTable(schemaName, tableName) + " ADD " + keyConstraintClause(key);
+}
+
+std::string foreignKeyScript(const std::string& schemaName, const std::string& tableName, const ForeignKey& key) {
+    return "ALTER TABLE " + qualifiedTable(schemaName, tableName) + " WITH NOCHECK ADD CONSTRAINT " +
+           bracketName(key.name) + " FOREIGN KEY (" + bracketedList(key.columns) + ") REFERENCES " +
+           qualifiedTable(key.referencedSchema, key.referencedTable) + " (" + bracketedList(key.referencedColumns) +
+           ")";
+}
+
+std::string checkConstraintScript(const std::string& schemaName, const std::string& tableName,
+                                  const CheckConstraint& check) {
+    return "ALTER TABLE " + qualifiedTable(schemaName, tableName) + " WITH NOCHECK ADD CONSTRAINT " +
+           bracketName(check.name) + " CHECK " + check.definition;
+}
+
+std::string defaultConstraintScript(const std::string& schemaName, const std::string& tableName,
+                                    const DefaultConstraint& value) {
+    return "ALTER TABLE " + qualifiedTable(schemaName, tableName) + " ADD CONSTRAINT " + bracketName(value.name) +
+           " DEFAULT " + value.definition + " FOR " + bracketName(value.column);
 }
 
 }  // namespace pw

@@ -40,7 +40,8 @@ struct DefaultConstraint {
 struct ForeignKey {
     std::string name;
     std::vector<std::string> columns;
-    std::string referencedSchema = "dbo";
+    int32_t referencedTableId = -1;
+    std::string referencedSchema = "dbo";  // the referenced table's schema
     std::string referencedTable;
     std::vector<std::string> referencedColumns;
 };
@@ -59,11 +60,28 @@ std::vector<CheckConstraint> checkConstraintsOf(const Database& database, int32_
                                                 const std::vector<DefinitionRow>& definitions);
 std::vector<DefaultConstraint> defaultConstraintsOf(const Database& database, int32_t tableId,
                                                     const std::vector<DefinitionRow>& definitions);
+// Foreign keys whose names and columns are all known; the referenced
+// table's schema comes from its object row ("dbo" when the row is lost).
 std::vector<ForeignKey> foreignKeysOf(const Database& database, int32_t tableId);
 
+// The T-SQL of the constraints, names bracket-quoted. One home for every
+// script of a key or constraint (the export's CREATE TABLE and ALTER TABLE
+// statements, the definition display).
+
+// "CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([a] ASC, [b] DESC)": the clause
+// inside CREATE TABLE.
+std::string keyConstraintClause(const KeyConstraint& key);
 // "ALTER TABLE [dbo].[T] ADD CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([a] ASC, [b] DESC)".
 std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName,
                                 const KeyConstraint& key);
+// "ALTER TABLE [dbo].[T] WITH NOCHECK ADD CONSTRAINT [FK_T_R] FOREIGN KEY ([a]) REFERENCES [dbo].[R] ([id])".
+std::string foreignKeyScript(const std::string& schemaName, const std::string& tableName, const ForeignKey& key);
+// "ALTER TABLE [dbo].[T] WITH NOCHECK ADD CONSTRAINT [CK_T] CHECK ([a]>(0))".
+std::string checkConstraintScript(const std::string& schemaName, const std::string& tableName,
+                                  const CheckConstraint& check);
+// "ALTER TABLE [dbo].[T] ADD CONSTRAINT [DF_T_a] DEFAULT ((1)) FOR [a]".
+std::string defaultConstraintScript(const std::string& schemaName, const std::string& tableName,
+                                    const DefaultConstraint& value);
 
 // The schema name of schema id `schemaId` ("dbo" for 1).
 std::string schemaNameOf(int32_t schemaId);

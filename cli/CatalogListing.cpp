@@ -16,15 +16,6 @@ bool outputFormatOf(const Arguments& arguments, OutputFormat& format) {
     return true;
 }
 
-std::unique_ptr<OpenedCatalog> openCatalog(const std::string& path) {
-    auto catalog = std::make_unique<OpenedCatalog>();
-    catalog->opened = openDataFile(path);
-    if (!catalog->opened) return nullptr;
-    catalog->database = std::make_unique<Database>(*catalog->opened->file);
-    catalog->opened->sink.finishLine();
-    return catalog;
-}
-
 ObjectKind objectKindOf(const std::string& type) {
     static const std::map<std::string, ObjectKind> kKinds = {
         {"U ", {0, "user table"}},   {"S ", {1, "system table"}},  {"IT", {2, "internal table"}},
@@ -41,40 +32,15 @@ ObjectKind objectKindOf(const std::string& type) {
     return found == kKinds.end() ? ObjectKind{13, "other"} : found->second;
 }
 
-std::string systemTypeName(int id) {
-    static const std::map<int, const char*> kNames = {
-        {34, "image"},     {35, "text"},           {36, "uniqueidentifier"}, {40, "date"},
-        {41, "time"},      {42, "datetime2"},      {43, "datetimeoffset"},   {48, "tinyint"},
-        {52, "smallint"},  {56, "int"},            {58, "smalldatetime"},    {59, "real"},
-        {60, "money"},     {61, "datetime"},       {62, "float"},            {98, "sql_variant"},
-        {99, "ntext"},     {104, "bit"},           {106, "decimal"},         {108, "numeric"},
-        {122, "smallmoney"}, {127, "bigint"},      {165, "varbinary"},       {167, "varchar"},
-        {173, "binary"},   {175, "char"},          {189, "timestamp"},       {231, "nvarchar"},
-        {239, "nchar"},    {240, "clr"},           {241, "xml"},
-    };
-    auto found = kNames.find(id);
-    return found == kNames.end() ? std::string() : found->second;
+std::string typeCode(const std::string& type) {
+    std::string code = type;
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    return code;
 }
 
-std::string displayTypeText(const ColumnDescriptor& column) {
-    // The catalog's own type name when it has one (SQL Server 2000 catalogs
-    // keep no scalar type table).
-    std::string name = column.typeText.substr(0, column.typeText.find('('));
-    if (name.empty()) name = systemTypeName(column.systemTypeId);
-    if (name.empty()) return column.typeText;
-    int16_t length = lengthFromTypeText(column.typeText);  // the catalog's max length in bytes
-    switch (column.systemTypeId) {
-        case 165: case 167: case 173: case 175:
-            return name + "(" + (length == -1 ? std::string("max") : std::to_string(length)) + ")";
-        case 231: case 239:
-            return name + "(" + (length == -1 ? std::string("max") : std::to_string(length / 2)) + ")";
-        case 106: case 108:
-            return name + "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
-        case 41: case 42: case 43:
-            return name + "(" + std::to_string(column.scale) + ")";
-        default:
-            return name;
-    }
+std::string listedName(const Database& database, const CatalogObject& object) {
+    const std::string schema = database.schemaNameOf(object);
+    return schema == "dbo" ? object.name : schema + "." + object.name;
 }
 
 std::string tsvCell(const std::string& text) {

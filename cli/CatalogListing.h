@@ -1,13 +1,11 @@
 #pragma once
-// Shared by the catalog verbs (tables, schema, files): opening a file with
-// its catalog, the output format option, object kinds and type names.
+// Shared by the catalog verbs (tables, schema, files): the output format
+// option, object kinds, type codes and TSV cells.
 
-#include <memory>
 #include <string>
 
 #include "catalog/Database.h"
 #include "cli/Command.h"
-#include "cli/OpenedFile.h"
 
 namespace pw::cli {
 
@@ -17,15 +15,6 @@ enum class OutputFormat { Text, Tsv, Json };
 // for anything else.
 bool outputFormatOf(const Arguments& arguments, OutputFormat& format);
 
-struct OpenedCatalog {
-    std::unique_ptr<OpenedFile> opened;
-    std::unique_ptr<Database> database;
-};
-
-// Opens `path` and loads its catalog; null (after a message) when the file
-// cannot be read.
-std::unique_ptr<OpenedCatalog> openCatalog(const std::string& path);
-
 // The kind an object type belongs to in listings ("user table", "view" …),
 // with the order of the kinds.
 struct ObjectKind {
@@ -34,12 +23,11 @@ struct ObjectKind {
 };
 ObjectKind objectKindOf(const std::string& type);
 
-// The name of a SQL Server system type id ("int", "nvarchar" …); empty when unknown.
-std::string systemTypeName(int systemTypeId);
+// An object type code as printed: without the catalog's padding ("U", "PK").
+std::string typeCode(const std::string& type);
 
-// A column's type as a person reads it: "nvarchar(40)", "nvarchar(max)",
-// "decimal(10,2)", "int".
-std::string displayTypeText(const ColumnDescriptor& column);
+// "Orders" for a table of dbo, "sales.Orders" for the others.
+std::string listedName(const Database& database, const CatalogObject& object);
 
 // Tab characters and line breaks replaced by blanks, for TSV cells.
 std::string tsvCell(const std::string& text);

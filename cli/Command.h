@@ -10,9 +10,10 @@
 namespace pw::cli {
 
 // Exit codes.
-constexpr int kExitOk = 0;
-constexpr int kExitUnreadable = 1;  // a file that cannot be read
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = 0;          // the work is complete
+constexpr int kExitUnreadable = 1;  // the input cannot be read, or the output could not be written
+constexpr int kExitUsage = 2;       // a usage error, or an object the file does not hold
+constexpr int kExitDamage = 3;      // the work completed, but met damage (the damage tally is not empty)
 
 // Parsed command line of one verb: positionals, "--name value" options and
 // "--flag" switches (a switch is an option listed in `flags`).

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "catalog/Database.h"
-#include "catalog/DefinitionReader.h"
 #include "cli/Command.h"
-#include "cli/OpenedFile.h"
+#include "cli/ObjectLookup.h"
+#include "cli/OpenedInput.h"
 
 namespace pw::cli {
 namespace {
@@ -17,27 +17,26 @@ int runDefinition(const Arguments& arguments) {
         printError("usage: definition FILE OBJECT");
         return kExitUsage;
     }
-    auto opened = openDataFile(arguments.positionals[0]);
-    if (!opened) return kExitUnreadable;
-    Database database(*opened->file);
-    opened->sink.finishLine();
+    auto input = openInput(arguments.positionals[0]);
+    if (!input) return kExitUnreadable;
+    const Database& database = input->database->catalog();
     const std::string& name = arguments.positionals[1];
-    const CatalogObject* object = nullptr;
-    for (const CatalogObject& candidate : database.objects) {
-        if (candidate.name != name) continue;
-        // Prefer an object that has a definition over a table of the same name.
-        if (!object || (Database::isObjectWithoutRows(candidate.type) && !Database::isObjectWithoutRows(object->type)))
-            object = &candidate;
+    // Prefer objects that have a definition over a table of the same name.
+    ResolvedObject resolved = resolveObject(database, name, [](const CatalogObject& object) {
+        return Database::isObjectWithoutRows(object.type);
+    }, "object with a definition");
+    if (!resolved.object) {
+        ResolvedObject any = resolveObject(database, name, [](const CatalogObject&) { return true; }, "object");
+        if (!any.object) {
+            printError((any.error.empty() ? resolved.error : any.error) + " in " + arguments.positionals[0]);
+            return kExitUsage;
+        }
+        resolved = any;
     }
-    if (!object) {
-        printError("no object named '" + name + "' in " + arguments.positionals[0]);
-        return kExitUsage;
-    }
-    DefinitionReader definitions(database, *opened->file, opened->context);
-    std::string text = definitions.definitionText(std::to_string(object->objectId));
+    std::string text = input->database->definitionText(resolved.object->objectId);
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"definition", "definition FILE OBJECT",

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "catalog/Database.h"
 #include "cli/Command.h"
-#include "cli/OpenedFile.h"
+#include "cli/ObjectLookup.h"
+#include "cli/OpenedInput.h"
 #include "export/Exporter.h"
 
 namespace pw::cli {
@@ -40,7 +40,6 @@ int runExport(const Arguments& arguments) {
         return kExitUsage;
     }
     options.outputPath = arguments.value("out");
-    options.tables = splitList(arguments.value("tables"));
     options.schemaOnly = arguments.has("schema-only");
     options.compatibleInserts = arguments.has("compatible");
     options.scriptPerTable = arguments.has("script-per-table");
@@ -49,42 +48,68 @@ int runExport(const Arguments& arguments) {
     options.overwrite = arguments.has("force");
     options.sourcePath = arguments.positionals[0];
 
-    bool deletedScan = arguments.has("deleted-scan");
-    auto opened = openDataFile(arguments.positionals[0], mode == "advanced", arguments.has("deleted") || deletedScan,
-                               deletedScan);
-    if (!opened) return kExitUnreadable;
-    Database database(*opened->file);
-    options.databaseName = scriptBaseName(opened->file->databaseName);
+    InputOptions inputOptions;
+    inputOptions.advanced = mode == "advanced";
+    inputOptions.showAdvancedDeleted = arguments.has("deleted-scan");
+    inputOptions.showDeleted = arguments.has("deleted") || inputOptions.showAdvancedDeleted;
+    auto input = openInput(arguments.positionals[0], inputOptions);
+    if (!input) return kExitUnreadable;
+    const OpenedDatabase& database = *input->database;
+    for (const std::string& name : splitList(arguments.value("tables"))) {
+        ResolvedObject resolved = resolveObject(database.catalog(), name, [](const CatalogObject& object) {
+            return object.type == "U ";
+        }, "user table");
+        if (!resolved.object) {
+            printError(resolved.error);
+            return kExitUsage;
+        }
+        options.tableIds.push_back(resolved.object->objectId);
+    }
+    options.databaseName = scriptBaseName(database.file().databaseName);
 
     struct ProgressSink : TerminalSink {
         void addLogLine(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     } sink;
-    opened->context.sink = &sink;
-    ExportSummary summary = exportDatabase(database, *opened->file, opened->context, options);
+    input->context.sink = &sink;
+    ExportSummary summary = exportDatabase(database, input->context, options);
     sink.finishLine();
+    input->context.sink = &input->sink;
     if (!summary.ok) {
         printError(summary.error);
         return kExitUnreadable;
     }
     uint64_t rows = 0, undecodable = 0;
-    std::printf("%-40s %12s %12s  %s\n", "table", "rows", "undecodable", "written to");
+    size_t written = 0, skipped = 0;
+    std::printf("%-40s %12s %12s %8s  %s\n", "table", "rows", "undecodable", "damage", "written to");
     for (const TableExportSummary& table : summary.tables) {
-        std::printf("%-40s %12llu %12llu  %s\n", table.table.c_str(), (unsigned long long)table.rows,
-                    (unsigned long long)table.undecodableValues, table.path.c_str());
+        if (table.skipped) {
+            ++skipped;
+            std::printf("%-40s %12s %12s %8llu  skipped: %s\n", table.table.c_str(), "-", "-",
+                        (unsigned long long)table.damage.total(), table.note.c_str());
+            continue;
+        }
+        ++written;
+        std::printf("%-40s %12llu %12llu %8llu  %s\n", table.table.c_str(), (unsigned long long)table.rows,
+                    (unsigned long long)table.undecodableValues, (unsigned long long)table.damage.total(),
+                    table.path.c_str());
+        if (!table.note.empty()) std::printf("%-40s note: %s\n", "", table.note.c_str());
+        if (!table.damage.empty()) std::printf("%-40s damage: %s\n", "", table.damage.summary().c_str());
         rows += table.rows;
         undecodable += table.undecodableValues;
     }
-    std::printf("%zu tables, %llu rows written, %llu values could not be decoded (written as NULL)%s\n",
-                summary.tables.size(), (unsigned long long)rows, (unsigned long long)undecodable,
+    std::printf("%zu tables, %llu rows written, %llu values could not be decoded (written as NULL)%s%s\n", written,
+                (unsigned long long)rows, (unsigned long long)undecodable,
+                skipped ? ("; " + std::to_string(skipped) + " tables skipped").c_str() : "",
                 summary.stopped ? "; stopped early" : "");
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration(
     {"export",
      "export FILE --to sql|csv|sqlite --out PATH [--tables T1,T2] [--schema-only] [--mode standard|advanced] "
      "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max]",
-     "saves the recovered tables as SQL Server scripts, CSV files or a SQLite database",
+     "saves the recovered tables as SQL Server scripts, CSV files or a SQLite database (tables: name or "
+     "schema.name)",
      {"to", "out", "tables", "mode"},
      {"schema-only", "deleted", "deleted-scan", "force", "compatible", "script-per-table", "collation", "no-max"},
      runExport});

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
+#include "app/Json.h"
 #include "cli/CatalogListing.h"
-#include "cli/Json.h"
+#include "cli/OpenedInput.h"
 
 namespace pw::cli {
 namespace {
@@ -27,10 +28,10 @@ int runFiles(const Arguments& arguments) {
     }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    auto catalog = openCatalog(arguments.positionals[0]);
-    if (!catalog) return kExitUnreadable;
-    const Database& database = *catalog->database;
-    const DatabaseFile& file = *catalog->opened->file;
+    auto input = openInput(arguments.positionals[0]);
+    if (!input) return kExitUnreadable;
+    const std::vector<DataFileRow>& dataFiles = input->database->catalog().contents().dataFiles;
+    const DatabaseFile& file = input->database->file();
     auto registered = [&](const DataFileRow& row) {
         if (row.fileId <= 1) return false;
         auto found = file.secondaryFiles.find(int16_t(row.fileId));
@@ -47,7 +48,7 @@ int runFiles(const Arguments& arguments) {
         json.key("pageOrigin").value(file.pageOrigin);
         json.endObject();
         json.key("dataFiles").beginArray();
-        for (const DataFileRow& row : database.dataFiles) {
+        for (const DataFileRow& row : dataFiles) {
             json.beginObject();
             json.key("fileId").value(int64_t(row.fileId));
             json.key("status").value(int64_t(row.status));
@@ -76,27 +77,27 @@ int runFiles(const Arguments& arguments) {
         json.endArray();
         json.endObject();
         std::printf("%s\n", json.text().c_str());
-        return kExitOk;
+        return finishCommand(*input);
     }
     if (format == OutputFormat::Tsv) {
         std::printf("source\tfile_id\tlogical_name\tpath\tfound\tsize\tpage_count\tpage_origin\n");
         std::printf("primary\t1\t\t%s\t1\t%llu\t%llu\t%llu\n", tsvCell(file.path).c_str(),
                     (unsigned long long)file.fileSize, (unsigned long long)file.pageCount,
                     (unsigned long long)file.pageOrigin);
-        for (const DataFileRow& row : database.dataFiles)
+        for (const DataFileRow& row : dataFiles)
             std::printf("catalog\t%d\t%s\t%s\t%d\t%llu\t%llu\t%d\n", row.fileId, tsvCell(row.logicalName).c_str(),
                         tsvCell(row.physicalName).c_str(), registered(row) ? 1 : 0, (unsigned long long)row.size,
                         (unsigned long long)row.pageCount, row.pageOrigin);
         for (const auto& [number, entry] : file.secondaryFiles)
             std::printf("secondary\t%d\t\t%s\t1\t%llu\t%llu\t%d\n", number, tsvCell(entry.path).c_str(),
                         (unsigned long long)entry.size, (unsigned long long)entry.pageCount, entry.pageOrigin);
-        return kExitOk;
+        return finishCommand(*input);
     }
     std::printf("Primary file: %s\n  %llu bytes, %llu pages, page origin %llu\n", file.path.c_str(),
                 (unsigned long long)file.fileSize, (unsigned long long)file.pageCount,
                 (unsigned long long)file.pageOrigin);
-    std::printf("\nData files listed in the catalog: %zu\n", database.dataFiles.size());
-    for (const DataFileRow& row : database.dataFiles) {
+    std::printf("\nData files listed in the catalog: %zu\n", dataFiles.size());
+    for (const DataFileRow& row : dataFiles) {
         std::printf("  %3d  %-20s %s%s\n", row.fileId, row.logicalName.c_str(),
                     row.recordedName.empty() ? row.physicalName.c_str() : row.recordedName.c_str(),
                     (row.status & kDataFileIsLog) ? "  (log)" : "");
@@ -112,7 +113,7 @@ int runFiles(const Arguments& arguments) {
         std::printf("  %3d  %s\n       %llu pages, page origin %d, %llu pages mapped\n", number, entry.path.c_str(),
                     (unsigned long long)entry.pageCount, entry.pageOrigin,
                     (unsigned long long)mappedPagesOf(file, number));
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"files", "files FILE [--format text|tsv|json]",

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "app/Json.h"
 #include "cli/Command.h"
-#include "cli/Json.h"
-#include "cli/OpenedFile.h"
+#include "cli/OpenedInput.h"
 
 namespace pw::cli {
 namespace {
@@ -13,6 +13,12 @@ uint64_t pagesIn(const PageMap& map) {
     uint64_t count = 0;
     for (const auto& [id, pages] : map) count += pages.size();
     return count;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 int runInfo(const Arguments& arguments) {
@@ -25,17 +31,17 @@ int runInfo(const Arguments& arguments) {
         printError("unknown format '" + format + "' (text or json)");
         return kExitUsage;
     }
-    auto opened = openDataFile(arguments.positionals[0]);
-    if (!opened) return kExitUnreadable;
-    DatabaseFile& file = *opened->file;
-    file.loadDatabaseName();
-    const RecoveryOptions& options = opened->context.options;
+    auto input = openInput(arguments.positionals[0]);
+    if (!input) return kExitUnreadable;
+    const DatabaseFile& file = input->database->file();
     uint16_t version = file.bootPage ? file.bootPage->version : 0;
     uint16_t createVersion = file.bootPage ? file.bootPage->createVersion : 0;
-    int32_t collationId = file.bootPage ? file.bootPage->collationId : 0;
-    std::string versionText = opened->context.versionText;
-    std::string collationName = options.collationKnown ? options.databaseCollationName : std::string();
-    int32_t codePage = options.databaseCodePage;
+    int32_t collationId = file.bootPage ? int32_t(file.bootPage->collationId) : 0;
+    const std::string versionText = trimmed(file.versionText);
+    const CollationList& collations = input->context.options.collations;
+    std::string collationName;
+    if (auto key = findCollationKey(collations, collationId)) collationName = collations.at(*key).name;
+    const int32_t codePage = input->database->textDecoding().databaseCodePage;
 
     if (format == "json") {
         JsonWriter json;
@@ -59,13 +65,14 @@ int runInfo(const Arguments& arguments) {
         json.key("iamPages").value(pagesIn(file.iamPageMap));
         json.endObject();
         std::printf("%s\n", json.text().c_str());
-        return kExitOk;
+        return finishCommand(*input);
     }
     std::printf("File:            %s\n", file.path.c_str());
     std::printf("Size:            %llu bytes\n", (unsigned long long)file.fileSize);
     std::printf("Pages:           %llu (page origin %llu)\n", (unsigned long long)file.pageCount,
                 (unsigned long long)file.pageOrigin);
-    std::printf("Version:         %u%s (created by %u)\n", version, versionText.c_str(), createVersion);
+    std::printf("Version:         %u%s%s (created by %u)\n", version, versionText.empty() ? "" : " ",
+                versionText.c_str(), createVersion);
     std::printf("Database name:   %s\n", file.databaseName.c_str());
     std::printf("Collation:       %d %s (code page %d)\n", collationId,
                 collationName.empty() ? "Unknown Collation" : collationName.c_str(), codePage);
@@ -75,7 +82,7 @@ int runInfo(const Arguments& arguments) {
     std::printf("Pages by type:\n");
     for (const auto& [type, count] : file.pageTypeCounts)
         std::printf("  %3d  %llu\n", type, (unsigned long long)count);
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"info", "info FILE [--format text|json]",

@@ -1,13 +1,16 @@
 // page FILE FILENO:PAGENO: the header fields and each slot's record parts.
 
-#include <cinttypes>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Json.h"
 #include "cli/Command.h"
-#include "cli/Json.h"
-#include "cli/OpenedFile.h"
-#include "storage/RecordPage.h"
+#include "cli/OpenedInput.h"
+#include "storage/CompressedRecordView.h"
+#include "storage/PageBodyScan.h"
+#include "storage/RecordView.h"
+#include "storage/SlottedPage.h"
 #include "values/HexText.h"
 
 namespace pw::cli {
@@ -25,16 +28,94 @@ bool parseAddress(const std::string& text, PagePointer& out) {
     return true;
 }
 
-const char* recordTypeName(int32_t type) {
+const char* recordTypeName(RecordKind kind) {
     static const char* names[] = {"PRIMARY_RECORD", "FORWARDED_RECORD", "FORWARDING_STUB", "INDEX_RECORD",
                                   "BLOB_FRAGMENT",  "GHOST_INDEX",      "GHOST_DATA",      "GHOST_VERSION"};
-    return type >= 0 && type < 8 ? names[type] : "?";
+    const auto index = size_t(kind);
+    return index < 8 ? names[index] : "?";
+}
+
+// The null bitmap's bytes as stored: one bit per column.
+std::string nullBitmapHex(const RecordView& record) {
+    if (!record.hasBitmapBytes()) return {};
+    std::string bytes((record.columnCount() + 7) / 8, '\0');
+    for (size_t bit = 0; bit < bytes.size() * 8; ++bit)
+        if (record.nullBit(bit)) bytes[bit / 8] = char(uint8_t(bytes[bit / 8]) | (1u << (bit % 8)));
+    return hexUpper(asBytes(bytes));
+}
+
+// The sparse vector among a record's complex variable columns: its column count.
+size_t sparseColumnCount(const std::vector<VariableColumn>& columns) {
+    std::vector<SparseValue> values;
+    for (const VariableColumn& column : columns) {
+        if (!column.complex || !isSparseVector(column.bytes)) continue;
+        parseSparseVector(column.bytes, values);
+        return values.size();
+    }
+    return 0;
+}
+
+struct SlotDump {
+    size_t slot = 0;
+    uint16_t offset = 0;
+    SlotStatus status = SlotStatus::Empty;
+    Bytes bytes;
+};
+
+void jsonRecord(JsonWriter& json, Bytes bytes) {
+    std::vector<VariableColumn> columns;
+    if (!bytes.empty() && (bytes[0] & 0x01)) {
+        CompressedRecordView record = CompressedRecordView::parse(bytes, &columns);
+        json.key("recordType").value(recordTypeName(record.kind()));
+        json.key("invalid").value(!record.valid()).key("ghost").value(record.isGhost());
+        json.key("compressed").value(true);
+        json.key("shortDataLength").value(uint64_t(record.shortData().size()));
+        json.key("columnCount").value(int64_t(record.columnCount()));
+        json.key("recordLength").value(uint64_t(record.length()));
+    } else {
+        RecordView record = RecordView::parse(bytes, &columns);
+        json.key("recordType").value(recordTypeName(record.kind()));
+        json.key("invalid").value(!record.valid()).key("ghost").value(record.isGhost());
+        json.key("compressed").value(false);
+        json.key("fixedLength").value(uint64_t(record.fixedData().size()));
+        json.key("columnCount").value(int64_t(record.columnCount()));
+        json.key("nullBitmap").value(nullBitmapHex(record));
+        json.key("recordLength").value(uint64_t(record.length()));
+        json.key("sparseColumns").value(uint64_t(sparseColumnCount(columns)));
+    }
+    json.key("variableColumns").beginArray();
+    for (const VariableColumn& column : columns) {
+        json.beginObject().key("length").value(uint64_t(column.bytes.size())).key("complex").value(column.complex);
+        json.key("present").value(column.present).endObject();
+    }
+    json.endArray();
+}
+
+void printRecord(Bytes bytes) {
+    std::vector<VariableColumn> columns;
+    if (!bytes.empty() && (bytes[0] & 0x01)) {
+        CompressedRecordView record = CompressedRecordView::parse(bytes, &columns);
+        std::printf(" Length %zu\nRecord Type = %s (compressed)%s%s\n", record.length(), recordTypeName(record.kind()),
+                    record.isGhost() ? " (ghost)" : "", record.valid() ? "" : " (rejected)");
+        std::printf("Column count = %d  Short data = %zu bytes\n", record.columnCount(), record.shortData().size());
+    } else {
+        RecordView record = RecordView::parse(bytes, &columns);
+        std::printf(" Length %zu\nRecord Type = %s%s%s\n", record.length(), recordTypeName(record.kind()),
+                    record.isGhost() ? " (ghost)" : "", record.valid() ? "" : " (rejected)");
+        const std::string bitmap = nullBitmapHex(record);
+        std::printf("Fixed length = %zu  Column count = %d  Null bitmap = %s\n", record.fixedData().size(),
+                    record.columnCount(), bitmap.empty() ? "-" : bitmap.c_str());
+        if (size_t sparse = sparseColumnCount(columns)) std::printf("  Sparse vector: %zu columns\n", sparse);
+    }
+    for (size_t k = 0; k < columns.size(); ++k)
+        std::printf("  Variable column %zu: %zu bytes%s\n", k, columns[k].bytes.size(),
+                    columns[k].complex ? " (complex)" : "");
 }
 
 int runPage(const Arguments& arguments) {
     PagePointer address;
     if (arguments.positionals.size() != 2 || !parseAddress(arguments.positionals[1], address)) {
-        printError("usage: page FILE FILENO:PAGENO [--format text|json]");
+        printError("usage: page FILE FILENO:PAGENO [--format text|json] [--deleted]");
         return kExitUsage;
     }
     std::string format = arguments.value("format", "text");
@@ -42,15 +123,34 @@ int runPage(const Arguments& arguments) {
         printError("unknown format '" + format + "' (text or json)");
         return kExitUsage;
     }
-    auto opened = openDataFile(arguments.positionals[0], false, arguments.has("deleted"), false);
-    if (!opened) return kExitUnreadable;
-    auto bytes = opened->file->readPage(address, true);
-    if (!bytes) {
+    auto input = openInput(arguments.positionals[0]);
+    if (!input) return kExitUnreadable;
+    PageBuffer buffer;
+    const PageRead read = input->database->store().read(address, buffer, true);
+    if (read.status == PageReadStatus::Absent) {
         printError("page " + arguments.positionals[1] + " is outside the file");
+        return kExitUsage;
+    }
+    if (!read.ok()) {
+        printError("page " + arguments.positionals[1] + " cannot be read");
         return kExitUnreadable;
     }
-    CDataPage page(std::move(*bytes), opened->file.get(), RecordPageOptions::from(opened->context));
+    const SlottedPage page = SlottedPage::parse(buffer.view());
     const PageHeader& h = page.header();
+    std::vector<SlotDump> slots;
+    for (size_t slot = 0; slot < page.slotCount(); ++slot)
+        slots.push_back({slot, page.slotOffset(slot), page.slotStatus(slot), page.recordBytes(slot)});
+    // With --deleted: the records the page body holds outside the slot array.
+    std::vector<std::pair<uint16_t, Bytes>> outside;
+    if (arguments.has("deleted")) {
+        std::vector<uint16_t> known;
+        for (const SlotDump& slot : slots) known.push_back(slot.offset);
+        std::sort(known.begin(), known.end());
+        scanPageBody(page, [&](uint16_t offset, Bytes record) {
+            if (!std::binary_search(known.begin(), known.end(), offset)) outside.push_back({offset, record});
+            return true;
+        });
+    }
 
     if (format == "json") {
         JsonWriter json;
@@ -67,31 +167,33 @@ int runPage(const Arguments& arguments) {
         json.key("reservedCount").value(int64_t(h.reservedCount)).key("lsn").value(h.lsnText());
         json.key("xactReserved").value(int64_t(h.transactionReservedCount)).key("xdesId").value(h.transactionText());
         json.key("ghostRecordCount").value(int64_t(h.ghostRecordCount)).key("tornBits").value(int64_t(h.tornBits));
-        json.endObject().key("slots").beginArray();
-        for (size_t slot = 0; slot < page.slotArray().size(); ++slot) {
-            json.beginObject().key("slot").value(int64_t(slot)).key("offset").value(int64_t(page.slotArray()[slot]));
-            const CPrimaryRecord* record = page.primaryRecord(slot);
-            if (!record) {
-                json.key("record").null().endObject();
+        json.endObject();
+        json.key("slotArrayUsable").value(page.slotArrayUsable());
+        json.key("slots").beginArray();
+        for (const SlotDump& slot : slots) {
+            json.beginObject().key("slot").value(uint64_t(slot.slot)).key("offset").value(int64_t(slot.offset));
+            if (slot.status != SlotStatus::Record) {
+                json.key("record").null();
+                if (slot.status == SlotStatus::Rejected) json.key("rejected").value(true);
+                json.endObject();
                 continue;
             }
-            json.key("recordType").value(recordTypeName(record->recordType));
-            json.key("invalid").value(record->invalid).key("ghost").value(record->ghost);
-            json.key("compressed").value(record->compressed);
-            json.key("fixedLength").value(int64_t(record->fixedPart.size()));
-            json.key("columnCount").value(int64_t(record->columnCount));
-            json.key("nullBitmap").value(hexUpper(Bytes(record->nullBitmap.data(), record->nullBitmap.size())));
-            json.key("recordLength").value(int64_t(record->recordLength));
-            json.key("variableColumns").beginArray();
-            for (const auto& slice : record->variableSlices) {
-                json.beginObject().key("length").value(int64_t(slice.length)).key("complex").value(slice.complex);
-                json.key("present").value(slice.present).endObject();
-            }
-            json.endArray().endObject();
+            jsonRecord(json, slot.bytes);
+            json.endObject();
         }
-        json.endArray().endObject();
+        json.endArray();
+        if (arguments.has("deleted")) {
+            json.key("outsideSlotArray").beginArray();
+            for (const auto& [offset, bytes] : outside) {
+                json.beginObject().key("offset").value(int64_t(offset));
+                jsonRecord(json, bytes);
+                json.endObject();
+            }
+            json.endArray();
+        }
+        json.endObject();
         std::printf("%s\n", json.text().c_str());
-        return kExitOk;
+        return finishCommand(*input);
     }
 
     std::printf("PAGE: (%d:%d)\n\nPAGE HEADER:\n", address.fileNumber, address.pageNumber);
@@ -106,33 +208,28 @@ int runPage(const Arguments& arguments) {
     std::printf("m_reservedCnt = %u  m_lsn = %s  m_xactReserved = %u  m_xdesId = %s\n", h.reservedCount,
                 h.lsnText().c_str(), h.transactionReservedCount, h.transactionText().c_str());
     std::printf("m_ghostRecCnt = %u  m_tornBits = %d\n\n", h.ghostRecordCount, int32_t(h.tornBits));
-    for (size_t slot = 0; slot < page.slotArray().size(); ++slot) {
-        uint16_t offset = page.slotArray()[slot];
-        const CPrimaryRecord* record = page.primaryRecord(slot);
-        std::printf("Slot %zu Offset 0x%x", slot, offset);
-        if (!record) {
-            std::printf("  (no record)\n\n");
+    if (!page.slotArrayUsable()) std::printf("The slot count cannot describe a slot array.\n\n");
+    for (const SlotDump& slot : slots) {
+        std::printf("Slot %zu Offset 0x%x", slot.slot, slot.offset);
+        if (slot.status != SlotStatus::Record) {
+            std::printf(slot.status == SlotStatus::Rejected ? "  (rejected: outside the records)\n\n"
+                                                            : "  (no record)\n\n");
             continue;
         }
-        std::printf(" Length %d\nRecord Type = %s%s%s%s\n", record->recordLength, recordTypeName(record->recordType),
-                    record->compressed ? " (compressed)" : "", record->ghost ? " (ghost)" : "",
-                    record->invalid ? " (rejected)" : "");
-        std::printf("Fixed length = %zu  Column count = %d  Null bitmap = %s\n", record->fixedPart.size(),
-                    record->columnCount, record->nullBitmap.empty() ? "-" : hexUpper(Bytes(record->nullBitmap.data(), record->nullBitmap.size())).c_str());
-        for (size_t k = 0; k < record->variableSlices.size(); ++k) {
-            const auto& slice = record->variableSlices[k];
-            std::printf("  Variable column %zu: %d bytes%s%s\n", k, slice.length, slice.complex ? " (complex)" : "",
-                        slice.present ? "" : " (out of bounds)");
-        }
-        if (record->sparseVector)
-            std::printf("  Sparse vector: %zu columns\n", record->sparseVector->slices.size());
+        printRecord(slot.bytes);
         std::printf("\n");
     }
-    return kExitOk;
+    for (const auto& [offset, bytes] : outside) {
+        std::printf("Outside the slot array: Offset 0x%x", offset);
+        printRecord(bytes);
+        std::printf("\n");
+    }
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"page", "page FILE FILENO:PAGENO [--format text|json] [--deleted]",
-                                  "header fields and record parts of one page, like a page dump",
+                                  "header fields and record parts of one page, like a page dump (--deleted: also "
+                                  "the records found outside the slot array)",
                                   {"format"}, {"deleted"}, runPage});
 
 }  // namespace

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <string>
 
-#include "catalog/Database.h"
-#include "catalog/DefinitionReader.h"
+#include "app/Json.h"
 #include "cli/Command.h"
-#include "cli/OpenedFile.h"
-#include "values/RowTextFormat.h"
-#include "values/TableScan.h"
+#include "cli/ObjectLookup.h"
+#include "cli/OpenedInput.h"
+#include "export/RowText.h"
 
 namespace pw::cli {
 namespace {
 
 constexpr const char* kSynopsis =
-    "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json]";
+    "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json] "
+    "[--provenance]";
 
 bool parseFormat(const std::string& text, RowTextFormat& format) {
     if (text == "tsv") format = RowTextFormat::Tsv;
@@ -38,6 +38,10 @@ bool parseLimit(const std::string& text, uint64_t& limit) {
 
 void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+bool hasRowsOfItsOwn(const CatalogObject& object) {
+    return object.type == "U " || object.type == "S " || object.type == "IT";
+}
+
 int runRows(const Arguments& arguments) {
     if (arguments.positionals.size() != 2) {
         printError(std::string("usage: ") + kSynopsis);
@@ -58,63 +62,68 @@ int runRows(const Arguments& arguments) {
         printError("--limit needs a whole number");
         return kExitUsage;
     }
-    const bool deletedScan = arguments.has("deleted-scan");
+    const bool provenance = arguments.has("provenance");
+    InputOptions options;
+    options.advanced = mode == "advanced";
+    options.showAdvancedDeleted = arguments.has("deleted-scan");
     // The page-body scan only runs together with ghost records.
-    const bool deleted = arguments.has("deleted") || deletedScan;
-    auto opened = openDataFile(arguments.positionals[0], mode == "advanced", deleted, deletedScan);
-    if (!opened) return kExitUnreadable;
-    Database database(*opened->file);
-    opened->sink.finishLine();
+    options.showDeleted = arguments.has("deleted") || options.showAdvancedDeleted;
+    auto input = openInput(arguments.positionals[0], options);
+    if (!input) return kExitUnreadable;
+    const OpenedDatabase& database = *input->database;
 
-    DefinitionReader definitions(database, *opened->file, opened->context);
-    definitions.readLoadTimeDefinitions();
-    TableScan scan(database, *opened->file, opened->context);
-    const std::string& table = arguments.positionals[1];
-    bool found = false;
-    for (const char* type : {"U ", "S ", "IT"}) {
-        if ((found = scan.select(table, type, definitions.loadTimeRows()))) break;
-    }
-    if (!found) {
-        printError("no table named '" + table + "' in " + arguments.positionals[0]);
+    // The typed name resolved to one table; from here on it is its object id.
+    ResolvedObject resolved = resolveObject(database.catalog(), arguments.positionals[1], hasRowsOfItsOwn, "table");
+    if (!resolved.object) {
+        printError(resolved.error + " in " + arguments.positionals[0]);
         return kExitUsage;
     }
+    const TableSelection selection = database.selectTable(resolved.object->objectId);
 
     std::vector<std::string> names;
-    for (const ColumnDescriptor& column : scan.layout()) names.push_back(column.name);
+    for (const TableColumn& column : selection.layout.columns) names.push_back(column.schema.name);
     std::string out;
     if (format == RowTextFormat::Json) {
         out = "{\"table\":";
-        appendJsonString(out, table);
-        out += ",\"columns\":";
-        appendHeaderLine(out, names, format);
+        appendJsonString(out, selection.object.name);
+        out += ",\"schema\":";
+        appendJsonString(out, selection.schemaName);
+        out += ",\"objectId\":" + std::to_string(selection.object.objectId) + ",\"columns\":";
+        appendHeaderLine(out, names, format, provenance);
         out.pop_back();
         out += ",\"rows\":[";
     } else {
-        appendHeaderLine(out, names, format);
+        appendHeaderLine(out, names, format, provenance);
     }
     writeOut(out);
 
     uint64_t written = 0;
-    std::string line;
-    if (limit > 0) {
-        scan.scan([&](const DecodedRow& row) {
-            line.clear();
-            if (format == RowTextFormat::Json) line += written == 0 ? "\n" : ",\n";
-            appendRowLine(line, row, format);
-            if (format == RowTextFormat::Json) line.pop_back();
-            writeOut(line);
-            return ++written < limit;
+    if (limit > 0 && selection.hasRows()) {
+        TableReadOptions readOptions = database.readOptions();
+        readOptions.decode.readLargeValues = true;
+        std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->context.stopSignal());
+        std::string line;
+        reader->read([&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                line.clear();
+                if (format == RowTextFormat::Json) line += written == 0 ? "\n" : ",\n";
+                appendRowLine(line, rows.row(r), format, provenance);
+                if (format == RowTextFormat::Json) line.pop_back();
+                writeOut(line);
+                if (++written >= limit) return false;
+            }
+            // A failed write (a full disk) ends the read: nothing more can be shown.
+            return outputHealthy();
         });
     }
     if (format == RowTextFormat::Json) writeOut(written == 0 ? "]}\n" : "\n]}\n");
-    std::fflush(stdout);
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"rows", kSynopsis,
                                   "every row of a table, large values included (NULL: \\N in tsv, empty in csv, "
-                                  "null in json)",
-                                  {"mode", "limit", "format"}, {"deleted", "deleted-scan"}, runRows});
+                                  "null in json; --provenance adds _file, _page, _slot, _state)",
+                                  {"mode", "limit", "format"}, {"deleted", "deleted-scan", "provenance"}, runRows});
 
 }  // namespace
 }  // namespace pw::cli

@@ -2,87 +2,103 @@
 // column order, with type, nullability, identity, computed-column text,
 // key marks and references, and the constraints that belong to the table.
 
+#include <algorithm>
 #include <cstdio>
 
-#include "catalog/DefinitionReader.h"
-#include "catalog/DefinitionRow.h"
+#include "app/Json.h"
 #include "cli/CatalogListing.h"
-#include "cli/Json.h"
+#include "cli/ObjectLookup.h"
+#include "cli/OpenedInput.h"
 
 namespace pw::cli {
 namespace {
 
-struct TableSchema {
+struct ListedTable {
     CatalogObject object;
-    std::vector<ColumnDescriptor> columns;
+    std::string schemaName;
+    std::string listedName;
+    std::vector<TableColumn> columns;
     std::vector<ChildObjectEntry> constraints;
     int64_t rowCount = -1;
     size_t dataPages = 0;
 };
 
-bool isComputed(const ColumnDescriptor& column) { return column.physicalColumnId == kNotStored; }
-
-std::string keyMarks(const ColumnDescriptor& column) {
+std::string keyMarks(const KeyMarks& keys) {
     std::string marks;
     auto add = [&](const char* mark) {
         if (!marks.empty()) marks += ",";
         marks += mark;
     };
-    if (column.primaryKeyColumn) add("PK");
-    if (column.uniqueIndexColumn && !column.primaryKeyColumn) add("UQ");
-    if (column.foreignKeyColumn) add("FK");
+    if (keys.primaryKey) add("PK");
+    if (keys.uniqueKey && !keys.primaryKey) add("UQ");
+    if (keys.foreignKey) add("FK");
     return marks;
 }
 
-std::string references(const ColumnDescriptor& column) {
-    if (!column.foreignKeyColumn) return {};
-    return column.referencedTable + "(" + column.referencedColumn + ")";
+std::string references(const KeyMarks& keys) {
+    if (!keys.foreignKey) return {};
+    return keys.referencedTable + "(" + keys.referencedColumn + ")";
 }
 
-TableSchema schemaOf(Database& database, const CatalogObject& object, const std::vector<DefinitionRow>& definitions) {
-    TableSchema schema;
+// The catalog's own facts: the type's name and its max length in bytes ("nvarchar(80)").
+std::string catalogTypeText(const ColumnSchema& column) {
+    const std::string name = column.aliasTypeName.empty()
+                                 ? std::string(systemTypeName(column.systemTypeId, column.userTypeId))
+                                 : column.aliasTypeName;
+    return name + "(" + std::to_string(column.maxLength) + ")";
+}
+
+ListedTable listTable(const OpenedDatabase& input, const CatalogObject& object) {
+    const Database& database = input.catalog();
+    ListedTable table;
+    TableSelection selection = input.selectTable(object.objectId);
     // The layout may also hold physical columns the column table does not
     // know (a uniquifier, a dropped column): they are no part of the schema.
-    for (ColumnDescriptor& column : database.selectObject(object.name, object.type, definitions))
-        if (column.systemTypeId != 0) schema.columns.push_back(std::move(column));
-    schema.object = database.selectedObject;
-    schema.constraints = database.childObjects;
-    schema.rowCount = database.catalogRowCount(object.objectId);
-    schema.dataPages = database.selectedDataPages.size();
-    return schema;
+    for (TableColumn& column : selection.layout.columns)
+        if (column.schema.systemTypeId != 0) table.columns.push_back(std::move(column));
+    table.object = object;
+    table.schemaName = selection.schemaName;
+    table.listedName = listedName(database, object);
+    table.constraints = database.childObjectsOf(object.objectId);
+    table.rowCount = selection.catalogRowCount;
+    table.dataPages = database.dataPagesOf(object.objectId).size();
+    return table;
 }
 
-void printJson(const std::vector<TableSchema>& tables) {
+void printJson(const std::vector<ListedTable>& tables) {
     JsonWriter json;
     json.beginArray();
-    for (const TableSchema& table : tables) {
+    for (const ListedTable& table : tables) {
         json.beginObject();
         json.key("name").value(table.object.name);
-        json.key("type").value(table.object.type);
+        json.key("schema").value(table.schemaName);
+        json.key("type").value(typeCode(table.object.type));
         json.key("id").value(int64_t(table.object.objectId));
         json.key("rowCount").value(table.rowCount);
         json.key("dataPages").value(uint64_t(table.dataPages));
         json.key("columns").beginArray();
-        for (const ColumnDescriptor& column : table.columns) {
+        for (const TableColumn& tableColumn : table.columns) {
+            const ColumnSchema& column = tableColumn.schema;
+            const KeyMarks& keys = tableColumn.keys;
             json.beginObject();
             json.key("columnId").value(int64_t(column.columnId));
             json.key("name").value(column.name);
-            json.key("type").value(displayTypeText(column));
-            json.key("typeText").value(column.typeText);
+            json.key("type").value(column.declaredType());
+            json.key("typeText").value(catalogTypeText(column));
             json.key("systemTypeId").value(int64_t(column.systemTypeId));
             json.key("userTypeId").value(int64_t(column.userTypeId));
-            json.key("maxLength").value(int64_t(lengthFromTypeText(column.typeText)));
+            json.key("maxLength").value(int64_t(column.maxLength));
             json.key("precision").value(int64_t(column.precision));
             json.key("scale").value(int64_t(column.scale));
             json.key("nullable").value(column.nullable);
             json.key("identity").value(column.identityText);
-            json.key("computed").value(isComputed(column));
-            json.key("definition").value(isComputed(column) ? column.infoText : std::string());
-            json.key("primaryKey").value(column.primaryKeyColumn);
-            json.key("unique").value(column.uniqueIndexColumn);
-            json.key("foreignKey").value(column.foreignKeyColumn);
-            json.key("referencedTable").value(column.referencedTable);
-            json.key("referencedColumn").value(column.referencedColumn);
+            json.key("computed").value(column.computed);
+            json.key("definition").value(column.computed ? column.computedText : std::string());
+            json.key("primaryKey").value(keys.primaryKey);
+            json.key("unique").value(keys.uniqueKey);
+            json.key("foreignKey").value(keys.foreignKey);
+            json.key("referencedTable").value(keys.referencedTable);
+            json.key("referencedColumn").value(keys.referencedColumn);
             json.endObject();
         }
         json.endArray();
@@ -90,7 +106,7 @@ void printJson(const std::vector<TableSchema>& tables) {
         for (const ChildObjectEntry& child : table.constraints) {
             json.beginObject();
             json.key("name").value(child.name);
-            json.key("type").value(child.type);
+            json.key("type").value(typeCode(child.type));
             json.key("id").value(int64_t(child.objectId));
             json.endObject();
         }
@@ -101,36 +117,40 @@ void printJson(const std::vector<TableSchema>& tables) {
     std::printf("%s\n", json.text().c_str());
 }
 
-void printTsv(const std::vector<TableSchema>& tables) {
+void printTsv(const std::vector<ListedTable>& tables) {
     std::printf("table\tcolumn_id\tname\ttype\tsystem_type_id\tmax_length\tprecision\tscale\tnullable\tidentity"
                 "\tkeys\treferences\tdefinition\n");
-    for (const TableSchema& table : tables)
-        for (const ColumnDescriptor& column : table.columns)
-            std::printf("%s\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\n", tsvCell(table.object.name).c_str(),
-                        column.columnId, tsvCell(column.name).c_str(), displayTypeText(column).c_str(),
-                        column.systemTypeId, lengthFromTypeText(column.typeText), column.precision, column.scale,
-                        column.nullable ? 1 : 0, column.identityText.c_str(), keyMarks(column).c_str(),
-                        tsvCell(references(column)).c_str(),
-                        tsvCell(isComputed(column) ? column.infoText : std::string()).c_str());
+    for (const ListedTable& table : tables)
+        for (const TableColumn& tableColumn : table.columns) {
+            const ColumnSchema& column = tableColumn.schema;
+            std::printf("%s\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\n", tsvCell(table.listedName).c_str(),
+                        column.columnId, tsvCell(column.name).c_str(), column.declaredType().c_str(),
+                        column.systemTypeId, column.maxLength, column.precision, column.scale,
+                        column.nullable ? 1 : 0, column.identityText.c_str(), keyMarks(tableColumn.keys).c_str(),
+                        tsvCell(references(tableColumn.keys)).c_str(),
+                        tsvCell(column.computed ? column.computedText : std::string()).c_str());
+        }
 }
 
-void printText(const std::vector<TableSchema>& tables) {
-    for (const TableSchema& table : tables) {
-        std::printf("%s (id %d, type %s, %lld rows, %zu data pages)\n", table.object.name.c_str(),
-                    table.object.objectId, table.object.type.c_str(), (long long)table.rowCount, table.dataPages);
-        for (const ColumnDescriptor& column : table.columns) {
+void printText(const std::vector<ListedTable>& tables) {
+    for (const ListedTable& table : tables) {
+        std::printf("%s (id %d, type %s, %lld rows, %zu data pages)\n", table.listedName.c_str(),
+                    table.object.objectId, typeCode(table.object.type).c_str(), (long long)table.rowCount,
+                    table.dataPages);
+        for (const TableColumn& tableColumn : table.columns) {
+            const ColumnSchema& column = tableColumn.schema;
             std::string notes = column.identityText;
-            std::string marks = keyMarks(column);
+            std::string marks = keyMarks(tableColumn.keys);
             if (!marks.empty()) notes += (notes.empty() ? "" : " ") + marks;
-            if (column.foreignKeyColumn) notes += " -> " + references(column);
-            if (isComputed(column)) notes += (notes.empty() ? "AS " : " AS ") + column.infoText;
+            if (tableColumn.keys.foreignKey) notes += " -> " + references(tableColumn.keys);
+            if (column.computed) notes += (notes.empty() ? "AS " : " AS ") + column.computedText;
             std::printf("  %4d  %-30s %-18s %-8s %s\n", column.columnId, column.name.c_str(),
-                        displayTypeText(column).c_str(), column.nullable ? "NULL" : "NOT NULL", notes.c_str());
+                        column.declaredType().c_str(), column.nullable ? "NULL" : "NOT NULL", notes.c_str());
         }
         if (!table.constraints.empty()) {
             std::printf("  constraints:\n");
             for (const ChildObjectEntry& child : table.constraints)
-                std::printf("    %-3s %s\n", child.type.c_str(), child.name.c_str());
+                std::printf("    %-3s %s\n", typeCode(child.type).c_str(), child.name.c_str());
         }
         std::printf("\n");
     }
@@ -143,50 +163,39 @@ int runSchema(const Arguments& arguments) {
     }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    auto catalog = openCatalog(arguments.positionals[0]);
-    if (!catalog) return kExitUnreadable;
-    Database& database = *catalog->database;
-    // Texts of computed columns come from the object definition table.
-    DefinitionReader definitionReader(database, *catalog->opened->file, catalog->opened->context);
-    definitionReader.readLoadTimeDefinitions();
-    catalog->opened->sink.finishLine();
-    const std::vector<DefinitionRow> definitions = definitionReader.loadTimeRows();
+    auto input = openInput(arguments.positionals[0]);
+    if (!input) return kExitUnreadable;
+    const OpenedDatabase& opened = *input->database;
+    const Database& database = opened.catalog();
 
-    std::vector<TableSchema> tables;
+    std::vector<ListedTable> tables;
     if (arguments.positionals.size() == 2) {
         const std::string& name = arguments.positionals[1];
-        CatalogObject object = database.findObject(name, "U ");
-        if (object.objectId == -1 || object.type != "U ") {
-            CatalogObject system = database.findObject(name, "S ");
-            if (system.objectId != -1) object = system;
+        ResolvedObject resolved = resolveObject(database, name, [](const CatalogObject& object) {
+            return object.type == "U " || object.type == "S ";
+        }, "table");
+        if (!resolved.object) {
+            // A view or procedure of that name has no columns of its own.
+            ResolvedObject other = resolveObject(database, name, [](const CatalogObject&) { return true; }, "object");
+            if (other.object && Database::isObjectWithoutRows(other.object->type))
+                printError("'" + name + "' is of type '" + typeCode(other.object->type) + "' and has no columns");
+            else
+                printError(resolved.error);
+            return kExitUsage;
         }
-        if (object.objectId == -1) {
-            printError("no table named '" + name + "'");
-            return kExitUnreadable;
-        }
-        if (Database::isObjectWithoutRows(object.type)) {
-            printError("'" + name + "' is of type '" + object.type + "' and has no columns");
-            return kExitUnreadable;
-        }
-        tables.push_back(schemaOf(database, object, definitions));
+        tables.push_back(listTable(opened, *resolved.object));
     } else {
-        std::vector<CatalogObject> userTables;
-        for (const CatalogObject& object : database.objects)
-            if (object.type == "U ") userTables.push_back(object);
+        std::vector<const CatalogObject*> userTables;
+        for (const CatalogObject& object : database.objects())
+            if (object.type == "U ") userTables.push_back(&object);
         std::stable_sort(userTables.begin(), userTables.end(),
-                         [](const CatalogObject& a, const CatalogObject& b) { return a.name < b.name; });
-        for (const CatalogObject& object : userTables) {
-            // A view or constraint of the same name listed earlier would win
-            // the lookup by name: such a table is shown by its own row.
-            TableSchema schema = schemaOf(database, object, definitions);
-            if (schema.object.objectId != object.objectId) continue;
-            tables.push_back(std::move(schema));
-        }
+                         [](const CatalogObject* a, const CatalogObject* b) { return a->name < b->name; });
+        for (const CatalogObject* object : userTables) tables.push_back(listTable(opened, *object));
     }
     if (format == OutputFormat::Json) printJson(tables);
     else if (format == OutputFormat::Tsv) printTsv(tables);
     else printText(tables);
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"schema", "schema FILE [TABLE] [--format text|tsv|json]",

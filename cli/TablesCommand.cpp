@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/Json.h"
 #include "cli/CatalogListing.h"
-#include "cli/Json.h"
+#include "cli/OpenedInput.h"
 
 namespace pw::cli {
 namespace {
@@ -26,13 +27,13 @@ int runTables(const Arguments& arguments) {
     }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    auto catalog = openCatalog(arguments.positionals[0]);
-    if (!catalog) return kExitUnreadable;
-    const Database& database = *catalog->database;
+    auto input = openInput(arguments.positionals[0]);
+    if (!input) return kExitUnreadable;
+    const Database& database = input->database->catalog();
 
     std::vector<Listed> listed;
-    listed.reserve(database.objects.size());
-    for (const CatalogObject& object : database.objects) {
+    listed.reserve(database.objects().size());
+    for (const CatalogObject& object : database.objects()) {
         Listed entry{&object, objectKindOf(object.type), !Database::isObjectWithoutRows(object.type), -1, 0};
         if (entry.table) {
             entry.rowCount = database.catalogRowCount(object.objectId);
@@ -51,7 +52,8 @@ int runTables(const Arguments& arguments) {
         for (const Listed& entry : listed) {
             json.beginObject();
             json.key("name").value(entry.object->name);
-            json.key("type").value(entry.object->type);
+            json.key("schema").value(database.schemaNameOf(*entry.object));
+            json.key("type").value(typeCode(entry.object->type));
             json.key("kind").value(entry.kind.name);
             json.key("id").value(int64_t(entry.object->objectId));
             json.key("parentId").value(int64_t(entry.object->parentObjectId));
@@ -63,22 +65,22 @@ int runTables(const Arguments& arguments) {
         }
         json.endArray();
         std::printf("%s\n", json.text().c_str());
-        return kExitOk;
+        return finishCommand(*input);
     }
     if (format == OutputFormat::Tsv) {
         std::printf("kind\ttype\tid\tparent_id\trow_count\tdata_pages\tname\n");
         for (const Listed& entry : listed) {
             std::string rows = entry.table ? std::to_string(entry.rowCount) : "";
             std::string pages = entry.table ? std::to_string(entry.dataPages) : "";
-            std::printf("%s\t%s\t%d\t%d\t%s\t%s\t%s\n", entry.kind.name, entry.object->type.c_str(),
+            std::printf("%s\t%s\t%d\t%d\t%s\t%s\t%s\n", entry.kind.name, typeCode(entry.object->type).c_str(),
                         entry.object->objectId, entry.object->parentObjectId, rows.c_str(), pages.c_str(),
                         tsvCell(entry.object->name).c_str());
         }
-        return kExitOk;
+        return finishCommand(*input);
     }
 
-    std::printf("Database %s: %zu objects (%s catalog)\n", catalog->opened->file->databaseName.c_str(),
-                database.objects.size(), database.legacyCatalog() ? "SQL Server 2000" : "2005 and later");
+    std::printf("Database %s: %zu objects (%s catalog)\n", input->database->file().databaseName.c_str(),
+                database.objects().size(), database.legacyCatalog() ? "SQL Server 2000" : "2005 and later");
     const char* currentKind = nullptr;
     for (const Listed& entry : listed) {
         if (!currentKind || std::string(currentKind) != entry.kind.name) {
@@ -89,15 +91,16 @@ int runTables(const Arguments& arguments) {
             else
                 std::printf("  %-4s %12s %12s  %s\n", "type", "id", "parent", "name");
         }
+        const std::string& name = entry.object->name;
         if (entry.table)
-            std::printf("  %-4s %12d %12d %10lld %8llu  %s\n", entry.object->type.c_str(), entry.object->objectId,
-                        entry.object->parentObjectId, (long long)entry.rowCount,
-                        (unsigned long long)entry.dataPages, entry.object->name.c_str());
+            std::printf("  %-4s %12d %12d %10lld %8llu  %s\n", typeCode(entry.object->type).c_str(),
+                        entry.object->objectId, entry.object->parentObjectId, (long long)entry.rowCount,
+                        (unsigned long long)entry.dataPages, name.c_str());
         else
-            std::printf("  %-4s %12d %12d  %s\n", entry.object->type.c_str(), entry.object->objectId,
-                        entry.object->parentObjectId, entry.object->name.c_str());
+            std::printf("  %-4s %12d %12d  %s\n", typeCode(entry.object->type).c_str(), entry.object->objectId,
+                        entry.object->parentObjectId, name.c_str());
     }
-    return kExitOk;
+    return finishCommand(*input);
 }
 
 CommandRegistration registration({"tables", "tables FILE [--format text|tsv|json]",

@@ -9,6 +9,23 @@
 
 namespace {
 
+constexpr const char* kExitCodes =
+    "Exit codes:\n"
+    "  0  the work is complete\n"
+    "  1  the input cannot be read, or the output could not be written\n"
+    "  2  usage error, or an object the file does not hold\n"
+    "  3  the work completed but met damage (pages, records or values that could not be read;\n"
+    "     named on stderr)\n";
+
+// The exit code after help text went to standard output.
+int helpWritten() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        pw::cli::printError("writing the output failed");
+        return pw::cli::kExitUnreadable;
+    }
+    return pw::cli::kExitOk;
+}
+
 void printUsage(FILE* out) {
     std::fprintf(out,
                  "Usage: pagewright-cli COMMAND [ARGS...]\n"
@@ -17,8 +34,8 @@ void printUsage(FILE* out) {
     for (const auto& [name, command] : pw::cli::commandRegistry())
         std::fprintf(out, "  %-60s %s\n", command.synopsis.c_str(), command.description.c_str());
     std::fprintf(out,
-                 "\nExit codes: 0 success, 1 a file that cannot be read, 2 usage error.\n"
-                 "Run 'pagewright-cli COMMAND --help' for one command.\n");
+                 "\n%sRun 'pagewright-cli COMMAND --help' for one command.\n",
+                 kExitCodes);
 }
 
 }  // namespace
@@ -32,7 +49,7 @@ int main(int argc, char** argv) {
     std::string verb = argv[1];
     if (verb == "--help" || verb == "-h" || verb == "help") {
         printUsage(stdout);
-        return kExitOk;
+        return helpWritten();
     }
     auto& registry = commandRegistry();
     auto it = registry.find(verb);
@@ -43,9 +60,9 @@ int main(int argc, char** argv) {
     }
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: pagewright-cli %s\n%s\n", it->second.synopsis.c_str(),
-                        it->second.description.c_str());
-            return kExitOk;
+            std::printf("Usage: pagewright-cli %s\n%s\n\n%s", it->second.synopsis.c_str(),
+                        it->second.description.c_str(), kExitCodes);
+            return helpWritten();
         }
     }
     Arguments arguments;

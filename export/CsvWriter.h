@@ -1,7 +1,9 @@
 #pragma once
-// One RFC 4180 file per table: UTF-8, CRLF line ends, a header row, fields
-// quoted when they hold a comma, quote, CR or LF (quotes doubled); NULL is an
-// empty unquoted field and an empty text a quoted empty field.
+// One CSV file per table, in the dialect of export/RowText.h (RFC 4180,
+// UTF-8, CR LF line ends, a header row of column names): every value is
+// written through the one formatter; NULL is an empty unquoted field and
+// an empty text a quoted empty field. The file is named after the table's
+// output name ("Orders.csv", "Sales.Orders.csv").
 
 #include <cstdio>
 #include <string>
@@ -16,24 +18,20 @@ public:
     explicit CsvWriter(ExportOptions options);
     ~CsvWriter() override;
 
-    bool beginTable(const TableSchema& table) override;
-    bool writeRow(const ExportRow& row) override;
+    TableStart beginTable(const TableSchema& table) override;
+    bool writeRow(const RowView& row) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>&, const std::vector<ModuleDefinition>&) override { return true; }
     std::string currentPath() const override { return path_; }
 
 private:
-    void writeField(const std::string& text, bool isNull);
+    bool write(const std::string& text);
 
     ExportOptions options_;
     FILE* out_ = nullptr;
     std::string path_;
-    std::vector<size_t> columns_;
     std::string line_;
     bool failed_ = false;
 };
-
-// The CSV form of one field.
-std::string csvField(const std::string& text, bool isNull);
 
 }  // namespace pw

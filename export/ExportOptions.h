@@ -1,5 +1,7 @@
 #pragma once
+// What the user asked the export to write, and where.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,8 @@ struct ExportOptions {
     ExportTarget target = ExportTarget::SqlScript;
     // A folder for scripts and CSV files; a file for SQLite.
     std::string outputPath;
-    // Tables to export by name; empty means every user table.
-    std::vector<std::string> tables;
+    // Tables to export by object id; empty means every user table.
+    std::vector<int32_t> tableIds;
     bool schemaOnly = false;          // "Export with only schema"
     bool compatibleInserts = false;   // "Create Compatible queries(Support older version)": one row per INSERT
     bool keepMaxLength = true;        // "Save maximum length of column": max types stay (max)

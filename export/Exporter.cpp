@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <unordered_set>
 
 #include "app/RunContext.h"
 #include "catalog/Database.h"
-#include "catalog/DefinitionReader.h"
-#include "catalog/DefinitionText.h"
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteWriter.h"
-#include "values/TableScan.h"
+#include "storage/PageStore.h"
+#include "values/OpenedDatabase.h"
+#include "values/TableReader.h"
 
 namespace pw {
 namespace {
@@ -20,48 +22,237 @@ bool isModuleType(const std::string& type) {
     return type == "V " || type == "P " || type == "FN" || type == "IF" || type == "TF" || type == "TR";
 }
 
-}  // namespace
+struct PlannedTable {
+    TableSchema schema;
+    TableSelection selection;
+    std::string displayName;  // "schema.name" as written
+    // For each column of the schema, the position of its value in the rows
+    // the reader delivers.
+    std::vector<size_t> sourceIndex;
+    bool allColumns = true;  // sourceIndex is 0, 1, 2 … over every delivered value
+    std::map<std::string, std::string> renamedColumns;  // catalog name -> written name
+    std::string skipReason;
+    std::vector<std::string> notes;
+    DamageTally damage;
+};
 
-std::string scriptBaseName(const std::string& databaseName) {
-    std::string name = databaseName;
-    if (name.find_first_of("\\/:") != std::string::npos) {
-        name = name.substr(name.find_last_of("\\/:") + 1);
-        if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-    }
-    return name.empty() ? "RepairDataBase" : name;
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
 }
 
-std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const RunContext& context) {
+// The written name of a column the catalog calls `name`; empty when the
+// table has no such column.
+std::string writtenColumnName(const PlannedTable& table, const std::string& name) {
+    auto renamed = table.renamedColumns.find(name);
+    if (renamed != table.renamedColumns.end()) return renamed->second;
+    for (const TableColumn& column : table.schema.columns)
+        if (column.schema.name == name) return name;
+    return {};
+}
+
+// Columns with names every target can hold. The columns of the layout
+// that the catalog's column table does not know (no type, no stored
+// value: a physical position only) are no part of the schema.
+void planColumns(PlannedTable& table) {
+    const std::vector<TableColumn>& layout = table.selection.layout.columns;
+    NameRegistry names;
+    std::vector<bool> keepsName(layout.size(), false);
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const TableColumn& column = layout[i];
+        if (column.schema.systemTypeId == 0 && !column.placement.stored) continue;
+        table.sourceIndex.push_back(i);
+        TableColumn written = column;
+        if (isUsableName(column.schema.name) && !names.taken(column.schema.name)) {
+            names.reserve(column.schema.name);
+            keepsName[i] = true;
+        }
+        table.schema.columns.push_back(std::move(written));
+    }
+    table.allColumns = table.sourceIndex.size() == layout.size();
+    std::vector<std::string> replaced;
+    for (size_t k = 0; k < table.schema.columns.size(); ++k) {
+        if (keepsName[table.sourceIndex[k]]) continue;
+        ColumnSchema& column = table.schema.columns[k].schema;
+        const std::string generated = names.claim("_col" + std::to_string(column.columnId));
+        if (isUsableName(column.name) && !table.renamedColumns.count(column.name))
+            table.renamedColumns[column.name] = generated;
+        replaced.push_back("column " + std::to_string(column.columnId) + " written as " + generated +
+                           (column.name.empty()               ? " (no name)"
+                            : !isUsableName(column.name)      ? " (its name holds U+0000)"
+                                                              : " (its name repeats another)"));
+        column.name = generated;
+    }
+    if (!replaced.empty()) {
+        table.notes.push_back(joined(replaced));
+        table.damage.add(DamageKind::CatalogDamaged, {0, 0}, -1,
+                         table.displayName + ": column names a target cannot hold: " + joined(replaced));
+    }
+}
+
+void planConstraints(PlannedTable& table, const Database& catalog, const std::vector<DefinitionRow>& definitions) {
+    const int32_t id = table.schema.objectId;
+    int generatedNames = 0;
+    auto usableConstraintName = [&](std::string& name) {
+        if (isUsableName(name)) return;
+        name = "_c" + std::to_string(id) + "_" + std::to_string(++generatedNames);
+    };
+    for (KeyConstraint key : keyConstraintsOf(catalog, id)) {
+        bool complete = !key.columns.empty();
+        for (KeyColumn& column : key.columns) {
+            column.name = writtenColumnName(table, column.name);
+            complete = complete && !column.name.empty();
+        }
+        if (!complete) {
+            table.notes.push_back("key " + key.name + " left out (its columns are not all known)");
+            continue;
+        }
+        usableConstraintName(key.name);
+        table.schema.keys.push_back(std::move(key));
+    }
+    for (CheckConstraint check : checkConstraintsOf(catalog, id, definitions)) {
+        if (check.definition.empty()) continue;  // the text was not recovered: nothing to script
+        usableConstraintName(check.name);
+        table.schema.checks.push_back(std::move(check));
+    }
+    for (DefaultConstraint value : defaultConstraintsOf(catalog, id, definitions)) {
+        value.column = writtenColumnName(table, value.column);
+        if (value.column.empty()) continue;
+        usableConstraintName(value.name);
+        table.schema.defaults.push_back(std::move(value));
+    }
+    for (ForeignKey key : foreignKeysOf(catalog, id)) {
+        usableConstraintName(key.name);
+        table.schema.foreignKeys.push_back(std::move(key));
+    }
+}
+
+// Keeps the foreign keys whose referenced table is written too, with the
+// names both tables were written under.
+void resolveForeignKeys(std::vector<PlannedTable>& tables) {
+    std::map<int32_t, const PlannedTable*> written;
+    for (const PlannedTable& table : tables)
+        if (table.skipReason.empty()) written[table.schema.objectId] = &table;
+    for (PlannedTable& table : tables) {
+        std::vector<ForeignKey> kept;
+        for (ForeignKey key : table.schema.foreignKeys) {
+            auto referenced = written.find(key.referencedTableId);
+            if (referenced == written.end()) continue;
+            bool complete = true;
+            for (std::string& column : key.columns) {
+                column = writtenColumnName(table, column);
+                complete = complete && !column.empty();
+            }
+            for (std::string& column : key.referencedColumns) {
+                column = writtenColumnName(*referenced->second, column);
+                complete = complete && !column.empty();
+            }
+            if (!complete) continue;
+            key.referencedSchema = referenced->second->schema.schemaName;
+            key.referencedTable = referenced->second->schema.name;
+            kept.push_back(std::move(key));
+        }
+        table.schema.foreignKeys = std::move(kept);
+    }
+}
+
+bool reservedOutputName(ExportTarget target, const std::string& name) {
+    if (target != ExportTarget::Sqlite) return false;
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded == SqliteWriter::kDefinitionsTable || folded.rfind("sqlite_", 0) == 0;
+}
+
+// Output names unique across the export, compared as file names.
+void assignOutputNames(std::vector<PlannedTable>& tables, ExportTarget target) {
+    NameRegistry fileNames;
+    for (PlannedTable& table : tables) {
+        const TableSchema& schema = table.schema;
+        const std::string base = schema.schemaName == "dbo" ? schema.name : schema.schemaName + "." + schema.name;
+        std::string candidate = base;
+        for (int suffix = 2; fileNames.taken(safeFileName(candidate)) || reservedOutputName(target, candidate);
+             ++suffix)
+            candidate = base + "_" + std::to_string(suffix);
+        fileNames.reserve(safeFileName(candidate));
+        table.schema.outputName = candidate;
+    }
+}
+
+PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& object) {
+    const Database& catalog = database.catalog();
+    PlannedTable table;
+    table.selection = database.selectTable(object.objectId);
+    table.schema.objectId = object.objectId;
+    table.schema.schemaName = catalog.schemaNameOf(object);
+    table.schema.name = object.name;
+    if (!isUsableName(table.schema.schemaName)) {
+        table.schema.schemaName = "_schema" + std::to_string(object.schemaId);
+        table.notes.push_back("schema written as " + table.schema.schemaName);
+    }
+    if (!isUsableName(table.schema.name)) {
+        table.schema.name = "_table" + std::to_string(object.objectId);
+        table.notes.push_back("table written as " + table.schema.name +
+                              (object.name.empty() ? " (no name)" : " (its name holds U+0000)"));
+        table.damage.add(DamageKind::CatalogDamaged, {0, 0}, -1,
+                         "table " + std::to_string(object.objectId) + ": a name a target cannot hold");
+    }
+    // Shown with the names it is written under (a name with U+0000 would
+    // cut messages short).
+    table.displayName = table.schema.schemaName + "." + table.schema.name;
+    planColumns(table);
+    if (table.schema.columns.empty()) {
+        table.skipReason = "no columns could be recovered from the catalog";
+        table.damage.add(DamageKind::CatalogDamaged, {0, 0}, -1, table.displayName + ": " + table.skipReason);
+        return table;
+    }
+    planConstraints(table, catalog, database.definitions());
+    return table;
+}
+
+std::string savedLine(const TableExportSummary& table) {
+    std::string line = "Saved " + std::to_string(table.rows) + " rows of " + table.table + " to " + table.path;
+    if (table.undecodableValues)
+        line += " (" + std::to_string(table.undecodableValues) +
+                " values could not be decoded and were written as NULL)";
+    if (!table.damage.empty()) line += "; damage met: " + table.damage.summary();
+    if (!table.note.empty()) line += "; " + table.note;
+    return line;
+}
+
+}  // namespace
+
+std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const CollationList& collations,
+                                             int64_t databaseCollationId) {
     switch (options.target) {
         case ExportTarget::Csv: return std::make_unique<CsvWriter>(options);
         case ExportTarget::Sqlite: return std::make_unique<SqliteWriter>(options);
         case ExportTarget::SqlScript:
         default:
-            return std::make_unique<SqlScriptWriter>(options, context.options.collations,
-                                                     context.options.databaseCollationId);
+            return std::make_unique<SqlScriptWriter>(options, collations, databaseCollationId);
     }
 }
 
-ExportSummary exportDatabase(Database& database, const DatabaseFile& file, RunContext& context,
-                             const ExportOptions& options) {
+ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options) {
     ExportSummary summary;
     MessageSink& sink = context.messages();
+    const Database& catalog = database.catalog();
 
-    std::vector<const CatalogObject*> tables;
-    for (const CatalogObject& object : database.objects) {
-        if (object.type != "U " || object.name.empty()) continue;
-        if (!options.tables.empty() &&
-            std::find(options.tables.begin(), options.tables.end(), object.name) == options.tables.end())
-            continue;
-        if (std::any_of(tables.begin(), tables.end(), [&](const CatalogObject* t) { return t->name == object.name; }))
-            continue;
-        tables.push_back(&object);
-    }
-    for (const std::string& wanted : options.tables) {
-        if (std::none_of(tables.begin(), tables.end(), [&](const CatalogObject* t) { return t->name == wanted; })) {
-            summary.ok = false;
-            summary.error = "no user table named '" + wanted + "'";
-            return summary;
+    std::vector<const CatalogObject*> objects;
+    if (options.tableIds.empty()) {
+        for (const CatalogObject& object : catalog.objects())
+            if (object.type == "U ") objects.push_back(&object);
+    } else {
+        std::unordered_set<int32_t> seen;
+        for (int32_t id : options.tableIds) {
+            const CatalogObject* object = catalog.objectById(id);
+            if (!object || object->type.empty() || Database::isObjectWithoutRows(object->type)) {
+                summary.ok = false;
+                summary.error = "no table with object id " + std::to_string(id);
+                return summary;
+            }
+            if (seen.insert(id).second) objects.push_back(object);
         }
     }
     {
@@ -72,57 +263,80 @@ ExportSummary exportDatabase(Database& database, const DatabaseFile& file, RunCo
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     }
 
-    DefinitionReader definitionReader(database, file, context);
-    definitionReader.readLoadTimeDefinitions();
-    const std::vector<DefinitionRow>& definitions = definitionReader.loadTimeRows();
+    std::vector<PlannedTable> tables;
+    tables.reserve(objects.size());
+    for (const CatalogObject* object : objects) tables.push_back(planTable(database, *object));
+    assignOutputNames(tables, options.target);
+    resolveForeignKeys(tables);
 
-    std::unique_ptr<TableWriter> writer = makeTableWriter(options, context);
-    std::vector<TableSchema> schemas;
-    schemas.reserve(tables.size());
+    std::unique_ptr<TableWriter> writer =
+        makeTableWriter(options, context.options.collations, catalog.databaseCollationId());
+    std::vector<TableSchema> written;
     sink.setProgressRange(0, uint32_t(tables.size()));
     sink.setProgressPos(0);
+    std::vector<Value> remapped;
     for (size_t t = 0; t < tables.size() && !context.stop(); ++t) {
-        const CatalogObject& object = *tables[t];
-        sink.setStatusText("Saving " + object.name + "...........");
-        TableScan scan(database, file, context);
-        TableSchema schema;
-        // SQL Server 2000 catalogs keep an owner id where later ones keep the schema id.
-        schema.schemaName = database.legacyCatalog() ? "dbo" : schemaNameOf(object.schemaId);
-        schema.name = object.name;
-        if (scan.select(object.name, "U ", definitions)) schema.columns = scan.layout();
-        schema.keys = keyConstraintsOf(database, object.objectId);
-        schema.checks = checkConstraintsOf(database, object.objectId, definitions);
-        schema.defaults = defaultConstraintsOf(database, object.objectId, definitions);
-        schema.foreignKeys = foreignKeysOf(database, object.objectId);
-        schemas.push_back(schema);
-        const TableSchema& current = schemas.back();
-
-        TableExportSummary tableSummary;
-        tableSummary.table = object.name;
-        uint64_t undecodableBefore = writer->undecodableValues();
-        if (!writer->beginTable(current)) {
+        PlannedTable& table = tables[t];
+        const TableSchema& schema = table.schema;
+        TableExportSummary entry;
+        entry.objectId = schema.objectId;
+        entry.table = table.displayName;
+        entry.outputName = schema.outputName;
+        sink.setStatusText("Saving " + table.displayName + "...........");
+        auto finishEntry = [&] {
+            std::vector<std::string> notes = table.notes;
+            if (!table.skipReason.empty()) notes.insert(notes.begin(), table.skipReason);
+            entry.note = joined(notes);
+            entry.damage = table.damage;
+            database.recordDamage(table.damage);
+            sink.addLogLine(entry.skipped ? "Skipped " + entry.table + ": " + entry.note : savedLine(entry));
+            summary.tables.push_back(std::move(entry));
+            sink.setProgressPos(uint32_t(t + 1));
+        };
+        if (!table.skipReason.empty()) {
+            entry.skipped = true;
+            finishEntry();
+            continue;
+        }
+        const uint64_t undecodableBefore = writer->undecodableValues();
+        const TableStart start = writer->beginTable(schema);
+        if (start == TableStart::Failed) {
             summary.ok = false;
             summary.error = writer->error();
             return summary;
         }
-        tableSummary.path = writer->currentPath();
+        if (start == TableStart::Skipped) {
+            table.skipReason = writer->error();
+            entry.skipped = true;
+            finishEntry();
+            continue;
+        }
+        entry.path = writer->currentPath();
         bool writeFailed = false;
-        if (!options.schemaOnly && !current.columns.empty()) {
-            ExportRow row;
-            TableScanResult result = scan.scan([&](const DecodedRow& decoded) {
-                size_t columns = current.columns.size();
-                row.texts.resize(columns);
-                row.nulls.assign(columns, 1);
-                for (size_t c = 0; c < columns && c < decoded.size(); ++c) {
-                    row.texts[c].assign(decoded.text(c));
-                    row.nulls[c] = decoded.isNull(c);
+        if (!options.schemaOnly) {
+            // The table's own store and tally: what its read meets is its damage.
+            PageStore store(database.file(), &table.damage);
+            TableReadOptions readOptions = database.readOptions();
+            readOptions.decode.readLargeValues = true;
+            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
+                               context.stopSignal(), &table.damage);
+            remapped.resize(schema.columns.size());
+            TableReadResult result = reader.read([&](const RowBatch& rows) {
+                for (size_t r = 0; r < rows.size(); ++r) {
+                    RowView row = rows.row(r);
+                    if (!table.allColumns) {
+                        for (size_t c = 0; c < table.sourceIndex.size(); ++c)
+                            remapped[c] = table.sourceIndex[c] < row.size() ? row[table.sourceIndex[c]] : Value::null();
+                        row = RowView(remapped.data(), remapped.size(), &rows.origin(r));
+                    }
+                    if (!writer->writeRow(row)) {
+                        writeFailed = true;
+                        return false;
+                    }
+                    ++entry.rows;
+                    if (context.stop()) return false;
                 }
-                if (!writer->writeRow(row)) {
-                    writeFailed = true;
-                    return false;
-                }
-                ++tableSummary.rows;
-                return !context.stop();
+                return true;
             });
             if (result.stopped && context.stop()) summary.stopped = true;
         }
@@ -131,38 +345,30 @@ ExportSummary exportDatabase(Database& database, const DatabaseFile& file, RunCo
             summary.error = writer->error();
             return summary;
         }
-        tableSummary.undecodableValues = writer->undecodableValues() - undecodableBefore;
-        std::string line = "Saved " + std::to_string(tableSummary.rows) + " rows of " + object.name + " to " +
-                           tableSummary.path;
-        if (tableSummary.undecodableValues)
-            line += " (" + std::to_string(tableSummary.undecodableValues) + " values could not be decoded and were written as NULL)";
-        sink.addLogLine(line);
-        summary.tables.push_back(tableSummary);
-        sink.setProgressPos(uint32_t(t + 1));
+        entry.undecodableValues = writer->undecodableValues() - undecodableBefore;
+        written.push_back(schema);
+        finishEntry();
     }
     if (context.stop()) summary.stopped = true;
 
     std::vector<ModuleDefinition> modules;
-    if (!summary.stopped && options.tables.empty()) {
-        for (const CatalogObject& object : database.objects) {
+    if (!summary.stopped && options.tableIds.empty()) {
+        for (const CatalogObject& object : catalog.objects()) {
             if (!isModuleType(object.type)) continue;
-            std::string text = definitionTextFor(definitions, std::to_string(object.objectId));
-            if (!text.empty())
-                modules.push_back({database.legacyCatalog() ? "dbo" : schemaNameOf(object.schemaId), object.name,
-                                   object.type, text});
+            std::string text = database.definitionText(object.objectId);
+            if (!text.empty()) modules.push_back({catalog.schemaNameOf(object), object.name, object.type, text});
         }
     }
-    // A foreign key can only be created when the table it references is exported too.
-    for (TableSchema& schema : schemas) {
+    // A foreign key can only be created when the table it references was written.
+    std::unordered_set<int32_t> writtenIds;
+    for (const TableSchema& schema : written) writtenIds.insert(schema.objectId);
+    for (TableSchema& schema : written) {
         auto& keys = schema.foreignKeys;
-        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const ForeignKey& key) {
-                       return std::none_of(schemas.begin(), schemas.end(), [&](const TableSchema& other) {
-                           return other.name == key.referencedTable;
-                       });
-                   }),
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](const ForeignKey& key) { return !writtenIds.count(key.referencedTableId); }),
                    keys.end());
     }
-    if (!writer->finish(schemas, modules)) {
+    if (!writer->finish(written, modules)) {
         summary.ok = false;
         summary.error = writer->error();
     }

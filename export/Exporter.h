@@ -1,29 +1,49 @@
 #pragma once
-// Exports a recovered database, or the tables asked for, through one of the
-// writers: every user table's schema and rows, then foreign keys and the
-// definitions of views, procedures, functions and triggers. Progress, status
-// and "Saved N rows of TABLE to PATH" lines go through the run context's
-// sink; Stop ends the export after the current row.
+// Exports a recovered database, or the tables asked for (by object id),
+// through one of the writers: every user table's schema and rows, then
+// foreign keys and the definitions of views, procedures, functions and
+// triggers.
+//
+// One bad table never stops the export: a table whose columns could not be
+// recovered is left out with the reason in the summary; names a target
+// cannot hold (empty, holding U+0000, or repeated) are replaced by
+// generated ones ("_col7", "_table1237") and noted; a table the target
+// refuses is left out with the target's reason. Only a target that cannot
+// be written at all (a file that exists without overwrite, a full disk)
+// ends the export.
+//
+// Each table is read with a damage tally of its own (large values
+// included); the summary names it per table and the database's tally
+// receives it. Progress, status and "Saved N rows of TABLE to PATH" lines
+// go through the run context's sink; Stop ends the export after the
+// current row.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CollationList.h"
+#include "export/ExportNames.h"
 #include "export/ExportOptions.h"
 #include "export/TableWriter.h"
+#include "storage/DamageTally.h"
 
 namespace pw {
 
-class Database;
-class DatabaseFile;
+class OpenedDatabase;
 struct RunContext;
 
 struct TableExportSummary {
-    std::string table;
-    std::string path;
+    int32_t objectId = -1;
+    std::string table;        // "schema.name" (the generated names where they were replaced)
+    std::string outputName;   // the name it was written under (see TableSchema)
+    std::string path;         // where it went; empty when skipped
+    bool skipped = false;     // not written; `note` says why
+    std::string note;         // why it was skipped, or which names were replaced
     uint64_t rows = 0;
     uint64_t undecodableValues = 0;  // written as NULL
+    DamageTally damage;       // what reading the table met
 };
 
 struct ExportSummary {
@@ -33,15 +53,10 @@ struct ExportSummary {
     std::string error;  // why the export failed (ok false)
 };
 
-// The base name of the script file for a database: its name, or for names
-// that are file paths (detached LocalDB files) their last part without the
-// extension; "RepairDataBase" when nothing is left.
-std::string scriptBaseName(const std::string& databaseName);
-
 // The writer for a target.
-std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const RunContext& context);
+std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const CollationList& collations,
+                                             int64_t databaseCollationId);
 
-ExportSummary exportDatabase(Database& database, const DatabaseFile& file, RunContext& context,
-                             const ExportOptions& options);
+ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options);
 
 }  // namespace pw

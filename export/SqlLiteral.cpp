@@ -1,99 +1,149 @@
 #include "export/SqlLiteral.h"
 
-#include <cctype>
+#include <algorithm>
+
+#include "catalog/SqlType.h"
+#include "export/ExportModel.h"
+#include "values/DecimalText.h"
+#include "values/ValueText.h"
 
 namespace pw {
 namespace {
 
-bool looksNumeric(const std::string& text) {
-    if (text.empty()) return false;
-    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    bool digit = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
-        else if (c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+') return false;
-    }
-    return digit;
-}
-
-bool looksHex(const std::string& text) {
-    if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
-    for (size_t i = 2; i < text.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
+void appendQuoted(std::string& out, std::string_view text) {
+    out.push_back('\'');
     for (char c : text) {
         out.push_back(c);
         if (c == '\'') out.push_back('\'');
     }
     out.push_back('\'');
-    return out;
 }
 
-// "2024-01-02 03:04:05.123" -> '2024-01-02T03:04:05.123'; an offset
-// " +05:30" is joined without the space.
-std::string isoDateTime(const std::string& text) {
-    std::string out = text;
-    size_t space = out.find(' ');
-    if (space != std::string::npos && space == 10) out[space] = 'T';
-    size_t offset = out.find(' ', 11);
-    if (offset != std::string::npos) out.erase(offset, 1);
-    return quoted(out);
+// Text that may hold U+0000: N'a' + NCHAR(0) + N'b'. The first part is
+// cast to nvarchar(max) so that joining never cuts a long text short.
+void appendTextLiteral(std::string& out, std::string_view text) {
+    size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) {
+        out.push_back('N');
+        appendQuoted(out, text);
+        return;
+    }
+    out += "CAST(N";
+    appendQuoted(out, text.substr(0, nul));
+    out += " AS nvarchar(max))";
+    size_t start = nul;
+    while (start < text.size()) {
+        // `start` is at a U+0000.
+        out += " + NCHAR(0)";
+        size_t next = text.find('\0', start + 1);
+        std::string_view part = text.substr(start + 1, next == std::string_view::npos ? std::string_view::npos
+                                                                                      : next - start - 1);
+        if (!part.empty()) {
+            out += " + N";
+            appendQuoted(out, part);
+        }
+        if (next == std::string_view::npos) break;
+        start = next;
+    }
+}
+
+// The formatter writes date-times as "yyyy-mm-dd hh:mm:ss[.f…]" (the year
+// always four digits) and a datetimeoffset's offset as " +hh:mm" at the
+// end. The literal takes the ISO 8601 forms: 'T' between date and time and
+// no space before the offset, which the server reads the same under every
+// DATEFORMAT and language.
+void appendDateTimeLiteral(std::string& out, const Value& value) {
+    std::string text = valueText(value);
+    constexpr size_t kDateLength = 10;
+    if (text.size() > kDateLength && text[kDateLength] == ' ') text[kDateLength] = 'T';
+    if (value.kind == ValueKind::DateTimeOffset) {
+        constexpr size_t kOffsetLength = 7;  // " +hh:mm"
+        if (text.size() > kOffsetLength && text[text.size() - kOffsetLength] == ' ')
+            text.erase(text.size() - kOffsetLength, 1);
+    }
+    appendQuoted(out, text);
+}
+
+// Whether the bare literal of `value` already has the variant's base type.
+bool literalKeepsVariantType(const Value& value, TypeCode base) {
+    switch (value.kind) {
+        case ValueKind::Integer: return base == TypeCode::Int;
+        case ValueKind::Text: case ValueKind::Xml: case ValueKind::Binary: return true;
+        default: return false;
+    }
+}
+
+void appendBareLiteral(std::string& out, const Value& value) {
+    switch (value.kind) {
+        case ValueKind::Boolean:
+            out += value.integer != 0 ? "1" : "0";
+            return;
+        case ValueKind::Float: {
+            const size_t start = out.size();
+            appendValueText(out, value);
+            if (out.find_first_of("eE", start) == std::string::npos) out += "E0";
+            return;
+        }
+        case ValueKind::Integer:
+        case ValueKind::Real:
+        case ValueKind::Decimal:
+        case ValueKind::Money:
+        case ValueKind::Binary:
+            appendValueText(out, value);
+            return;
+        case ValueKind::Date:
+        case ValueKind::Time:
+        case ValueKind::Guid:
+            appendQuoted(out, valueText(value));
+            return;
+        case ValueKind::DateTime:
+        case ValueKind::SmallDateTime:
+        case ValueKind::DateTime2:
+        case ValueKind::DateTimeOffset:
+            appendDateTimeLiteral(out, value);
+            return;
+        case ValueKind::Text:
+        case ValueKind::Xml:
+            appendTextLiteral(out, value.bytes);
+            return;
+        case ValueKind::Null:
+        case ValueKind::LargeValueReference:
+        case ValueKind::Invalid:
+            out += "NULL";
+            return;
+    }
 }
 
 }  // namespace
 
-std::string unicodeStringLiteral(const std::string& text) { return "N" + quoted(text); }
+std::string unicodeStringLiteral(std::string_view text) {
+    std::string out = "N";
+    appendQuoted(out, text);
+    return out;
+}
 
-SqlLiteral sqlLiteral(const std::string& text, bool isNull, const ColumnDescriptor& column) {
-    const SqlLiteral bad{"NULL", true};
-    if (isNull) return {"NULL", false};
-    switch (column.typeCode) {
-        case TypeCode::BigInt:
-        case TypeCode::Int:
-        case TypeCode::SmallInt:
-        case TypeCode::TinyInt:
-        case TypeCode::Money:
-        case TypeCode::SmallMoney:
-        case TypeCode::Decimal:
-        case TypeCode::Numeric:
-        case TypeCode::Float:
-        case TypeCode::Real:
-            return looksNumeric(text) ? SqlLiteral{text, false} : bad;
-        case TypeCode::Bit:
-            if (text == "True" || text == "1") return {"1", false};
-            if (text == "False" || text == "0") return {"0", false};
-            return bad;
-        case TypeCode::Binary:
-        case TypeCode::VarBinary:
-        case TypeCode::Image:
-        case TypeCode::Timestamp:
-        case TypeCode::HierarchyId:
-        case TypeCode::Geometry:
-        case TypeCode::ClrType: {
-            if (text == " " || text.empty() || text == "0x") return {"0x", false};
-            std::string hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? text : "0x" + text;
-            return looksHex(hex) ? SqlLiteral{hex, false} : bad;
-        }
-        case TypeCode::DateTime:
-        case TypeCode::SmallDateTime:
-        case TypeCode::DateTime2:
-        case TypeCode::DateTimeOffset:
-            return text.empty() ? bad : SqlLiteral{isoDateTime(text), false};
-        case TypeCode::Date:
-        case TypeCode::Time:
-        case TypeCode::UniqueIdentifier:
-            return text.empty() ? bad : SqlLiteral{quoted(text), false};
-        default:
-            break;
+bool appendSqlLiteral(std::string& out, const Value& value) {
+    if (value.isNull()) {
+        out += "NULL";
+        return true;
     }
-    // A varchar column keyed by a code page stays Unicode in the script: the
-    // server converts N'…' to the column's collation on insert.
-    return {unicodeStringLiteral(text), false};
+    if (!isWritableValue(value)) {
+        out += "NULL";
+        return false;
+    }
+    const TypeCode base = value.variantType != 0 ? typeCodeFor(value.variantType) : TypeCode::Unknown;
+    if (value.variantType == 0 || base == TypeCode::Unknown || literalKeepsVariantType(value, base)) {
+        appendBareLiteral(out, value);
+        return true;
+    }
+    out += "CAST(";
+    appendBareLiteral(out, value);
+    // A precision that holds the digits (the variant's own may be damaged).
+    int precision = std::max({int(value.precision), int(value.scale) + 1, 1});
+    if (value.kind == ValueKind::Decimal) precision = std::max(precision, decimalDigitCount(value.magnitude()));
+    precision = std::min(precision, 38);
+    out += " AS " + declaredTypeText(base, {}, 0, uint8_t(precision), value.scale) + ")";
+    return true;
 }
 
 }  // namespace pw

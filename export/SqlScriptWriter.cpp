@@ -2,13 +2,15 @@
 
 #include <filesystem>
 
+#include "catalog/SqlName.h"
+#include "catalog/TableConstraints.h"
 #include "export/SqlLiteral.h"
-#include "export/SqlTypeText.h"
 
 namespace pw {
 namespace {
 
 constexpr size_t kRowsPerInsert = 1000;  // the server's limit for one VALUES list
+constexpr int16_t kLargestFixedLength = 8000;  // bytes of varchar(8000), nvarchar(4000), varbinary(8000)
 
 std::string qualified(const std::string& schema, const std::string& name) {
     return bracketName(schema.empty() ? "dbo" : schema) + "." + bracketName(name);
@@ -21,19 +23,28 @@ std::string identityClause(const std::string& identityText) {
     return " " + text;
 }
 
-std::string columnList(const std::vector<std::string>& names) {
-    std::string out;
-    for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + bracketName(names[i]);
-    return out;
+bool hasLength(TypeCode code) {
+    return code == TypeCode::VarChar || code == TypeCode::NVarChar || code == TypeCode::VarBinary ||
+           code == TypeCode::Char || code == TypeCode::NChar || code == TypeCode::Binary;
 }
 
 }  // namespace
 
-std::string safeFileName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) out.push_back(c < 0x20 || std::string("/\\:*?\"<>|").find(char(c)) != std::string::npos ? '_' : char(c));
-    if (out.empty() || out == "." || out == "..") out = "_" + out;
-    return out;
+std::string scriptColumnType(const ColumnSchema& column, bool keepMaxLength) {
+    // A type the engine does not know keeps its bytes.
+    if (column.aliasTypeName.empty() && column.typeCode == TypeCode::Unknown) return "varbinary(max)";
+    if (!column.aliasTypeName.empty() || !hasLength(column.typeCode)) return column.declaredType();
+    const std::string_view name = systemTypeName(column.systemTypeId, column.userTypeId);
+    const bool variable = column.typeCode == TypeCode::VarChar || column.typeCode == TypeCode::NVarChar ||
+                          column.typeCode == TypeCode::VarBinary;
+    int16_t maxLength = column.maxLength;
+    if (column.declaredLength() == 0) {
+        // A length the catalog lost: a variable type takes max (no value is
+        // cut), a fixed one a single unit.
+        maxLength = variable ? int16_t(-1) : int16_t(column.typeCode == TypeCode::NChar ? 2 : 1);
+    }
+    if (maxLength < 0 && !keepMaxLength) maxLength = kLargestFixedLength;
+    return declaredTypeText(column.typeCode, name, maxLength, column.precision, column.scale);
 }
 
 SqlScriptWriter::SqlScriptWriter(ExportOptions options, CollationList collations, int64_t databaseCollationId)
@@ -54,6 +65,7 @@ bool SqlScriptWriter::openFile(const std::string& path) {
         return false;
     }
     path_ = path;
+    schemasWritten_.clear();
     write("-- Recovered by Pagewright");
     if (!options_.sourcePath.empty()) write(" from " + options_.sourcePath);
     write("\r\nSET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n\r\n");
@@ -68,97 +80,108 @@ void SqlScriptWriter::closeFile() {
 }
 
 void SqlScriptWriter::write(const std::string& text) {
-    if (out_ && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) writeFailed_ = true;
+    if (!out_ || std::fwrite(text.data(), 1, text.size(), out_) != text.size()) writeFailed_ = true;
+}
+
+void SqlScriptWriter::writeSchemaOnce(const std::string& schemaName) {
+    if (schemaName.empty() || schemaName == "dbo" || !schemasWritten_.insert(schemaName).second) return;
+    // CREATE SCHEMA must be alone in its batch: run it through EXEC.
+    write("IF SCHEMA_ID(" + unicodeStringLiteral(schemaName) + ") IS NULL EXEC(" +
+          unicodeStringLiteral("CREATE SCHEMA " + bracketName(schemaName)) + ")\r\nGO\r\n");
 }
 
 std::string SqlScriptWriter::createTableText(const TableSchema& table) const {
-    std::string text = "CREATE TABLE " + qualified(table.schemaName, table.name) + " (\r\n";
+    const std::string name = qualified(table.schemaName, table.name);
+    std::string text = "CREATE TABLE " + name + " (\r\n";
     bool first = true;
-    for (const ColumnDescriptor& column : table.columns) {
-        if (column.name.empty()) continue;
+    for (const TableColumn& tableColumn : table.columns) {
+        const ColumnSchema& column = tableColumn.schema;
         text += first ? "    " : ",\r\n    ";
         first = false;
         text += bracketName(column.name);
-        if (isComputedColumn(column)) {
-            std::string definition = column.infoText.empty() ? "NULL" : column.infoText;
+        if (isScriptedAsComputed(tableColumn)) {
+            std::string definition = column.computedText.empty() ? "NULL" : column.computedText;
             text += " AS " + (definition.front() == '(' ? definition : "(" + definition + ")");
+            if (tableColumn.placement.stored && !column.computedText.empty()) text += " PERSISTED";
             continue;
         }
-        text += " " + sqlTypeDeclaration(column, options_.keepMaxLength);
+        text += " " + scriptColumnType(column, options_.keepMaxLength);
         if (options_.saveCollation && column.collationId > 0 && column.collationId != databaseCollationId_) {
             auto it = collations_.find(column.collationId);
             if (it != collations_.end()) text += " COLLATE " + it->second.name;
         }
         text += identityClause(column.identityText);
-        if (column.rowGuidColumn) text += " ROWGUIDCOL";
+        if (column.rowGuid) text += " ROWGUIDCOL";
         text += column.nullable ? " NULL" : " NOT NULL";
     }
-    for (const KeyConstraint& key : table.keys) {
-        text += ",\r\n    CONSTRAINT " + bracketName(key.name) + (key.primary ? " PRIMARY KEY " : " UNIQUE ") +
-                (key.clustered ? "CLUSTERED" : "NONCLUSTERED") + " (";
-        for (size_t i = 0; i < key.columns.size(); ++i)
-            text += (i ? ", " : "") + bracketName(key.columns[i].name) + (key.columns[i].descending ? " DESC" : " ASC");
-        text += ")";
-    }
+    for (const KeyConstraint& key : table.keys) text += ",\r\n    " + keyConstraintClause(key);
     text += "\r\n)\r\nGO\r\n";
     for (const DefaultConstraint& value : table.defaults)
-        text += "ALTER TABLE " + qualified(table.schemaName, table.name) + " ADD CONSTRAINT " + bracketName(value.name) +
-                " DEFAULT " + value.definition + " FOR " + bracketName(value.column) + "\r\nGO\r\n";
+        text += defaultConstraintScript(table.schemaName, table.name, value) + "\r\nGO\r\n";
     for (const CheckConstraint& check : table.checks)
-        text += "ALTER TABLE " + qualified(table.schemaName, table.name) + " WITH NOCHECK ADD CONSTRAINT " +
-                bracketName(check.name) + " CHECK " + check.definition + "\r\nGO\r\n";
+        text += checkConstraintScript(table.schemaName, table.name, check) + "\r\nGO\r\n";
     return text;
 }
 
-bool SqlScriptWriter::beginTable(const TableSchema& table) {
+TableStart SqlScriptWriter::beginTable(const TableSchema& table) {
     if (options_.scriptPerTable || !out_) {
-        std::string name = options_.scriptPerTable ? safeFileName(table.schemaName + "." + table.name)
-                                                   : safeFileName(options_.databaseName.empty() ? "database" : options_.databaseName);
-        if (!openFile((std::filesystem::path(options_.outputPath) / (name + ".sql")).string())) return false;
+        std::string name = options_.scriptPerTable
+                               ? tableFiles_.claim(safeFileName(table.schemaName + "." + table.name))
+                               : safeFileName(options_.databaseName.empty() ? "database" : options_.databaseName);
+        if (!openFile((std::filesystem::path(options_.outputPath) / (name + ".sql")).string()))
+            return TableStart::Failed;
     }
     table_ = &table;
+    writeSchemaOnce(table.schemaName);
     write(createTableText(table));
     insertColumns_.clear();
-    std::vector<std::string> names;
+    std::string names;
     identity_ = false;
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        const ColumnDescriptor& column = table.columns[i];
-        if (column.name.empty() || !isInsertableColumn(column)) continue;
+        const TableColumn& column = table.columns[i];
+        if (!isInsertableColumn(column)) continue;
+        names += (insertColumns_.empty() ? "" : ", ") + bracketName(column.schema.name);
         insertColumns_.push_back(i);
-        names.push_back(column.name);
-        if (!column.identityText.empty()) identity_ = true;
+        if (!column.schema.identityText.empty()) identity_ = true;
     }
-    insertHead_ = "INSERT INTO " + qualified(table.schemaName, table.name) + " (" + columnList(names) + ") VALUES";
-    if (identity_ && !options_.schemaOnly)
-        write("SET IDENTITY_INSERT " + qualified(table.schemaName, table.name) + " ON\r\nGO\r\n");
+    const std::string name = qualified(table.schemaName, table.name);
+    insertHead_ = "INSERT INTO " + name + " (" + names + ") VALUES";
+    if (identity_ && !options_.schemaOnly) write("SET IDENTITY_INSERT " + name + " ON\r\nGO\r\n");
     batch_.clear();
     batchRows_ = 0;
-    return !writeFailed_;
+    if (writeFailed_) {
+        error_ = "writing " + path_ + " failed";
+        return TableStart::Failed;
+    }
+    return TableStart::Ready;
 }
 
-bool SqlScriptWriter::writeRow(const ExportRow& row) {
+bool SqlScriptWriter::writeRow(const RowView& row) {
     if (options_.schemaOnly || !table_) return true;
-    std::string values = "(";
+    if (insertColumns_.empty()) return true;  // nothing a statement could name
+    values_ = "(";
     for (size_t k = 0; k < insertColumns_.size(); ++k) {
-        size_t i = insertColumns_[k];
-        bool isNull = i >= row.nulls.size() || row.nulls[i];
-        const std::string empty;
-        SqlLiteral literal = sqlLiteral(i < row.texts.size() ? row.texts[i] : empty, isNull, table_->columns[i]);
-        if (literal.undecodable) ++undecodable_;
-        values += (k ? ", " : "") + literal.text;
+        if (k) values_ += ", ";
+        const size_t i = insertColumns_[k];
+        if (i >= row.size()) {
+            values_ += "NULL";
+            continue;
+        }
+        if (!appendSqlLiteral(values_, row[i])) ++undecodable_;
     }
-    values += ")";
+    values_ += ")";
     if (options_.compatibleInserts) {
-        write(insertHead_ + " " + values + "\r\n");
+        write(insertHead_ + " " + values_ + "\r\n");
         if (++batchRows_ >= kRowsPerInsert) {
             write("GO\r\n");
             batchRows_ = 0;
         }
-        return !writeFailed_;
+    } else {
+        batch_ += batchRows_ == 0 ? "\r\n" : ",\r\n";
+        batch_ += values_;
+        if (++batchRows_ >= kRowsPerInsert) flushBatch();
     }
-    batch_ += batchRows_ == 0 ? "\r\n" : ",\r\n";
-    batch_ += values;
-    if (++batchRows_ >= kRowsPerInsert) flushBatch();
+    if (writeFailed_) error_ = "writing " + path_ + " failed";
     return !writeFailed_;
 }
 
@@ -189,12 +212,10 @@ bool SqlScriptWriter::finish(const std::vector<TableSchema>& tables, const std::
     }
     for (const TableSchema& table : tables)
         for (const ForeignKey& key : table.foreignKeys)
-            write("ALTER TABLE " + qualified(table.schemaName, table.name) + " WITH NOCHECK ADD CONSTRAINT " +
-                  bracketName(key.name) + " FOREIGN KEY (" + columnList(key.columns) + ") REFERENCES " +
-                  qualified(key.referencedSchema, key.referencedTable) + " (" + columnList(key.referencedColumns) +
-                  ")\r\nGO\r\n");
+            write(foreignKeyScript(table.schemaName, table.name, key) + "\r\nGO\r\n");
     for (const ModuleDefinition& module : modules) {
         if (module.text.empty()) continue;
+        writeSchemaOnce(module.schemaName);
         std::string text = module.text;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         write(text + "\r\nGO\r\n\r\n");

@@ -1,14 +1,18 @@
 #pragma once
 // Writes T-SQL scripts that sqlcmd can run against an empty database:
-// CREATE TABLE with keys, defaults and checks, the rows as INSERT statements
-// (batches of at most 1000 rows, or one row per statement in compatible
-// mode), then foreign keys and module definitions, separated by GO.
+// the schemas other than dbo, CREATE TABLE with keys, defaults and checks,
+// the rows as INSERT statements (batches of at most 1000 rows, or one row
+// per statement in compatible mode) with literals made from the values'
+// payloads (export/SqlLiteral.h), then foreign keys and module
+// definitions, separated by GO.
 
 #include <cstdio>
-#include <map>
+#include <set>
 #include <string>
 
 #include "app/CollationList.h"
+#include "catalog/TableColumn.h"
+#include "export/ExportNames.h"
 #include "export/ExportOptions.h"
 #include "export/TableWriter.h"
 
@@ -21,20 +25,21 @@ public:
     SqlScriptWriter(ExportOptions options, CollationList collations, int64_t databaseCollationId);
     ~SqlScriptWriter() override;
 
-    bool beginTable(const TableSchema& table) override;
-    bool writeRow(const ExportRow& row) override;
+    TableStart beginTable(const TableSchema& table) override;
+    bool writeRow(const RowView& row) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
-    uint64_t undecodableValues() const override { return undecodable_; }
     std::string currentPath() const override { return path_; }
 
-    // The CREATE TABLE statement of a table (also used by tests).
+    // The CREATE TABLE statement of a table and its ALTER TABLE statements
+    // for defaults and checks (also used by tests).
     std::string createTableText(const TableSchema& table) const;
 
 private:
     bool openFile(const std::string& path);
     void closeFile();
     void write(const std::string& text);
+    void writeSchemaOnce(const std::string& schemaName);
     void flushBatch();
 
     ExportOptions options_;
@@ -42,17 +47,21 @@ private:
     int64_t databaseCollationId_;
     FILE* out_ = nullptr;
     std::string path_;
+    std::set<std::string> schemasWritten_;  // in the current file
+    NameRegistry tableFiles_;               // per-table script names handed out
     const TableSchema* table_ = nullptr;
     std::vector<size_t> insertColumns_;
     std::string insertHead_;
     bool identity_ = false;
     std::string batch_;
+    std::string values_;
     size_t batchRows_ = 0;
-    uint64_t undecodable_ = 0;
     bool writeFailed_ = false;
 };
 
-// A file name made safe from a table or database name.
-std::string safeFileName(const std::string& name);
+// The T-SQL type of a column as the script declares it: the catalog's
+// declared type, with a max type written as its largest fixed length
+// (varchar(8000), nvarchar(4000), varbinary(8000)) unless `keepMaxLength`.
+std::string scriptColumnType(const ColumnSchema& column, bool keepMaxLength = true);
 
 }  // namespace pw

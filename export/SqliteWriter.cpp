@@ -1,9 +1,9 @@
 #include "export/SqliteWriter.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <sqlite3.h>
+
+#include "values/ValueText.h"
 
 namespace pw {
 namespace {
@@ -17,31 +17,18 @@ std::string sqliteName(const std::string& name) {
     return out + "\"";
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
-// "0x0A1B" -> bytes; false when the text is not hexadecimal.
-bool hexToBytes(const std::string& text, std::vector<uint8_t>& out) {
-    out.clear();
-    size_t start = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 2 : 0;
-    if (text == " ") return true;  // an empty large value
-    if ((text.size() - start) % 2 != 0) return false;
-    out.reserve((text.size() - start) / 2);
-    for (size_t i = start; i + 1 < text.size(); i += 2) {
-        int high = hexValue(text[i]), low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) return false;
-        out.push_back(uint8_t(high * 16 + low));
-    }
-    return true;
-}
+// A pointer SQLite reads as a value even for zero bytes (a null pointer
+// would bind NULL).
+const char* nonNull(std::string_view bytes) { return bytes.data() ? bytes.data() : ""; }
 
 }  // namespace
 
-const char* SqliteWriter::sqliteType(const ColumnDescriptor& column) {
+std::string SqliteWriter::sqliteType(const ColumnSchema& column) {
     switch (column.typeCode) {
         case TypeCode::BigInt:
         case TypeCode::Int:
@@ -54,19 +41,15 @@ const char* SqliteWriter::sqliteType(const ColumnDescriptor& column) {
             return "REAL";
         case TypeCode::Decimal:
         case TypeCode::Numeric:
+            return "DECIMAL_TEXT(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
         case TypeCode::Money:
+            return "DECIMAL_TEXT(19,4)";
         case TypeCode::SmallMoney:
-            return "NUMERIC";
-        case TypeCode::Binary:
-        case TypeCode::VarBinary:
-        case TypeCode::Image:
-        case TypeCode::Timestamp:
-        case TypeCode::HierarchyId:
-        case TypeCode::Geometry:
-        case TypeCode::ClrType:
-            return "BLOB";
+            return "DECIMAL_TEXT(10,4)";
+        case TypeCode::SqlVariant:
+            return "";
         default:
-            return "TEXT";
+            return isBinaryType(column.typeCode) ? "BLOB" : "TEXT";
     }
 }
 
@@ -92,11 +75,8 @@ bool SqliteWriter::open() {
         error_ = "cannot create " + options_.outputPath;
         return false;
     }
-    execute("PRAGMA journal_mode=OFF");
-    execute("PRAGMA synchronous=OFF");
-    execute("PRAGMA locking_mode=EXCLUSIVE");
-    execute("PRAGMA cache_size=-65536");
-    return true;
+    return execute("PRAGMA journal_mode=OFF") && execute("PRAGMA synchronous=OFF") &&
+           execute("PRAGMA locking_mode=EXCLUSIVE") && execute("PRAGMA cache_size=-65536");
 }
 
 bool SqliteWriter::execute(const std::string& sql) {
@@ -109,88 +89,85 @@ bool SqliteWriter::execute(const std::string& sql) {
     return true;
 }
 
-bool SqliteWriter::beginTable(const TableSchema& table) {
-    if (!open()) return false;
-    table_ = &table;
-    std::string name = table.schemaName.empty() || table.schemaName == "dbo" ? table.name
-                                                                             : table.schemaName + "." + table.name;
-    std::string create = "CREATE TABLE " + sqliteName(name) + " (";
-    std::string insert = "INSERT INTO " + sqliteName(name) + " VALUES (";
-    columns_.clear();
+TableStart SqliteWriter::beginTable(const TableSchema& table) {
+    if (!open()) return TableStart::Failed;
+    std::string create = "CREATE TABLE " + sqliteName(table.outputName) + " (";
+    std::string insert = "INSERT INTO " + sqliteName(table.outputName) + " VALUES (";
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        const ColumnDescriptor& column = table.columns[i];
-        if (column.name.empty()) continue;
-        create += (columns_.empty() ? "" : ", ") + sqliteName(column.name) + " " + sqliteType(column);
-        insert += columns_.empty() ? "?" : ", ?";
-        columns_.push_back(i);
+        const std::string type = sqliteType(table.columns[i].schema);
+        create += (i ? ", " : "") + sqliteName(table.columns[i].schema.name) + (type.empty() ? "" : " " + type);
+        insert += i ? ", ?" : "?";
     }
     create += ")";
     insert += ")";
-    if (!execute(create) || !execute("BEGIN")) return false;
+    // A table SQLite refuses (too many columns, a name it reserves) is
+    // left out; the file and the other tables stay usable.
+    if (!execute(create)) {
+        error_ = "SQLite refused the table " + table.outputName + ": " + error_;
+        return TableStart::Skipped;
+    }
     if (insert_) sqlite3_finalize(insert_);
     insert_ = nullptr;
     if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
         error_ = sqlite3_errmsg(db_);
-        return false;
+        return TableStart::Failed;
     }
-    return true;
+    if (!execute("BEGIN")) return TableStart::Failed;
+    inTransaction_ = true;
+    scratch_.assign(table.columns.size(), std::string());
+    return TableStart::Ready;
 }
 
-bool SqliteWriter::writeRow(const ExportRow& row) {
-    if (!insert_ || !table_) return false;
+void SqliteWriter::bindValue(int slot, const Value& value, std::string& scratch) {
+    int result = SQLITE_OK;
+    switch (value.kind) {
+        case ValueKind::Null:
+            result = sqlite3_bind_null(insert_, slot);
+            break;
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+            result = sqlite3_bind_int64(insert_, slot, value.integer);
+            break;
+        case ValueKind::Real:
+        case ValueKind::Float:
+            result = sqlite3_bind_double(insert_, slot, value.floating);
+            break;
+        case ValueKind::Binary:
+            result = value.bytes.empty()
+                         ? sqlite3_bind_zeroblob(insert_, slot, 0)
+                         : sqlite3_bind_blob64(insert_, slot, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
+            break;
+        case ValueKind::Text:
+        case ValueKind::Xml:
+            result = sqlite3_bind_text64(insert_, slot, nonNull(value.bytes), value.bytes.size(), SQLITE_STATIC,
+                                         SQLITE_UTF8);
+            break;
+        default:
+            // Decimal and money digits, date-times, GUIDs: the formatter's text.
+            scratch.clear();
+            appendValueText(scratch, value);
+            result = sqlite3_bind_text64(insert_, slot, scratch.c_str(), scratch.size(), SQLITE_STATIC, SQLITE_UTF8);
+            break;
+    }
+    if (result != SQLITE_OK) {
+        // SQLITE_TOOBIG: a value past SQLite's length limit.
+        ++undecodable_;
+        sqlite3_bind_null(insert_, slot);
+    }
+}
+
+bool SqliteWriter::writeRow(const RowView& row) {
+    if (!insert_) return false;
     sqlite3_reset(insert_);
-    std::vector<uint8_t> blob;
-    for (size_t k = 0; k < columns_.size(); ++k) {
-        size_t i = columns_[k];
-        int slot = int(k) + 1;
-        const ColumnDescriptor& column = table_->columns[i];
-        bool isNull = i >= row.nulls.size() || row.nulls[i];
-        static const std::string kEmpty;
-        const std::string& text = i < row.texts.size() ? row.texts[i] : kEmpty;
-        if (isNull) {
+    for (size_t i = 0; i < row.size() && i < scratch_.size(); ++i) {
+        const int slot = int(i) + 1;
+        const Value& value = row[i];
+        if (!value.isNull() && !isWritableValue(value)) {
+            ++undecodable_;
             sqlite3_bind_null(insert_, slot);
             continue;
         }
-        const char* type = sqliteType(column);
-        bool bound = false;
-        if (type[0] == 'I') {
-            if (column.typeCode == TypeCode::Bit) {
-                if (text == "True" || text == "False") {
-                    sqlite3_bind_int(insert_, slot, text == "True");
-                    bound = true;
-                }
-            } else {
-                char* end = nullptr;
-                errno = 0;
-                long long value = std::strtoll(text.c_str(), &end, 10);
-                if (!text.empty() && end && *end == '\0' && errno == 0) {
-                    sqlite3_bind_int64(insert_, slot, value);
-                    bound = true;
-                }
-            }
-        } else if (type[0] == 'R') {
-            char* end = nullptr;
-            double value = std::strtod(text.c_str(), &end);
-            if (!text.empty() && end && *end == '\0') {
-                sqlite3_bind_double(insert_, slot, value);
-                bound = true;
-            }
-        } else if (type[0] == 'B') {
-            if (hexToBytes(text, blob)) {
-                sqlite3_bind_blob64(insert_, slot, blob.data(), blob.size(), SQLITE_TRANSIENT);
-                bound = true;
-            }
-        } else {
-            // NUMERIC keeps the exact decimal text; SQLite's affinity stores it as a number.
-            if (type[0] != 'N' || !text.empty()) {
-                sqlite3_bind_text64(insert_, slot, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-                bound = true;
-            }
-        }
-        if (!bound) {
-            ++undecodable_;
-            sqlite3_bind_null(insert_, slot);
-        }
+        bindValue(slot, value, scratch_[i]);
     }
     if (sqlite3_step(insert_) != SQLITE_DONE) {
         error_ = sqlite3_errmsg(db_);
@@ -202,32 +179,44 @@ bool SqliteWriter::writeRow(const ExportRow& row) {
 bool SqliteWriter::endTable() {
     if (insert_) sqlite3_finalize(insert_);
     insert_ = nullptr;
-    table_ = nullptr;
-    return db_ && execute("COMMIT");
+    if (!db_ || !inTransaction_) return db_ != nullptr;
+    inTransaction_ = false;
+    return execute("COMMIT");
 }
 
 bool SqliteWriter::finish(const std::vector<TableSchema>&, const std::vector<ModuleDefinition>& modules) {
     if (!open()) return false;
-    if (!execute("CREATE TABLE IF NOT EXISTS \"pagewright_definitions\" (\"name\" TEXT, \"type\" TEXT, \"definition\" TEXT)"))
+    if (!execute(std::string("CREATE TABLE IF NOT EXISTS \"") + kDefinitionsTable +
+                 "\" (\"name\" TEXT, \"type\" TEXT, \"definition\" TEXT, \"schema\" TEXT)"))
         return false;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO \"pagewright_definitions\" VALUES (?, ?, ?)", -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, (std::string("INSERT INTO \"") + kDefinitionsTable + "\" VALUES (?, ?, ?, ?)").c_str(),
+                           -1, &statement, nullptr) != SQLITE_OK) {
+        error_ = sqlite3_errmsg(db_);
         return false;
-    execute("BEGIN");
+    }
+    bool ok = execute("BEGIN");
     for (const ModuleDefinition& module : modules) {
+        if (!ok) break;
+        const std::string type = trimmed(module.type);
         sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 1, module.name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, module.type.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 3, module.text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(statement);
+        sqlite3_bind_text64(statement, 1, nonNull(module.name), module.name.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(statement, 2, nonNull(type), type.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_text64(statement, 3, nonNull(module.text), module.text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(statement, 4, nonNull(module.schemaName), module.schemaName.size(), SQLITE_STATIC,
+                            SQLITE_UTF8);
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            error_ = sqlite3_errmsg(db_);
+            ok = false;
+        }
     }
     sqlite3_finalize(statement);
-    bool committed = execute("COMMIT");
+    ok = ok && execute("COMMIT");
     // The file is complete: release it (and its exclusive lock) at once.
-    bool closed = sqlite3_close(db_) == SQLITE_OK;
+    const bool closed = sqlite3_close(db_) == SQLITE_OK;
     db_ = nullptr;
     if (!closed && error_.empty()) error_ = "cannot close " + options_.outputPath;
-    return committed && closed;
+    return ok && closed;
 }
 
 }  // namespace pw

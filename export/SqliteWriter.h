@@ -1,10 +1,30 @@
 #pragma once
-// One SQLite database file with a table per recovered table, all rows in a
-// transaction per table. Column types: integers and bit INTEGER, float and
-// real REAL, decimal/numeric/money NUMERIC, binary types BLOB, the rest TEXT
-// (date-times as ISO 8601 text).
+// One SQLite database file with a table per recovered table (named by its
+// output name: "Orders", "Sales.Orders"), the rows of each table in one
+// transaction, and the table "pagewright_definitions" (name, type,
+// definition, schema) of the views, procedures, functions and triggers.
+//
+// Column types, and what each value is bound as (never text read back):
+//   tinyint smallint int bigint bit   INTEGER   the integer (bit 0/1)
+//   real float                        REAL      the floating value (a real widened exactly)
+//   decimal(p,s) numeric(p,s)         DECIMAL_TEXT(p,s)   TEXT: every digit
+//   money smallmoney                  DECIMAL_TEXT(19,4) / DECIMAL_TEXT(10,4)
+//   binary varbinary image timestamp, hierarchyid geometry geography and
+//   other CLR types                   BLOB      the bytes
+//   sql_variant                       (none)    by the value's own base type
+//   char … ntext xml, uniqueidentifier, date and time types
+//                                     TEXT      UTF-8 (length given, so U+0000 stays);
+//                                               date-times ISO 8601 ("2024-01-31 13:05:00.000")
+// Decimal and money values are kept as text because SQLite's numbers are
+// 64-bit integers and doubles: a decimal(38,0) or a money value near its
+// limits would lose digits. The declared type contains "TEXT", which gives
+// the column TEXT affinity (SQLite never turns the digits into a number),
+// and carries the precision and scale for readers of the schema.
+// Values that cannot be written as what they are become NULL and are
+// counted (undecodableValues); so is a value larger than SQLite's limit.
 
 #include <string>
+#include <vector>
 
 #include "export/ExportOptions.h"
 #include "export/TableWriter.h"
@@ -19,26 +39,28 @@ public:
     explicit SqliteWriter(ExportOptions options);
     ~SqliteWriter() override;
 
-    bool beginTable(const TableSchema& table) override;
-    bool writeRow(const ExportRow& row) override;
+    TableStart beginTable(const TableSchema& table) override;
+    bool writeRow(const RowView& row) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
-    uint64_t undecodableValues() const override { return undecodable_; }
     std::string currentPath() const override { return options_.outputPath; }
 
-    // The SQLite column type a recovered column maps to.
-    static const char* sqliteType(const ColumnDescriptor& column);
+    // The declared SQLite type of a recovered column ("" for sql_variant).
+    static std::string sqliteType(const ColumnSchema& column);
+
+    // The table of module definitions the writer adds.
+    static constexpr const char* kDefinitionsTable = "pagewright_definitions";
 
 private:
     bool open();
     bool execute(const std::string& sql);
+    void bindValue(int slot, const Value& value, std::string& scratch);
 
     ExportOptions options_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
-    const TableSchema* table_ = nullptr;
-    std::vector<size_t> columns_;
-    uint64_t undecodable_ = 0;
+    bool inTransaction_ = false;
+    std::vector<std::string> scratch_;
 };
 
 }  // namespace pw

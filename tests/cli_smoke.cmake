@@ -35,3 +35,49 @@ execute_process(COMMAND ${CLI} export ${WORK}/demo.mdf --to sqlite --out ${WORK}
 if(NOT rc EQUAL 1 OR NOT err MATCHES "not overwritten")
   message(FATAL_ERROR "an existing output must not be overwritten without --force: ${rc} ${err}")
 endif()
+
+# Typed JSON: numbers where JSON holds them exactly, money as a string, bit as true/false.
+execute_process(COMMAND ${CLI} rows ${WORK}/demo.mdf Customers --format json --limit 1 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\n\\[1,\"Bruno Hansen\",\"Oslo\",\"B.1@example.com\",\"2009-07-09 00:00:37.000\",true,\"-2376.5500\"\\]\n")
+  message(FATAL_ERROR "typed JSON rows: ${rc} ${out}")
+endif()
+# Provenance columns after the table's.
+execute_process(COMMAND ${CLI} rows ${WORK}/demo.mdf dbo.Customers --provenance --limit 1 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Balance\t_file\t_page\t_slot\t_state\n1\t[^\n]*\t1\t16\t0\tlive\n")
+  message(FATAL_ERROR "rows with provenance: ${rc} ${out}")
+endif()
+# Type codes and the version text without padding.
+execute_process(COMMAND ${CLI} tables ${WORK}/demo.mdf --format json RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\"type\":\"U\",")
+  message(FATAL_ERROR "tables: ${rc} ${out}")
+endif()
+execute_process(COMMAND ${CLI} info ${WORK}/demo.mdf --format json RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\"versionText\":\"SQL Server")
+  message(FATAL_ERROR "info version text: ${rc} ${out}")
+endif()
+# An object the file does not hold is a usage error.
+execute_process(COMMAND ${CLI} rows ${WORK}/demo.mdf NoSuchTable RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "no table named 'NoSuchTable'")
+  message(FATAL_ERROR "an unknown table should exit 2: ${rc} ${err}")
+endif()
+# Output that cannot be written exits 1.
+if(EXISTS /dev/full)
+  execute_process(COMMAND ${CLI} rows ${WORK}/demo.mdf Orders OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "writing the output failed")
+    message(FATAL_ERROR "a full output should exit 1: ${rc} ${err}")
+  endif()
+endif()
+# Damage met while reading exits 3 after the work is done: a copy of the
+# demo whose first Customers page (1:16) claims an impossible slot count
+# (the u16 at header offset 22); its rows are still found in the page body.
+execute_process(COMMAND python3 -c "import sys; b=bytearray(open(sys.argv[1],'rb').read()); b[16*8192+22:16*8192+24]=(0x7FFF).to_bytes(2,'little'); open(sys.argv[2],'wb').write(b)"
+                ${WORK}/demo.mdf ${WORK}/damaged.mdf RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not write the damaged copy: ${rc}")
+endif()
+execute_process(COMMAND ${CLI} rows ${WORK}/damaged.mdf Customers RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCHALL "\n" lines "${out}")
+list(LENGTH lines count)
+if(NOT rc EQUAL 3 OR NOT err MATCHES "slot_array_unusable: page 1:16" OR NOT count EQUAL 1501)
+  message(FATAL_ERROR "damage should exit 3 with every row: ${rc}, ${count} lines, ${err}")
+endif()

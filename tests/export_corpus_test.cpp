@@ -1,6 +1,8 @@
 // Northwind and pubs exported to SQLite, CSV and T-SQL and read back: every
-// table's rows equal the truth rows (text exactly, numbers and date-times by
-// value), compared as multisets.
+// table's rows equal the truth rows, compared as multisets. Every cell is
+// compared as text: integers, decimals, money and date-times exactly as the
+// truth writes them; float and real as the shortest digits of the value
+// read back (at the column's own precision); bit as 1/0 in SQLite.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,13 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/RunContext.h"
-#include "catalog/Database.h"
 #include "export/Exporter.h"
-#include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
+#include "values/OpenedDatabase.h"
 
 namespace pw {
 namespace {
@@ -60,12 +62,9 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-// A numeric cell in one canonical form; other cells unchanged.
-std::string canonicalNumber(const std::string& cell, bool singlePrecision) {
-    if (cell == kNull || cell.empty()) return cell;
-    char* end = nullptr;
-    double value = std::strtod(cell.c_str(), &end);
-    if (!end || *end != '\0') return cell;
+// The shortest text of a floating value read back, at single precision
+// for real columns.
+std::string floatingText(double value, bool singlePrecision) {
     char buffer[64];
     auto result = singlePrecision ? std::to_chars(buffer, buffer + sizeof buffer, float(value))
                                   : std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -81,12 +80,20 @@ struct Variant {
     std::string file, variant;
 };
 
+bool isBackup(const std::string& file) {
+    for (const auto& row : test::readTsv(test::corpusDir() / "MANIFEST.tsv"))
+        if (row.count("file") && row.at("file") == file) return row.count("kind") && row.at("kind") == "backup";
+    return false;
+}
+
+// The variants whose corpus file is a data file (this reader opens data
+// files; backups are read through their page images elsewhere).
 std::vector<Variant> variants() {
     std::vector<Variant> out;
     auto lines = readLines(test::corpusDir() / "truth" / "rows" / "INDEX.tsv");
     for (size_t i = 1; i < lines.size(); ++i) {
         Cells cells = splitTabs(lines[i]);
-        if (cells.size() >= 2) out.push_back({cells[0], cells[1]});
+        if (cells.size() >= 2 && !isBackup(cells[0])) out.push_back({cells[0], cells[1]});
     }
     return out;
 }
@@ -101,14 +108,27 @@ Table truthTable(const std::string& variant, const std::string& table) {
     return out;
 }
 
+// The tables of a variant with rows as stored (not those in resolved
+// form, whose ids were replaced by names).
 std::vector<std::string> truthTableNames(const std::string& variant) {
     std::vector<std::string> names;
+    static const std::set<std::string> kNotTables = {"COUNTS.tsv", "SCHEMA.tsv", "MASK.tsv", "CHANGES.tsv", "INDEX.tsv"};
     for (const auto& entry : std::filesystem::directory_iterator(test::corpusDir() / "truth" / "rows" / variant)) {
         std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.ends_with(".tsv") && name != "COUNTS.tsv" && name != "SCHEMA.tsv" && name != "MASK.tsv")
+        if (name.size() > 4 && name.ends_with(".tsv") && !kNotTables.count(name) && !name.ends_with(".resolved.tsv"))
             names.push_back(name.substr(0, name.size() - 4));
     }
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// The SQL type of every column of a variant's tables (SCHEMA.tsv), by
+// table and column.
+std::map<std::pair<std::string, std::string>, std::string> truthTypes(const std::string& variant) {
+    std::map<std::pair<std::string, std::string>, std::string> types;
+    for (const auto& row : test::readTsv(test::corpusDir() / "truth" / "rows" / variant / "SCHEMA.tsv"))
+        types[{row.at("table"), row.at("column")}] = row.at("type");
+    return types;
 }
 
 // Rows of `got` that match no row of `want` (masked "?GETDATE?" cells match anything).
@@ -142,17 +162,17 @@ struct Exported {
     explicit Exported(const std::string& file, ExportTarget target, const std::filesystem::path& out) {
         context.sink = &sink;
         context.options.recoveryMode = 1;
-        DatabaseFile data(test::corpusFile(file).string(), false, context);
-        if (!data.isOpen()) return;
-        Database database(data);
+        database = OpenedDatabase::open(test::corpusFile(file).string(), context);
+        if (!database) return;
         ExportOptions options;
         options.target = target;
         options.outputPath = out.string();
         options.databaseName = "export";
-        summary = exportDatabase(database, data, context, options);
+        summary = exportDatabase(*database, context, options);
     }
     test::RecordingSink sink;
     RunContext context;
+    std::unique_ptr<OpenedDatabase> database;
     ExportSummary summary;
 };
 
@@ -171,13 +191,20 @@ std::map<std::string, std::string> sqliteTypes(sqlite3* db, const std::string& t
 
 TEST(ExportCorpus, SqliteHoldsEveryTruthValue) {
     PW_REQUIRE_CORPUS();
-    for (const Variant& v : variants()) {
+    const std::vector<Variant> files = variants();
+    ASSERT_FALSE(files.empty());
+    size_t compared = 0;
+    for (const Variant& v : files) {
+        const std::vector<std::string> names = truthTableNames(v.variant);
+        if (names.empty()) continue;
+        const auto sqlTypes = truthTypes(v.variant);
         test::TempDir dir;
         Exported exported(v.file, ExportTarget::Sqlite, dir.file("out.sqlite"));
+        ASSERT_TRUE(exported.database) << v.file;
         ASSERT_TRUE(exported.summary.ok) << v.file << ": " << exported.summary.error;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(dir.file("out.sqlite").c_str(), &db), SQLITE_OK);
-        for (const std::string& name : truthTableNames(v.variant)) {
+        for (const std::string& name : names) {
             SCOPED_TRACE(v.file + " " + name);
             Table truth = truthTable(v.variant, name);
             auto types = sqliteTypes(db, name);
@@ -191,7 +218,9 @@ TEST(ExportCorpus, SqliteHoldsEveryTruthValue) {
             while (sqlite3_step(query) == SQLITE_ROW) {
                 Cells row;
                 for (int c = 0; c < int(truth.header.size()); ++c) {
-                    const std::string& type = types[truth.header[size_t(c)]];
+                    const std::string& sqlType = sqlTypes.count({name, truth.header[size_t(c)]})
+                                                     ? sqlTypes.at({name, truth.header[size_t(c)]})
+                                                     : std::string();
                     switch (sqlite3_column_type(query, c)) {
                         case SQLITE_NULL: row.push_back(kNull); break;
                         case SQLITE_BLOB: {
@@ -206,9 +235,13 @@ TEST(ExportCorpus, SqliteHoldsEveryTruthValue) {
                             row.push_back(hex);
                             break;
                         }
+                        case SQLITE_FLOAT:
+                            row.push_back(floatingText(sqlite3_column_double(query, c), sqlType == "real"));
+                            break;
                         default: {
-                            std::string text = reinterpret_cast<const char*>(sqlite3_column_text(query, c));
-                            row.push_back(type == "TEXT" ? escaped(text) : canonicalNumber(text, type == "REAL"));
+                            const unsigned char* text = sqlite3_column_text(query, c);
+                            row.push_back(escaped(std::string(reinterpret_cast<const char*>(text),
+                                                              size_t(sqlite3_column_bytes(query, c)))));
                         }
                     }
                 }
@@ -216,17 +249,17 @@ TEST(ExportCorpus, SqliteHoldsEveryTruthValue) {
             }
             sqlite3_finalize(query);
             for (Cells& row : truth.rows)
-                for (size_t c = 0; c < row.size() && c < truth.header.size(); ++c) {
-                    const std::string& type = types[truth.header[c]];
-                    if (type == "INTEGER" && (row[c] == "True" || row[c] == "False")) row[c] = row[c] == "True" ? "1" : "0";
-                    else if (type != "TEXT" && type != "BLOB") row[c] = canonicalNumber(row[c], type == "REAL");
-                }
+                for (size_t c = 0; c < row.size() && c < truth.header.size(); ++c)
+                    if (types[truth.header[c]] == "INTEGER" && (row[c] == "True" || row[c] == "False"))
+                        row[c] = row[c] == "True" ? "1" : "0";
             std::string firstMissing;
             EXPECT_EQ(got.size(), truth.rows.size());
             EXPECT_EQ(unmatchedRows(truth.rows, got, firstMissing), 0u) << "first missing: " << firstMissing;
+            ++compared;
         }
         sqlite3_close(db);
     }
+    EXPECT_GT(compared, 0u);
 }
 
 // An RFC 4180 reader: quoted fields may hold commas, quotes and line breaks.
@@ -263,11 +296,17 @@ std::vector<std::vector<std::pair<std::string, bool>>> readCsv(const std::string
 
 TEST(ExportCorpus, CsvReadsBackEqualToTheTruth) {
     PW_REQUIRE_CORPUS();
-    for (const Variant& v : variants()) {
+    const std::vector<Variant> files = variants();
+    ASSERT_FALSE(files.empty());
+    size_t compared = 0;
+    for (const Variant& v : files) {
+        const std::vector<std::string> names = truthTableNames(v.variant);
+        if (names.empty()) continue;
         test::TempDir dir;
         Exported exported(v.file, ExportTarget::Csv, dir.path());
+        ASSERT_TRUE(exported.database) << v.file;
         ASSERT_TRUE(exported.summary.ok) << exported.summary.error;
-        for (const std::string& name : truthTableNames(v.variant)) {
+        for (const std::string& name : names) {
             SCOPED_TRACE(v.file + " " + name);
             Table truth = truthTable(v.variant, name);
             auto bytes = test::readFileBytes(dir.file(name + ".csv"));
@@ -285,8 +324,10 @@ TEST(ExportCorpus, CsvReadsBackEqualToTheTruth) {
             std::string firstMissing;
             EXPECT_EQ(got.size(), truth.rows.size());
             EXPECT_EQ(unmatchedRows(truth.rows, got, firstMissing), 0u) << "first missing: " << firstMissing;
+            ++compared;
         }
     }
+    EXPECT_GT(compared, 0u);
 }
 
 // Every INSERT of the Northwind script lists as many values as columns, and
@@ -295,6 +336,7 @@ TEST(ExportCorpus, NorthwindScriptInsertsMatchTheTruth) {
     PW_REQUIRE_CORPUS();
     test::TempDir dir;
     Exported exported("v655_northwind_script2008.mdf", ExportTarget::SqlScript, dir.path());
+    ASSERT_TRUE(exported.database);
     ASSERT_TRUE(exported.summary.ok) << exported.summary.error;
     auto bytes = test::readFileBytes(dir.file("export.sql"));
     std::string script(bytes.begin(), bytes.end());
@@ -333,6 +375,7 @@ TEST(ExportCorpus, NorthwindScriptInsertsMatchTheTruth) {
         at = statementEnd;
     }
     auto counts = readLines(test::corpusDir() / "truth" / "rows" / "nw2000" / "COUNTS.tsv");
+    ASSERT_GT(counts.size(), 1u);
     for (size_t i = 1; i < counts.size(); ++i) {
         Cells cells = splitTabs(counts[i]);
         EXPECT_EQ(rowsByTable[cells[0]], std::stoul(cells[1])) << cells[0];

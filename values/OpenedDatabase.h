@@ -48,6 +48,9 @@ public:
     const PageStore& store() const { return *store_; }
     DamageTally& damage() { return damage_; }
     const DamageTally& damage() const { return damage_; }
+    // Adds what a reader with a tally of its own met (a per-table read of
+    // the export) to this database's tally.
+    void recordDamage(const DamageTally& met) const { damage_.merge(met); }
     const OpenOptions& options() const { return options_; }
     // The file is a secondary data file opened alone: no catalog, no rows;
     // file().fileHeader names its file id and its database's binding id.

@@ -206,6 +206,10 @@ Value ValueDecoder::decodeVariable(const ColumnPlan& plan, Bytes bytes, ValueNot
 Value ValueDecoder::decodeVariant(Bytes bytes, int32_t fallbackCodePage, ValueNotes& notes) {
     // Byte 0 is the base type's system type id, byte 1 a version; then the
     // type's properties and the data.
+    // No bytes at all: NULL. Every variant holds at least its two header
+    // bytes, and the server writes a NULL variant whose null bit is not
+    // read (the definition table's value column) as an empty column.
+    if (bytes.empty()) return Value::null();
     if (bytes.size() < 2) return invalid(bytes);
     const uint8_t base = bytes[0];
     ColumnPlan inner;
