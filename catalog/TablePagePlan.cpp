@@ -33,7 +33,13 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
         if (file) {
             auto iam = file->iamPageMap.find(objectId);
             if (iam != file->iamPageMap.end()) {
-                IamChainResult chain = iamChainPages(store, iam->second, stop);
+                // The table's IAM pages carry its id; those of its data (index
+                // id 0, or 1 for a clustered index) map the data pages, not
+                // those of its other indexes or its text and image values (255).
+                std::vector<PageEntry> dataIams;
+                for (const PageEntry& entry : iam->second)
+                    if (entry.indexId <= 1) dataIams.push_back(entry);
+                IamChainResult chain = iamChainPages(store, dataIams, stop);
                 plan.allocatedPages = std::move(chain.pages);
                 plan.allocationRead = true;
                 plan.allocationBroken = chain.broken;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "values/CodePageText.h"
+
 namespace pw::cli {
 
 bool Arguments::has(const std::string& name) const {
@@ -25,6 +27,26 @@ CommandRegistration::CommandRegistration(Command command) {
 }
 
 void printError(const std::string& message) { std::fprintf(stderr, "pagewright-cli: %s\n", message.c_str()); }
+
+bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage) {
+    codePage.reset();
+    if (!arguments.has("code-page")) return true;
+    const std::string text = arguments.value("code-page");
+    int32_t value = 0;
+    bool digits = !text.empty() && text.size() <= 6;
+    for (char c : text) {
+        if (c < '0' || c > '9') digits = false;
+        else value = value * 10 + (c - '0');
+    }
+    if (!digits || !isSupportedCodePage(value)) {
+        std::string list;
+        for (int32_t supported : supportedCodePages()) list += (list.empty() ? "" : ", ") + std::to_string(supported);
+        printError("unsupported code page '" + text + "' (supported: " + list + ")");
+        return false;
+    }
+    codePage = value;
+    return true;
+}
 
 bool parseArguments(const Command& command, int argc, char** argv, int first, Arguments& out) {
     auto contains = [](const std::vector<std::string>& list, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct Arguments {
     bool has(const std::string& name) const;
     std::string value(const std::string& name, const std::string& fallback = {}) const;
 };
+
+// --code-page N: the code page forced on every non-Unicode value. False
+// (after printing why) when N is no supported code page.
+bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage);
 
 struct Command {
     std::string name;

@@ -49,6 +49,7 @@ int runExport(const Arguments& arguments) {
     options.sourcePath = arguments.positionals[0];
 
     InputOptions inputOptions;
+    if (!codePageOption(arguments, inputOptions.codePage)) return kExitUsage;
     inputOptions.advanced = mode == "advanced";
     inputOptions.showAdvancedDeleted = arguments.has("deleted-scan");
     inputOptions.showDeleted = arguments.has("deleted") || inputOptions.showAdvancedDeleted;
@@ -107,10 +108,11 @@ int runExport(const Arguments& arguments) {
 CommandRegistration registration(
     {"export",
      "export FILE --to sql|csv|sqlite --out PATH [--tables T1,T2] [--schema-only] [--mode standard|advanced] "
-     "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max]",
+     "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max] "
+     "[--code-page N]",
      "saves the recovered tables as SQL Server scripts, CSV files or a SQLite database (tables: name or "
      "schema.name)",
-     {"to", "out", "tables", "mode"},
+     {"to", "out", "tables", "mode", "code-page"},
      {"schema-only", "deleted", "deleted-scan", "force", "compatible", "script-per-table", "collation", "no-max"},
      runExport});
 

@@ -5,6 +5,7 @@
 // damage met decides.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/RunContext.h"
@@ -35,6 +36,7 @@ struct InputOptions {
     bool advanced = false;
     bool showDeleted = false;          // ghost records too
     bool showAdvancedDeleted = false;  // and records carved from the page bodies
+    std::optional<int32_t> codePage;   // forced on every non-Unicode value
 };
 
 struct OpenedInput {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kSynopsis =
     "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json] "
-    "[--provenance]";
+    "[--provenance] [--code-page N]";
 
 bool parseFormat(const std::string& text, RowTextFormat& format) {
     if (text == "tsv") format = RowTextFormat::Tsv;
@@ -64,6 +64,7 @@ int runRows(const Arguments& arguments) {
     }
     const bool provenance = arguments.has("provenance");
     InputOptions options;
+    if (!codePageOption(arguments, options.codePage)) return kExitUsage;
     options.advanced = mode == "advanced";
     options.showAdvancedDeleted = arguments.has("deleted-scan");
     // The page-body scan only runs together with ghost records.
@@ -123,7 +124,7 @@ int runRows(const Arguments& arguments) {
 CommandRegistration registration({"rows", kSynopsis,
                                   "every row of a table, large values included (NULL: \\N in tsv, empty in csv, "
                                   "null in json; --provenance adds _file, _page, _slot, _state)",
-                                  {"mode", "limit", "format"}, {"deleted", "deleted-scan", "provenance"}, runRows});
+                                  {"mode", "limit", "format", "code-page"}, {"deleted", "deleted-scan", "provenance"}, runRows});
 
 }  // namespace
 }  // namespace pw::cli

@@ -10,10 +10,13 @@
 #include "cli/ObjectLookup.h"
 #include "cli/OpenedInput.h"
 
+#include "app/Collations.h"
+
 namespace pw::cli {
 namespace {
 
 struct ListedTable {
+    uint32_t databaseCollationId = 0;
     CatalogObject object;
     std::string schemaName;
     std::string listedName;
@@ -22,6 +25,16 @@ struct ListedTable {
     int64_t rowCount = -1;
     size_t dataPages = 0;
 };
+
+// The collation of a character column when it differs from the database's
+// ("Cyrillic_General_CI_AS", or "collation id N" for an id no table
+// knows); empty otherwise.
+std::string differingCollation(const ColumnSchema& column, uint32_t databaseCollationId) {
+    if (column.collationId == 0 || column.collationId == databaseCollationId) return {};
+    if (!isNarrowTextType(column.typeCode) && !isUnicodeTextType(column.typeCode)) return {};
+    std::optional<CollationInfo> info = findCollation(column.collationId);
+    return info ? info->name : "collation id " + std::to_string(column.collationId);
+}
 
 std::string keyMarks(const KeyMarks& keys) {
     std::string marks;
@@ -51,6 +64,7 @@ std::string catalogTypeText(const ColumnSchema& column) {
 ListedTable listTable(const OpenedDatabase& input, const CatalogObject& object) {
     const Database& database = input.catalog();
     ListedTable table;
+    table.databaseCollationId = input.catalog().databaseCollationId();
     TableSelection selection = input.selectTable(object.objectId);
     // The layout may also hold physical columns the column table does not
     // know (a uniquifier, a dropped column): they are no part of the schema.
@@ -94,6 +108,7 @@ void printJson(const std::vector<ListedTable>& tables) {
             json.key("identity").value(column.identityText);
             json.key("computed").value(column.computed);
             json.key("definition").value(column.computed ? column.computedText : std::string());
+            json.key("collation").value(differingCollation(column, table.databaseCollationId));
             json.key("primaryKey").value(keys.primaryKey);
             json.key("unique").value(keys.uniqueKey);
             json.key("foreignKey").value(keys.foreignKey);
@@ -119,16 +134,17 @@ void printJson(const std::vector<ListedTable>& tables) {
 
 void printTsv(const std::vector<ListedTable>& tables) {
     std::printf("table\tcolumn_id\tname\ttype\tsystem_type_id\tmax_length\tprecision\tscale\tnullable\tidentity"
-                "\tkeys\treferences\tdefinition\n");
+                "\tkeys\treferences\tdefinition\tcollation\n");
     for (const ListedTable& table : tables)
         for (const TableColumn& tableColumn : table.columns) {
             const ColumnSchema& column = tableColumn.schema;
-            std::printf("%s\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\n", tsvCell(table.listedName).c_str(),
+            std::printf("%s\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\n", tsvCell(table.listedName).c_str(),
                         column.columnId, tsvCell(column.name).c_str(), column.declaredType().c_str(),
                         column.systemTypeId, column.maxLength, column.precision, column.scale,
                         column.nullable ? 1 : 0, column.identityText.c_str(), keyMarks(tableColumn.keys).c_str(),
                         tsvCell(references(tableColumn.keys)).c_str(),
-                        tsvCell(column.computed ? column.computedText : std::string()).c_str());
+                        tsvCell(column.computed ? column.computedText : std::string()).c_str(),
+                        tsvCell(differingCollation(column, table.databaseCollationId)).c_str());
         }
 }
 
@@ -142,6 +158,8 @@ void printText(const std::vector<ListedTable>& tables) {
             std::string notes = column.identityText;
             std::string marks = keyMarks(tableColumn.keys);
             if (!marks.empty()) notes += (notes.empty() ? "" : " ") + marks;
+            const std::string collation = differingCollation(column, table.databaseCollationId);
+            if (!collation.empty()) notes += (notes.empty() ? "collate " : " collate ") + collation;
             if (tableColumn.keys.foreignKey) notes += " -> " + references(tableColumn.keys);
             if (column.computed) notes += (notes.empty() ? "AS " : " AS ") + column.computedText;
             std::printf("  %4d  %-30s %-18s %-8s %s\n", column.columnId, column.name.c_str(),

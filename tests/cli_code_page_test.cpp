@@ -4,7 +4,8 @@
 // a Cyrillic_General_CI_AS column, and text in a column with a collation id
 // no table knows:
 //  * rows decodes each column by its collation, the unknown one with the
-//    database default, and warns about the unknown one on stderr;
+//    database default, names the unknown one on stderr and exits 3 (the
+//    text of that column may be wrong);
 //  * rows --code-page 1251 decodes every column as 1251;
 //  * an unsupported --code-page is a usage error (exit 2);
 //  * schema names the collations that differ from the database's.
@@ -14,12 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "catalog/Database.h"
-#include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "values/TableScan.h"
+#include "values/OpenedDatabase.h"
+#include "values/ValueText.h"
 
 namespace pw {
 namespace {
@@ -77,14 +77,14 @@ protected:
 
 TEST_F(CliCodePage, ColumnsDecodeByTheirCollationAndUnknownOnesAreReported) {
     test::CommandResult result = cli("rows " + file() + " Notes");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_EQ(result.out,
               "id\tlabelled\tcyrillic\todd\n"
               "1\t\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2\t"    // Ïðèâåò
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"         // Привет
               "Caf\xC3\xA9\n");                                              // Café
-    EXPECT_NE(result.err.find("Warning: unknown collation id 55295 in column Notes.odd; decoded with code page 1252 "
-                              "(the database default)"),
+    EXPECT_NE(result.err.find("unknown_collation: dbo.Notes.odd: collation id 55295 is not in the collation table; "
+                              "decoded with code page 1252"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find("cyrillic"), std::string::npos) << result.err;
@@ -139,24 +139,23 @@ TEST_F(CliCodePage, SchemaNamesCollationsThatDifferFromTheDatabase) {
 }
 
 TEST_F(CliCodePage, EngineReportsTheUnknownCollationOnce) {
-    test::RecordingSink sink;
     RunContext context;
-    context.sink = &sink;
-    DatabaseFile file(dir.file("codepages.mdf").string(), false, context);
-    ASSERT_TRUE(file.isOpen());
-    Database database(file);
-    TableScan scan(database, file, context);
-    ASSERT_TRUE(scan.select("Notes"));
+    auto opened = OpenedDatabase::open(dir.file("codepages.mdf").string(), context);
+    ASSERT_TRUE(opened);
+    TableSelection selection = opened->selectTable(1000);
+    auto reader = opened->readTable(selection, opened->readOptions());
     std::vector<std::string> texts;
-    scan.scan([&](const DecodedRow& row) {
-        texts = row.texts();
+    reader->read([&](const RowBatch& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            texts.clear();
+            for (const Value& value : rows.row(r)) texts.push_back(valueText(value));
+        }
         return true;
     });
     EXPECT_EQ(texts, (std::vector<std::string>{"1", "\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2",
                                                "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "Caf\xC3\xA9"}));
-    ASSERT_EQ(sink.logLines.size(), 1u);
-    EXPECT_EQ(sink.logLines[0], "Warning: unknown collation id 55295 in column Notes.odd; decoded with code page 1252 "
-                                "(the database default)");
+    EXPECT_EQ(opened->damage().count(DamageKind::UnknownCollation), 1u);
+    EXPECT_EQ(opened->damage().total(), 1u);
 }
 
 }  // namespace

@@ -384,7 +384,9 @@ TEST(RowsCorpus, LargeValuesOfNorthwindAreWhole) {
         return true;
     });
     EXPECT_EQ(pictures, 8u);
-    EXPECT_TRUE(opened.database->damage().empty()) << opened.database->damage().summary();
+    EXPECT_TRUE(opened.database->damage().empty()) << opened.database->damage().summary() << " "
+                                                   << (opened.database->damage().entries().empty() ? std::string()
+                                                           : opened.database->damage().entries()[0].detail);
 }
 
 }  // namespace

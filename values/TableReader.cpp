@@ -248,8 +248,9 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
         if (header) *header = parsed;
         if (!pageBelongs(page, parsed, true)) {
             const bool blank = parsed.pageType == 0 && parsed.thisPage.pageNumber == 0 && parsed.objectId == 0;
+            // The table's own index pages (same object in the header) are no damage.
             if (allocated && damage_ && (blank || parsed.pageType == kIndexPage || parsed.pageType == kTextMixPage) &&
-                !pagePlan_.ownsPage(parsed.objectId, parsed.indexId)) {
+                parsed.objectId != pagePlan_.pageObjectId) {
                 std::optional<bool> inUse = allocationStates.isAllocated(page);
                 if (inUse && *inUse)
                     damage_->add(DamageKind::PageMissing, page, -1,
