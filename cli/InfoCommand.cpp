@@ -6,6 +6,8 @@
 #include "cli/Command.h"
 #include "cli/OpenedInput.h"
 
+#include "app/Collations.h"
+
 namespace pw::cli {
 namespace {
 
@@ -36,11 +38,10 @@ int runInfo(const Arguments& arguments) {
     const DatabaseFile& file = input->database->file();
     uint16_t version = file.bootPage ? file.bootPage->version : 0;
     uint16_t createVersion = file.bootPage ? file.bootPage->createVersion : 0;
-    int32_t collationId = file.bootPage ? int32_t(file.bootPage->collationId) : 0;
+    uint32_t collationId = file.bootPage ? file.bootPage->collationId : 0;
     const std::string versionText = trimmed(file.versionText);
-    const CollationList& collations = input->context.options.collations;
     std::string collationName;
-    if (auto key = findCollationKey(collations, collationId)) collationName = collations.at(*key).name;
+    if (std::optional<CollationInfo> collation = findCollation(collationId)) collationName = collation->name;
     const int32_t codePage = input->database->textDecoding().databaseCodePage;
 
     if (format == "json") {
@@ -74,7 +75,7 @@ int runInfo(const Arguments& arguments) {
     std::printf("Version:         %u%s%s (created by %u)\n", version, versionText.empty() ? "" : " ",
                 versionText.c_str(), createVersion);
     std::printf("Database name:   %s\n", file.databaseName.c_str());
-    std::printf("Collation:       %d %s (code page %d)\n", collationId,
+    std::printf("Collation:       %u %s (code page %d)\n", collationId,
                 collationName.empty() ? "Unknown Collation" : collationName.c_str(), codePage);
     std::printf("System pages:    %llu\n", (unsigned long long)pagesIn(file.systemPageMap));
     std::printf("Data pages:      %llu\n", (unsigned long long)pagesIn(file.dataPageMap));
