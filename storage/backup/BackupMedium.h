@@ -33,7 +33,6 @@ public:
     const ByteSource& stream() const { return *stream_; }
     const MtfLayout& layout() const { return layout_; }
     const std::vector<BackupSetInfo>& sets() const { return sets_; }
-    std::vector<BackupSetInfo>& sets() { return sets_; }
     // Media family count of the TAPE block (stripes); 1 when there is none.
     uint16_t mediaFamilyCount() const;
     size_t chunkCount() const { return compressed_ ? compressed_->chunkCount() : 0; }

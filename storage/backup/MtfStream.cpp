@@ -141,6 +141,16 @@ MtfLayout readMtfLayout(const ByteSource& source, uint64_t start, const std::str
         return next;
     };
 
+    // Memory stays small whatever the input: only what the sets need is kept.
+    size_t keptStreams = 0;
+    auto keep = [&](MtfBlockRef& block) {
+        if (block.type != mtf::kTape && block.type != mtf::kStartOfSet) block.descriptor = {};
+        std::erase_if(block.streams, [](const MtfStreamRef& s) {
+            return s.id != mtf::kDataStream && s.id != mtf::kLogStream && s.id != mtf::kConfigStream;
+        });
+        keptStreams += block.streams.size();
+    };
+
     uint64_t position = start;
     while (position < total && total - position >= mtf::kBlockHeaderSize) {
         if (layout.blocks.size() == mtf::kMaxBlocks) {
@@ -166,7 +176,10 @@ MtfLayout readMtfLayout(const ByteSource& source, uint64_t start, const std::str
             case MtfBlockStatus::Truncated:
                 problem(BackupProblemKind::TruncatedStream, read.problemOffset,
                         formatMtfTag(read.block.type) + " block runs past the end of the data");
-                if (!read.block.streams.empty() || read.block.size) layout.blocks.push_back(std::move(read.block));
+                if (!read.block.streams.empty() || read.block.size) {
+                    keep(read.block);
+                    layout.blocks.push_back(std::move(read.block));
+                }
                 return layout;
         }
         MtfBlockRef& block = read.block;
@@ -180,6 +193,11 @@ MtfLayout readMtfLayout(const ByteSource& source, uint64_t start, const std::str
         }
         if (block.size == 0) block.size = mtf::kBlockAlignment;
         position = block.offset + block.size;
+        keep(block);
+        if (keptStreams > mtf::kMaxKeptStreams) {
+            problem(BackupProblemKind::LimitReached, block.offset, "too many streams");
+            break;
+        }
         layout.blocks.push_back(std::move(block));
     }
     return layout;

@@ -30,7 +30,11 @@ struct MtfBlockRef {
     uint32_t type = 0;
     uint64_t offset = 0;
     uint64_t size = 0;
-    std::vector<uint8_t> descriptor;  // the block's first bytes: 512, or through its first stream (capped)
+    // The block's first bytes: 512, or through its first stream (capped).
+    // The layout keeps them for TAPE and SSET blocks only.
+    std::vector<uint8_t> descriptor;
+    // All streams from readMtfBlock; the layout keeps those of the
+    // configuration, data and log only.
     std::vector<MtfStreamRef> streams;
 };
 
@@ -47,6 +51,7 @@ constexpr size_t kBlockAlignment = 512;
 constexpr size_t kMaxDescriptorBytes = 4096;
 constexpr size_t kMaxStreamsPerBlock = 4096;
 constexpr size_t kMaxBlocks = 1 << 20;
+constexpr size_t kMaxKeptStreams = 1 << 20;
 }  // namespace mtf
 
 // Reads the descriptor block at `offset` and walks its streams through its
