@@ -70,6 +70,11 @@ TEST(BackupCorpus, SetsAsTruth) {
         EXPECT_EQ(listing.compressed, row.at("compressed") == "yes");
         EXPECT_EQ(std::to_string(listing.mediaFamilyCount), row.at("media_family_count"));
         EXPECT_TRUE(listing.problems.empty()) << formatBackupProblem(listing.problems.front());
+        if (listing.compressed) {
+            // The truth counts the soft filemark before the chunks and the
+            // decoded chunks; the stream also holds the two filemarks after them.
+            EXPECT_EQ(std::to_string(listing.streamSize - 2 * 4096), row.at("decoded_bytes"));
+        }
         for (const BackupSetInfo& set : listing.sets) {
             EXPECT_TRUE(set.config.found);
             EXPECT_TRUE(set.backupDate.valid());

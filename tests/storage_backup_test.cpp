@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "storage/ByteReader.h"
 #include "storage/backup/BackupPageSource.h"
@@ -465,6 +466,32 @@ TEST_F(CompressedBackup, LostChunkHeaderIsSkipped) {
     for (int32_t p = 0; p < 32; ++p) {
         EXPECT_EQ(read(*source, p, page), p >= 8 && p < 16 ? PageReadStatus::Unreadable : PageReadStatus::Ok) << p;
     }
+}
+
+// Reads from several threads share two cached chunks and still deliver
+// every page's bytes.
+TEST_F(CompressedBackup, ConcurrentReads) {
+    auto plainSource = openMemory(plain);
+    BackupOpenOptions options;
+    options.cachedChunks = 2;
+    auto source = openMemory(compressed, options);
+    std::vector<std::array<uint8_t, kPageSize>> expected(32);
+    for (int32_t p = 0; p < 32; ++p) ASSERT_EQ(read(*plainSource, p, expected[size_t(p)]), PageReadStatus::Ok);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::array<uint8_t, kPageSize> page{};
+            for (int round = 0; round < 10; ++round) {
+                for (int32_t i = 0; i < 32; ++i) {
+                    const int32_t p = (i * 7 + t * 5 + round) % 32;
+                    if (read(*source, p, page) != PageReadStatus::Ok || page != expected[size_t(p)]) ++wrong[size_t(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(CompressedBackup, FlippedBytesNeverCrash) {
