@@ -223,6 +223,24 @@ TEST(BackupReader, ExtentWithoutPageHeadersIsReported) {
     EXPECT_EQ(problems[0].offset, writer.marks()[0].firstPages[0] + 32 * kPageSize);
 }
 
+// A file header claiming 2^31 - 1 pages: past the GAM interval held, the
+// allocation is unknown, counted without walking page by page.
+TEST(BackupReader, HugeClaimedFileSizeIsCheckedInBoundedSteps) {
+    FixtureSet set = fullSet();
+    set.dataStreams[0][0] = fixtures::fileHeaderPageBytes(1, 1, 0x7FFFFFFF);
+    MtfFixtureWriter writer;
+    writer.addSet(set);
+    auto source = openMemory(writer.bytes());
+    ASSERT_TRUE(source->isOpen());
+    EXPECT_EQ(source->files()[0].pageCount, 0x7FFFFFFFu);
+    EXPECT_EQ(source->missingPageCount(), 0u);
+    EXPECT_EQ(source->allocatedPageCount(), kAllocated);
+    auto problems = source->problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, BackupProblemKind::AllocationUnknown);
+    EXPECT_EQ(problems[0].count, 0x7FFFFFFFu - 511232u);
+}
+
 TEST(BackupReader, StripeMembersReadTogetherAndAlone) {
     const auto pages = databasePages(kExtents, "fixture", 0xA1);
     FixtureSet a = fullSet();

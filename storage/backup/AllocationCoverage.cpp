@@ -55,27 +55,27 @@ AllocationCoverage checkAllocationCoverage(const PageSource& source, int16_t fil
             }
             continue;
         }
-        // No PFS page: the GAM decides per extent.
-        for (uint64_t page = start; page < stop;) {
-            const uint64_t interval = page / kGamInterval;
+        // No PFS page: the GAM decides per extent; where it is absent too the
+        // stretch is unknown, counted in one step whatever the claimed size.
+        // A PFS interval may reach into the next GAM interval.
+        for (uint64_t segment = start; segment < stop;) {
+            const uint64_t interval = segment / kGamInterval;
+            const uint64_t segmentStop = std::min<uint64_t>(stop, (interval + 1) * kGamInterval);
             if (int64_t(interval) != gamLoaded) {
                 const uint32_t gamPage = interval == 0 ? 2 : uint32_t(interval * kGamInterval);
                 gamPresent = readMapPage(source, fileId, gamPage, kGamPageType, gam);
                 gamLoaded = int64_t(interval);
             }
-            const uint64_t extentStart = page - page % 8;
-            const uint64_t extentStop = std::min<uint64_t>(extentStart + 8, stop);
-            const uint32_t count = uint32_t(extentStop - page);
             if (!gamPresent) {
-                coverage.unknownPages += count;
-                addRange(coverage.unknown, fileId, uint32_t(page), count);
-                page = extentStop;
+                coverage.unknownPages += segmentStop - segment;
+                addRange(coverage.unknown, fileId, uint32_t(segment), uint32_t(segmentStop - segment));
+                segment = segmentStop;
                 continue;
             }
-            const uint64_t extentIndex = (extentStart - interval * kGamInterval) / 8;
-            const size_t byte = kGamBitmap + size_t(extentIndex / 8);
-            const bool allocated = byte < kPageSize && (gam[byte] & (1u << (extentIndex % 8))) == 0;
-            for (; page < extentStop; ++page) {
+            for (uint64_t page = segment; page < segmentStop; ++page) {
+                const uint64_t extentIndex = (page - interval * kGamInterval) / 8;
+                const size_t byte = kGamBitmap + size_t(extentIndex / 8);
+                const bool allocated = byte < kPageSize && (gam[byte] & (1u << (extentIndex % 8))) == 0;
                 if (!allocated) continue;
                 ++coverage.allocatedPages;
                 if (!present(uint32_t(page))) {
@@ -83,6 +83,7 @@ AllocationCoverage checkAllocationCoverage(const PageSource& source, int16_t fil
                     addRange(coverage.missing, fileId, uint32_t(page), 1);
                 }
             }
+            segment = segmentStop;
         }
     }
     return coverage;

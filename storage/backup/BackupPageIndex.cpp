@@ -151,19 +151,4 @@ const ExtentLocation* BackupPageIndex::find(PagePointer page) const {
     return &*it;
 }
 
-std::vector<int16_t> BackupPageIndex::fileIds() const {
-    std::vector<int16_t> ids;
-    for (const ExtentLocation& e : extents_)
-        if (ids.empty() || ids.back() != e.fileId) ids.push_back(e.fileId);
-    return ids;
-}
-
-uint64_t BackupPageIndex::pageLimit(int16_t fileId) const {
-    uint64_t limit = 0;
-    for (const ExtentLocation& e : extents_)
-        if (e.fileId == fileId && e.presentMask)
-            limit = std::max<uint64_t>(limit, uint64_t(e.firstPage) + 8 - std::countl_zero(e.presentMask));
-    return limit;
-}
-
 }  // namespace pw

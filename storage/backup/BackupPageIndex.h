@@ -53,10 +53,6 @@ public:
     const ExtentLocation* find(PagePointer page) const;
     bool contains(PagePointer page) const { return find(page) != nullptr; }
 
-    // File ids of the indexed pages, ascending.
-    std::vector<int16_t> fileIds() const;
-    // One past the highest indexed page of `fileId` (0 when none).
-    uint64_t pageLimit(int16_t fileId) const;
     const std::vector<ExtentLocation>& extents() const { return extents_; }
     const BackupIndexStats& stats() const { return stats_; }
 

@@ -14,6 +14,9 @@ namespace {
 constexpr size_t kMaxMedia = 255;
 constexpr int32_t kBootPageNumber = 9;
 constexpr size_t kMissingRangesInMessage = 4;
+// Pages whose allocation is checked, over all files (about 8.5 billion: the
+// walk takes a step per 8,088 pages, so this bounds it to ~1 million steps).
+constexpr uint64_t kMaxCheckedPages = uint64_t(allocation::kPfsInterval) << 20;
 
 // Two media hold the same set when their configuration says so (same
 // database, same LSN range); without one, the same kind and date.
@@ -158,9 +161,22 @@ std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& 
 void BackupPageSource::describeFiles() {
     std::array<uint8_t, kPageSize> page{};
     const BackupSetInfo& lastSet = media_.front()->sets()[size_t(applied_.back() - 1)];
-    for (int16_t fileId : index_.fileIds()) {
-        BackupDatabaseFile file;
-        file.fileId = fileId;
+    // Extents are sorted by file: one pass gives each file's pages held and
+    // its highest page.
+    for (const ExtentLocation& e : index_.extents()) {
+        if (databaseFiles_.empty() || databaseFiles_.back().fileId != e.fileId) {
+            BackupDatabaseFile file;
+            file.fileId = e.fileId;
+            databaseFiles_.push_back(file);
+        }
+        BackupDatabaseFile& file = databaseFiles_.back();
+        file.pagesPresent += std::popcount(e.presentMask);
+        if (e.presentMask)
+            file.pageCount = std::max<uint64_t>(file.pageCount, uint64_t(e.firstPage) + 8 - std::countl_zero(e.presentMask));
+    }
+    uint64_t pagesToCheck = kMaxCheckedPages;
+    for (BackupDatabaseFile& file : databaseFiles_) {
+        const int16_t fileId = file.fileId;
         if (readPage(PagePointer{fileId, 0}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok) {
             FileHeaderFacts facts = parseFileHeaderPage(page);
             if (facts.valid && facts.fileId == fileId && facts.sizeInPages > 0) {
@@ -168,26 +184,31 @@ void BackupPageSource::describeFiles() {
                 file.sizeFromHeader = true;
             }
         }
-        const uint64_t limit = index_.pageLimit(fileId);
-        if (!file.sizeFromHeader) file.pageCount = limit;
-        for (const ExtentLocation& e : index_.extents())
-            if (e.fileId == fileId) file.pagesPresent += std::popcount(e.presentMask);
         for (const BackupFileName& named : lastSet.config.files) {
-            if (named.fileId == uint32_t(fileId)) {
+            if (named.fileId == uint32_t(uint16_t(fileId))) {
                 file.logicalName = named.logicalName;
                 file.physicalName = named.physicalName;
             }
         }
-
-        AllocationCoverage coverage = checkAllocationCoverage(
-            *this, fileId, file.pageCount, [&](uint32_t number) { return index_.contains(PagePointer{fileId, int32_t(number)}); });
-        allocatedCount_ += coverage.allocatedPages;
-        missingCount_ += coverage.missingPages;
-        missing_.insert(missing_.end(), coverage.missing.begin(), coverage.missing.end());
         if (!file.sizeFromHeader)
             addProblem(BackupProblemKind::AllocationUnknown,
                        "file " + std::to_string(fileId) +
                            ": no file header page; its size is taken from the highest page held");
+
+        // The check costs a step per 8,088 pages claimed: a hostile size is
+        // cut to what is left of the budget.
+        uint64_t checked = std::min(file.pageCount, pagesToCheck);
+        pagesToCheck -= checked;
+        if (checked < file.pageCount)
+            addProblem(BackupProblemKind::LimitReached,
+                       "file " + std::to_string(fileId) + ": allocation checked for the first " +
+                           std::to_string(checked) + " of " + std::to_string(file.pageCount) + " pages");
+        AllocationCoverage coverage = checkAllocationCoverage(*this, fileId, checked, [&](uint32_t number) {
+            return index_.contains(PagePointer{fileId, int32_t(number)});
+        });
+        allocatedCount_ += coverage.allocatedPages;
+        missingCount_ += coverage.missingPages;
+        missing_.insert(missing_.end(), coverage.missing.begin(), coverage.missing.end());
         if (coverage.missingPages) {
             std::string ranges;
             for (size_t i = 0; i < coverage.missing.size() && i < kMissingRangesInMessage; ++i) {
@@ -206,7 +227,6 @@ void BackupPageSource::describeFiles() {
                        "file " + std::to_string(fileId) + ": the allocation maps of " +
                            std::to_string(coverage.unknownPages) + " pages are not in the backup",
                        coverage.unknownPages);
-        databaseFiles_.push_back(std::move(file));
     }
     if (readPage(PagePointer{1, kBootPageNumber}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok &&
         readU8(Bytes(page), header::kPageType) == kBootPage) {
