@@ -377,6 +377,42 @@ TEST(BackupReader, DamagedDescriptorBlocksAreReported) {
     }
 }
 
+// Bytes that cannot be read, as a lost compressed chunk leaves them.
+class HoleByteSource : public ByteSource {
+public:
+    HoleByteSource(std::vector<uint8_t> bytes, uint64_t holeStart, uint64_t holeEnd)
+        : bytes_(std::move(bytes)), holeStart_(holeStart), holeEnd_(holeEnd) {}
+    uint64_t size() const override { return bytes_.size(); }
+    size_t readAt(uint64_t offset, std::span<uint8_t> out) const override {
+        if (offset >= bytes_.size() || (offset >= holeStart_ && offset < holeEnd_)) return 0;
+        uint64_t end = std::min<uint64_t>(offset + out.size(), bytes_.size());
+        if (offset < holeStart_) end = std::min(end, holeStart_);
+        std::copy(bytes_.begin() + long(offset), bytes_.begin() + long(end), out.begin());
+        return size_t(end - offset);
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t holeStart_, holeEnd_;
+};
+
+TEST(BackupReader, WalkResumesAfterAnUnreadableStretch) {
+    MtfFixtureWriter writer;
+    writer.addSet(fullSet());
+    const FixtureSetMarks& marks = writer.marks()[0];
+    // The configuration block cannot be read; the data block after it can.
+    auto source = std::make_shared<HoleByteSource>(writer.bytes(), marks.configOffset + 100, marks.dataBlocks[0] - 8);
+    BackupSetListing listing = listBackupSets(source, "hole.bak");
+    ASSERT_EQ(listing.sets.size(), 1u);
+    EXPECT_FALSE(listing.sets[0].config.found);
+    EXPECT_EQ(listing.sets[0].dataPages(), 32u);
+    // The unreadable stream header, and the bytes skipped to the data block.
+    ASSERT_EQ(listing.problems.size(), 2u);
+    EXPECT_EQ(listing.problems[0].kind, BackupProblemKind::SkippedBytes);
+    EXPECT_EQ(listing.problems[1].kind, BackupProblemKind::SkippedBytes);
+    EXPECT_EQ(listing.problems[1].offset + listing.problems[1].count, marks.dataBlocks[0]);
+}
+
 TEST(BackupReader, NotABackup) {
     std::vector<uint8_t> noise(20000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 31 + 7);

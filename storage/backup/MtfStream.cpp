@@ -25,11 +25,18 @@ uint64_t findMtfBlock(const ByteSource& source, uint64_t from, uint64_t limit) {
     std::vector<uint8_t> window(kWindow + mtf::kBlockHeaderSize);
     while (position < end && total - position >= mtf::kBlockHeaderSize) {
         size_t got = source.readAt(position, std::span<uint8_t>(window.data(), window.size()));
-        if (got < mtf::kBlockHeaderSize) return total;
+        if (got < mtf::kBlockHeaderSize) {
+            // A stretch that cannot be read (a lost compressed chunk): go on
+            // past it.
+            position += mtf::kBlockAlignment;
+            continue;
+        }
         for (size_t at = 0; at + mtf::kBlockHeaderSize <= got && position + at < end; at += mtf::kBlockAlignment) {
             if (isMtfBlockHeader(Bytes(window.data() + at, mtf::kBlockHeaderSize))) return position + at;
         }
-        position += kWindow;
+        // On past the last boundary looked at (a short read ends early).
+        const uint64_t scanned = got - mtf::kBlockHeaderSize;
+        position += scanned - scanned % mtf::kBlockAlignment + mtf::kBlockAlignment;
     }
     return total;
 }
@@ -39,8 +46,12 @@ MtfBlockRead readMtfBlock(const ByteSource& source, uint64_t offset, uint64_t so
     read.problemOffset = offset;
     const uint64_t total = source.size();
     std::array<uint8_t, mtf::kBlockHeaderSize> header{};
-    if (offset > total || !source.readExact(offset, header)) {
+    if (offset > total || total - offset < mtf::kBlockHeaderSize) {
         read.status = offset < total ? MtfBlockStatus::Truncated : MtfBlockStatus::NotABlock;
+        return read;
+    }
+    if (!source.readExact(offset, header)) {
+        read.status = MtfBlockStatus::Unreadable;
         return read;
     }
     if (!isMtfBlockHeader(header)) return read;
@@ -83,7 +94,7 @@ MtfBlockRead readMtfBlock(const ByteSource& source, uint64_t offset, uint64_t so
             return read;
         }
         if (!source.readExact(position, streamHeader)) {
-            read.status = MtfBlockStatus::Truncated;
+            read.status = MtfBlockStatus::Unreadable;
             read.problemOffset = position;
             return read;
         }
@@ -167,6 +178,11 @@ MtfLayout readMtfLayout(const ByteSource& source, uint64_t start, const std::str
             case MtfBlockStatus::BadStream:
                 problem(BackupProblemKind::BadStreamHeader, read.problemOffset,
                         "damaged stream header in " + formatMtfTag(read.block.type) + " block");
+                position = resync(position + 1, position);
+                continue;
+            case MtfBlockStatus::Unreadable:
+                problem(BackupProblemKind::SkippedBytes, read.problemOffset,
+                        "bytes that cannot be read in " + formatMtfTag(read.block.type) + " block");
                 position = resync(position + 1, position);
                 continue;
             case MtfBlockStatus::TooManyStreams:

@@ -7,8 +7,9 @@
 // fails or a first-stream offset inside the header make the walk record a
 // problem and look for the next valid descriptor block at the following
 // 512-byte boundaries; a stream that runs past the end of the data is kept,
-// shortened to what exists, and ends the walk. Blocks, streams per block and
-// the descriptor bytes kept per block are capped.
+// shortened to what exists, and ends the walk; bytes that cannot be read
+// (a lost compressed chunk) are skipped like damage. Blocks, streams per
+// block and the descriptor bytes kept per block are capped.
 
 #include <cstdint>
 #include <string>
@@ -38,7 +39,14 @@ struct MtfBlockRef {
     std::vector<MtfStreamRef> streams;
 };
 
-enum class MtfBlockStatus { Ok, NotABlock, BadStream, Truncated, TooManyStreams };
+enum class MtfBlockStatus {
+    Ok,
+    NotABlock,       // no valid descriptor block header here
+    BadStream,       // a stream header whose checksum fails
+    Truncated,       // the data ends inside the block
+    Unreadable,      // bytes inside the data that cannot be read (a lost chunk)
+    TooManyStreams,
+};
 
 struct MtfBlockRead {
     MtfBlockStatus status = MtfBlockStatus::NotABlock;
