@@ -20,10 +20,10 @@ std::unique_ptr<BackupMedium> BackupMedium::readFile(const std::string& path, si
         medium->openProblems_.push_back(problem);
         return medium;
     }
-    return parse(std::move(file), path, cachedChunks);
+    return readSource(std::move(file), path, cachedChunks);
 }
 
-std::unique_ptr<BackupMedium> BackupMedium::parse(std::shared_ptr<const ByteSource> source, std::string label,
+std::unique_ptr<BackupMedium> BackupMedium::readSource(std::shared_ptr<const ByteSource> source, std::string label,
                                                   size_t cachedChunks) {
     std::unique_ptr<BackupMedium> medium(new BackupMedium());
     medium->path_ = std::move(label);
@@ -58,7 +58,7 @@ void BackupMedium::open(std::shared_ptr<const ByteSource> file, size_t cachedChu
     }
     isBackup_ = true;
     layout_ = readMtfLayout(*stream_, 0, path_, decoded);
-    sets_ = parseBackupSets(layout_, *stream_);
+    sets_ = readBackupSets(layout_, *stream_);
     for (BackupSetInfo& set : sets_) set.compressed = decoded;
 }
 

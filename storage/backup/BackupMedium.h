@@ -23,7 +23,7 @@ public:
     // that is not a backup, with the reason in problems()).
     static std::unique_ptr<BackupMedium> readFile(const std::string& path, size_t cachedChunks = 8);
     // Reads a backup from `source`; `label` names it in problems.
-    static std::unique_ptr<BackupMedium> parse(std::shared_ptr<const ByteSource> source, std::string label,
+    static std::unique_ptr<BackupMedium> readSource(std::shared_ptr<const ByteSource> source, std::string label,
                                                size_t cachedChunks = 8);
 
     bool isBackup() const { return isBackup_; }

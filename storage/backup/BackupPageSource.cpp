@@ -59,7 +59,7 @@ void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sourc
             medium = BackupMedium::readFile(paths[i], options_.cachedChunks);
         } else {
             std::string label = i < labels.size() ? labels[i] : "backup " + std::to_string(i + 1);
-            medium = BackupMedium::parse(std::move(sources[i]), label, options_.cachedChunks);
+            medium = BackupMedium::readSource(std::move(sources[i]), label, options_.cachedChunks);
         }
         if (!medium->isBackup()) {
             auto list = medium->problems();

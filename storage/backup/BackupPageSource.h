@@ -11,7 +11,7 @@
 // same set of each member is read and their extents are merged. A member
 // whose set does not match the first member's (other database, other LSNs)
 // is left out and reported. Pages the allocation maps mark allocated but no
-// member holds are counted as missing (a lone stripe member holds only part
+// member holds are counted as missing (a lone stripe member holds only some
 // of the extents).
 //
 // Memory: one 16-byte entry per extent, plus a few decoded chunks of a

@@ -50,7 +50,7 @@ uint16_t BackupSetInfo::databaseVersion() const {
     return bootPageFound && bootVersion ? bootVersion : config.databaseVersion;
 }
 
-std::vector<BackupSetInfo> parseBackupSets(const MtfLayout& layout, const ByteSource& source) {
+std::vector<BackupSetInfo> readBackupSets(const MtfLayout& layout, const ByteSource& source) {
     std::vector<BackupSetInfo> sets;
     for (const MtfBlockRef& block : layout.blocks) {
         if (block.type == mtf::kStartOfSet) {

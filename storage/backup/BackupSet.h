@@ -62,8 +62,8 @@ struct BackupSetInfo {
     uint16_t databaseVersion() const;
 };
 
-// The sets of a walked stream. Streams of blocks before the first SSET
-// belong to no set.
-std::vector<BackupSetInfo> parseBackupSets(const MtfLayout& layout, const ByteSource& source);
+// The sets of a walked stream; reads each set's configuration stream from
+// `source`. Streams of blocks before the first SSET belong to no set.
+std::vector<BackupSetInfo> readBackupSets(const MtfLayout& layout, const ByteSource& source);
 
 }  // namespace pw

@@ -68,7 +68,7 @@ BackupSetListing describe(std::unique_ptr<BackupMedium> medium) {
 BackupSetListing listBackupSets(const std::string& path) { return describe(BackupMedium::readFile(path)); }
 
 BackupSetListing listBackupSets(std::shared_ptr<const ByteSource> source, std::string label) {
-    return describe(BackupMedium::parse(std::move(source), std::move(label)));
+    return describe(BackupMedium::readSource(std::move(source), std::move(label)));
 }
 
 }  // namespace pw
