@@ -52,10 +52,10 @@ void loadLegacyTables(const CatalogReader& pages, CatalogContents& c) {
 }
 
 // Tables whose object rows were lost but whose columns survive become user
-// tables named by their id. With no object row at all every column owner
-// does; otherwise only owners above the system ids that still own storage
-// (a rowset row, an index row or data pages), so that the parameters of a
-// procedure do not become a table.
+// tables named by their id. System objects never do. With no object row at
+// all every other column owner does; otherwise only owners that still own
+// storage (a rowset row, an index row or data pages), so that the
+// parameters of a procedure do not become a table.
 void rebuildTablesFromColumns(CatalogContents& c, const DatabaseFile& file, DamageTally* damage) {
     const bool noObjects = c.objects.empty();
     std::unordered_set<int32_t> known;
@@ -66,8 +66,8 @@ void rebuildTablesFromColumns(CatalogContents& c, const DatabaseFile& file, Dama
     for (const auto& [objectId, count] : c.legacyRowCounts) withStorage.insert(objectId);
     for (const auto& [objectId, pages] : file.dataPageMap) withStorage.insert(objectId);
     auto rebuild = [&](int32_t objectId) {
-        if (known.count(objectId)) return;
-        if (!noObjects && (objectId <= kHighestSystemObjectId || !withStorage.count(objectId))) return;
+        if (known.count(objectId) || objectId <= kHighestSystemObjectId) return;
+        if (!noObjects && !withStorage.count(objectId)) return;
         known.insert(objectId);
         CatalogObject object;
         object.objectId = objectId;
@@ -110,7 +110,7 @@ void Database::load(DatabaseFile& file, DamageTally* damage) {
     if (!stop.requested())
         pages.feed(systemTable::kDataFiles, [&](const SlottedPage& page) { catalog::readDataFileRows(page, c.dataFiles); });
 
-    resolveSecondaryFiles(file, c.dataFiles);
+    if (file.searchesSecondaryFiles()) resolveSecondaryFiles(file, c.dataFiles);
 
     // The object table: the 2005 format first; nothing there means SQL
     // Server 2000. The counter runs on across both passes.

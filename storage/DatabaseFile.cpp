@@ -71,6 +71,21 @@ DatabaseFile::DatabaseFile(std::string filePath, bool advancedMode, RunContext& 
     if (context_.stopRequested.load()) context_.stopRequested.store(false);
 }
 
+DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourcePath, bool advancedMode,
+                           RunContext& context)
+    : path(std::move(sourcePath)), context_(context), advancedMode_(advancedMode), delegate_(std::move(source)) {
+    isOpen_ = delegate_ != nullptr;
+    if (!isOpen_) return;  // the caller named the reason
+    pageCount = delegate_->filePageCount(1);
+    fileSize = pageCount * kPageSize;
+    extentCount = pageCount / kPagesPerExtent;
+    if (!mapPages()) {
+        isOpen_ = false;
+        context_.messages().recoveryError(openText::kNotValid);
+    }
+    if (context_.stopRequested.load()) context_.stopRequested.store(false);
+}
+
 DatabaseFile::~DatabaseFile() = default;
 
 ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count, uint64_t origin,
@@ -110,38 +125,37 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
     return result;
 }
 
-bool DatabaseFile::mapPages() {
-    MessageSink& sink = context_.messages();
-    systemPageMap.clear();
-    dataPageMap.clear();
-    iamPageMap.clear();
-    pageTypeCounts.clear();
-    uint64_t systemPages = 0;
-    sink.setProgressRange(0, low32(pageCount));
-    sink.setProgressPos(0);
-    sink.setStatusText(openText::kMapping);
-    uint64_t step = progressStep(pageCount);
-    std::vector<uint8_t> chunk;
-
-    // Pages of one object usually follow each other: remember the list the
-    // last page went to instead of looking the map up for every page.
-    struct ListCache {
-        PageMap& map;
-        int32_t objectId = 0;
-        std::vector<PageEntry>* list = nullptr;
-        void append(int32_t id, const PageEntry& entry) {
-            if (!list || id != objectId) {
-                list = &map[id];
-                objectId = id;
-            }
-            list->push_back(entry);
+// Pages of one object usually follow each other: remember the list the
+// last page went to instead of looking the map up for every page.
+struct ListCache {
+    PageMap& map;
+    int32_t objectId = 0;
+    std::vector<PageEntry>* list = nullptr;
+    void append(int32_t id, const PageEntry& entry) {
+        if (!list || id != objectId) {
+            list = &map[id];
+            objectId = id;
         }
-    } systemLists{systemPageMap}, dataLists{dataPageMap}, iamLists{iamPageMap};
-    uint64_t typeCounts[256] = {};
-    uint64_t nextProgress = step;
-    uint64_t recognized = 0;
+        list->push_back(entry);
+    }
+};
 
-    walkPages(*file_, pageOrigin, 0, pageCount, chunk, [&](uint64_t index, Bytes page) {
+struct MappingState {
+    ListCache systemLists;
+    ListCache dataLists;
+    ListCache iamLists;
+    uint64_t typeCounts[256] = {};
+    uint64_t recognized = 0;
+    uint64_t systemPages = 0;
+    uint64_t mapped = 0;      // pages visited so far, for the progress
+    uint64_t total = 0;
+    uint64_t step = 1;
+    uint64_t nextProgress = 1;
+};
+
+void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) {
+    MessageSink& sink = context_.messages();
+    auto visit = [&](uint64_t index, Bytes page) {
         if (context_.stop()) return false;
         int32_t objectId = readI32(page, header::kObjectId);
         uint8_t pageType = readU8(page, header::kPageType);
@@ -150,37 +164,69 @@ bool DatabaseFile::mapPages() {
         entry.pageNumber = int32_t(index);
         entry.pageType = pageType;
         entry.indexId = readU16(page, header::kIndexId);
-        ++typeCounts[pageType];
+        ++state.typeCounts[pageType];
         // A page of a database names its own position and a known type in a
         // header of version 1; bytes of any other file almost never do.
         if (readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
             readI32(page, header::kThisPage) == int32_t(index))
-            ++recognized;
+            ++state.recognized;
         if (objectId > 0 && objectId <= kLastSystemObjectId && entry.indexId < kFirstUserIndexId) {
-            systemLists.append(objectId, entry);
-            ++systemPages;
+            state.systemLists.append(objectId, entry);
+            ++state.systemPages;
         }
-        if (objectId > 0 && pageType == kDataPage) dataLists.append(objectId, entry);
-        if (objectId > 0 && pageType == kIamPage) iamLists.append(objectId, entry);
-        if (index + 1 == nextProgress) {
-            sink.setProgressPos(low32(index + 1));
-            nextProgress += step;
+        if (objectId > 0 && pageType == kDataPage) state.dataLists.append(objectId, entry);
+        if (objectId > 0 && pageType == kIamPage) state.iamLists.append(objectId, entry);
+        if (++state.mapped == state.nextProgress) {
+            sink.setProgressPos(low32(state.mapped));
+            state.nextProgress += state.step;
         }
         return true;
+    };
+    if (!delegate_) {
+        std::vector<uint8_t> chunk;
+        walkPages(*file_, pageOrigin, 0, count, chunk, visit);
+        return;
+    }
+    // A source that holds only some pages (a backup, a stripe of one) skips
+    // the rest; they are not the database's pages as far as the map goes.
+    delegate_->scanPages(fileId, 0, count, [&](uint32_t number, PageReadStatus status, std::span<const uint8_t> bytes) {
+        if (status != PageReadStatus::Ok) return !context_.stop();
+        return visit(number, Bytes(bytes.data(), bytes.size()));
     });
+}
+
+bool DatabaseFile::mapPages() {
+    MessageSink& sink = context_.messages();
+    systemPageMap.clear();
+    dataPageMap.clear();
+    iamPageMap.clear();
+    pageTypeCounts.clear();
+    MappingState state{ListCache{systemPageMap}, ListCache{dataPageMap}, ListCache{iamPageMap}};
+    std::vector<SourceFile> sourceFiles = delegate_ ? delegate_->files() : std::vector<SourceFile>{{1, pageCount, path}};
+    for (const SourceFile& file : sourceFiles) state.total += file.pageCount;
+    state.step = progressStep(state.total);
+    state.nextProgress = state.step;
+    sink.setProgressRange(0, low32(state.total));
+    sink.setProgressPos(0);
+    sink.setStatusText(openText::kMapping);
+    for (const SourceFile& file : sourceFiles) {
+        if (context_.stop()) break;
+        mapFile(file.fileId, file.pageCount, state);
+    }
     for (int type = 0; type < 256; ++type)
-        if (typeCounts[type]) pageTypeCounts[type] = typeCounts[type];
-    sink.setProgressPos(low32(pageCount));
+        if (state.typeCounts[type]) pageTypeCounts[type] = state.typeCounts[type];
+    sink.setProgressPos(low32(state.total));
     sink.setStatusText(openText::kMappingDone);
-    recognizedPages = recognized;
+    recognizedPages = state.recognized;
     if (auto first = readPageBytes(PagePointer{1, 0}, true)) {
         checkPage(std::span<uint8_t, kPageSize>(first->data(), kPageSize));  // torn-page bits restored
         fileHeader = parseFileHeaderPage(Bytes(first->data(), first->size()));
     }
-    return systemPages > 0 && recognized > 0;
+    return state.systemPages > 0 && state.recognized > 0;
 }
 
 uint64_t DatabaseFile::pageCountOf(int16_t fileNumber) const {
+    if (delegate_) return delegate_->filePageCount(fileNumber);
     if (fileNumber == 1) return pageCount;
     if (fileNumber < 1) return 0;
     auto it = secondaryFiles.find(fileNumber);
@@ -188,6 +234,7 @@ uint64_t DatabaseFile::pageCountOf(int16_t fileNumber) const {
 }
 
 PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const {
+    if (delegate_) return delegate_->readPage(page, out);
     const FileHandle* handle = nullptr;
     uint64_t count = 0, origin = 0;
     if (page.fileNumber == 1) {
@@ -211,12 +258,14 @@ PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPage
 }
 
 uint64_t DatabaseFile::declaredPageCount(int16_t fileId) const {
+    if (delegate_) return delegate_->declaredPageCount(fileId);
     const uint64_t present = pageCountOf(fileId);
     if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1) return std::max<uint64_t>(present, fileHeader.sizeInPages);
     return present;
 }
 
 std::vector<SourceFile> DatabaseFile::files() const {
+    if (delegate_) return delegate_->files();
     std::vector<SourceFile> list;
     list.push_back({1, pageCount, path});
     for (const auto& [number, entry] : secondaryFiles) list.push_back({number, entry.pageCount, entry.path});
@@ -256,7 +305,9 @@ void DatabaseFile::loadDatabaseName() {
     int64_t bootPosition = 9 - shift;
     if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount) return;
     PageBytes bytes(kPageSize, 0);
-    file_->readAt(uint64_t(bootPosition) * kPageSize + pageOrigin, bytes.data(), kPageSize);
+    if (readPage(PagePointer{1, int32_t(bootPosition)}, std::span<uint8_t, kPageSize>(bytes.data(), kPageSize)) !=
+        PageReadStatus::Ok)
+        return;
     checkPage(std::span<uint8_t, kPageSize>(bytes.data(), kPageSize));  // torn-page bits restored
     // Only a boot page gives boot facts: a secondary file's page 9, or
     // leftover bytes, must not be read as one.

@@ -24,6 +24,7 @@
 namespace pw {
 
 struct RunContext;
+struct MappingState;
 
 // Messages of the open passes, exactly as the user sees them.
 namespace openText {
@@ -52,6 +53,11 @@ public:
     // Opens the file and runs the probe and the mapping pass, reporting
     // through the context's sink; check isOpen() afterwards.
     DatabaseFile(std::string path, bool advancedMode, RunContext& context);
+    // The database's pages as another source holds them (a backup): no
+    // probe (the source places every page by its own header), then the
+    // mapping pass over every file the source holds. `path` names the
+    // source in messages.
+    DatabaseFile(std::unique_ptr<PageSource> source, std::string path, bool advancedMode, RunContext& context);
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;
     DatabaseFile& operator=(const DatabaseFile&) = delete;
@@ -106,6 +112,13 @@ public:
     // cannot be opened.
     bool registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry entry);
 
+    // The source the pages come from when it is not the files on disk (a
+    // backup); null for data files.
+    const PageSource* delegate() const { return delegate_.get(); }
+    // Whether the secondary files are found beside the primary file (data
+    // files) rather than given by the source (a backup holds them all).
+    bool searchesSecondaryFiles() const { return !delegate_; }
+
     // Page count of file `fileNumber` (1: the primary file; 0 for an
     // unknown file).
     uint64_t pageCountOf(int16_t fileNumber) const;
@@ -116,11 +129,13 @@ public:
 
 private:
     bool mapPages();
+    void mapFile(int16_t fileId, uint64_t count, MappingState& state);
 
     RunContext& context_;
     bool advancedMode_ = false;
     bool isOpen_ = false;
     std::unique_ptr<FileHandle> file_;
+    std::unique_ptr<PageSource> delegate_;
 };
 
 }  // namespace pw

@@ -23,9 +23,19 @@ using Row = std::map<std::string, std::string>;
 
 using test::readTsv;
 
-// The files whose catalog the truth lists: the data files (backups have
-// tests of their own; secondary files and logs hold no catalog).
-std::vector<std::string> corpusFiles() { return test::corpusFilesOfKind("data"); }
+// The files whose catalog the truth lists: the data files and the backups
+// with a full set (a backup is judged by the image of its last full set;
+// secondary files and logs hold no catalog).
+std::vector<std::string> corpusFiles() {
+    std::vector<std::string> files = test::corpusFilesOfKind("data");
+    const auto truth = test::readTsv(test::corpusDir() / "truth" / "objects.tsv");
+    for (const std::string& backup : test::corpusFilesOfKind("backup")) {
+        bool listed = false;
+        for (const auto& row : truth) listed = listed || row.at("file") == backup;
+        if (listed) files.push_back(backup);
+    }
+    return files;
+}
 
 std::unique_ptr<fixtures::LoadedCatalog> loadCorpusFile(const std::string& name) {
     auto loaded = fixtures::loadCatalog(test::corpusFile(name));
@@ -53,7 +63,7 @@ TEST(CatalogCorpus, ObjectsAndRowCountsMatchTheReference) {
     PW_REQUIRE_CORPUS();
     std::vector<Row> truth = readTsv(test::corpusDir() / "truth" / "objects.tsv");
     const std::vector<std::string> files = corpusFiles();
-    ASSERT_GE(files.size(), 50u);
+    ASSERT_GE(files.size(), 58u);
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         auto loaded = loadCorpusFile(name);

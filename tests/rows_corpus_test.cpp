@@ -148,10 +148,11 @@ struct Variant {
     std::string file, variant;
 };
 
-// The truth variants held by data files (backups have tests of their own;
-// mvcmusicstore's truth names rows by joined names and is checked apart).
+// The truth variants held by data files and backups (mvcmusicstore's truth
+// names rows by joined names and is checked apart).
 std::vector<Variant> truthVariants() {
-    const std::vector<std::string> dataFiles = test::corpusFilesOfKind("data");
+    std::vector<std::string> dataFiles = test::corpusFilesOfKind("data");
+    for (const std::string& backup : test::corpusFilesOfKind("backup")) dataFiles.push_back(backup);
     std::vector<Variant> variants;
     Lines index = readLines(test::corpusDir() / "truth" / "rows" / "INDEX.tsv");
     for (size_t i = 1; i < index.size(); ++i) {
@@ -307,6 +308,7 @@ TEST(RowsCorpus, DefinitionsEqualTheirScripts) {
                                                         {"pubs2000", "sql2000msi_instpubs.sql"}};
     for (const Variant& v : truthVariants()) {
         SCOPED_TRACE(v.file);
+        if (!scripts.count(v.variant)) continue;  // variants without a creation script of their own
         Lines batches = scriptBatches(scripts.at(v.variant));
         Opened opened(test::corpusFile(v.file), false);
         ASSERT_TRUE(opened.database);

@@ -1,6 +1,7 @@
 #include "values/OpenedDatabase.h"
 
 #include "catalog/DefinitionText.h"
+#include "storage/DatabasePages.h"
 #include "values/DefinitionReader.h"
 
 namespace pw {
@@ -10,7 +11,35 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     std::unique_ptr<OpenedDatabase> opened(new OpenedDatabase());
     opened->context_ = &context;
     opened->options_ = options;
-    opened->file_ = std::make_unique<DatabaseFile>(path, options.advancedMode, context);
+    DatabasePagesOptions pagesOptions;
+    pagesOptions.advancedMode = options.advancedMode;
+    pagesOptions.backupSet = options.backupSet;
+    pagesOptions.backupMembers = options.backupMembers;
+    opened->file_ = openDatabasePages(path, context, pagesOptions);
+    if (const BackupPageSource* backup = backupOf(*opened->file_)) {
+        // What the backup lacks or could not decode is damage.
+        opened->fromBackup_ = true;
+        for (const PageRange& range : backup->missingPages())
+            opened->damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
+                                       int32_t(range.firstPage + range.count - 1),
+                                       "allocated in the database, absent from the backup");
+        for (const BackupProblem& problem : backup->problems()) {
+            switch (problem.kind) {
+                case BackupProblemKind::MissingPages:  // counted page by page above
+                case BackupProblemKind::AllocationUnknown:
+                case BackupProblemKind::NoFullSet:
+                case BackupProblemKind::SkippedBytes:
+                    break;
+                case BackupProblemKind::IncompleteStripe:
+                case BackupProblemKind::StripeMismatch:
+                    opened->damage_.add(DamageKind::FileMissing, {0, 0}, -1, formatBackupProblem(problem));
+                    break;
+                default:
+                    opened->damage_.add(DamageKind::PageUnreadable, {0, 0}, -1, formatBackupProblem(problem));
+                    break;
+            }
+        }
+    }
     if (!opened->file_->isOpen()) return nullptr;
     if (opened->file_->isSecondaryFile()) {
         // A secondary file holds no catalog: it is described, not read.

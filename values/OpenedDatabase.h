@@ -31,6 +31,11 @@ struct OpenOptions {
     std::optional<int32_t> forcedCodePage;
     // A collation chosen by the user in place of the boot page's.
     std::optional<uint32_t> collationId;
+    // A backup: the set to read (1-based; 0: the last full set with the
+    // differential sets after it), and the other members of a striped
+    // backup (found beside the first by name when empty).
+    int backupSet = 0;
+    std::vector<std::string> backupMembers;
 };
 
 class OpenedDatabase {
@@ -55,6 +60,8 @@ public:
     // The file is a secondary data file opened alone: no catalog, no rows;
     // file().fileHeader names its file id and its database's binding id.
     bool secondaryOnly() const { return file_->isSecondaryFile(); }
+    // The database was read from a backup (file().delegate() is its source).
+    bool fromBackup() const { return fromBackup_; }
     const TextDecoding& textDecoding() const { return text_; }
 
     // The rows of the definition table, read on the first call.
@@ -74,6 +81,7 @@ private:
     OpenedDatabase() = default;
 
     RunContext* context_ = nullptr;
+    bool fromBackup_ = false;
     OpenOptions options_;
     std::unique_ptr<DatabaseFile> file_;
     std::unique_ptr<Database> database_;

@@ -1,0 +1,28 @@
+#pragma once
+// Opens whatever holds a database's pages: a primary data file (with the
+// secondary files beside it, found later by the catalog), or a backup
+// (one .bak, or the members of a striped backup, found beside the first
+// by name when none are given). The caller checks isOpen().
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/DatabaseFile.h"
+#include "storage/backup/BackupPageSource.h"
+
+namespace pw {
+
+struct DatabasePagesOptions {
+    bool advancedMode = false;
+    int backupSet = 0;                       // 1-based; 0: the last full set
+    std::vector<std::string> backupMembers;  // the other members of a striped backup
+};
+
+std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
+                                                const DatabasePagesOptions& options = {});
+
+// The backup a DatabaseFile reads, when it reads one.
+const BackupPageSource* backupOf(const DatabaseFile& file);
+
+}  // namespace pw

@@ -1,0 +1,275 @@
+#include "storage/backup/BackupPageSource.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "storage/BootPage.h"
+#include "storage/PageHeader.h"
+
+namespace pw {
+
+namespace {
+
+constexpr size_t kMaxMedia = 255;
+constexpr int32_t kBootPageNumber = 9;
+constexpr size_t kMissingRangesInMessage = 4;
+// Pages whose allocation is checked, over all files (about 8.5 billion: the
+// walk takes a step per 8,088 pages, so this bounds it to ~1 million steps).
+constexpr uint64_t kMaxCheckedPages = uint64_t(allocation::kPfsInterval) << 20;
+
+// Two media hold the same set when their configuration says so (same
+// database, same LSN range); without one, the same kind and date.
+bool sameSet(const BackupSetInfo& a, const BackupSetInfo& b) {
+    if (a.kind != b.kind) return false;
+    if (a.config.found && b.config.found)
+        return a.config.firstLsn == b.config.firstLsn && a.config.lastLsn == b.config.lastLsn &&
+               a.config.databaseName == b.config.databaseName;
+    return a.backupDate == b.backupDate;
+}
+
+}  // namespace
+
+BackupPageSource::BackupPageSource(const std::vector<std::string>& paths, BackupOpenOptions options)
+    : options_(options) {
+    open({}, {}, paths);
+}
+
+BackupPageSource::BackupPageSource(std::vector<std::shared_ptr<const ByteSource>> sources,
+                                   std::vector<std::string> labels, BackupOpenOptions options)
+    : options_(options) {
+    open(std::move(sources), std::move(labels), {});
+}
+
+void BackupPageSource::addProblem(BackupProblemKind kind, std::string message, uint64_t count) {
+    BackupProblem problem;
+    problem.kind = kind;
+    problem.path = media_.empty() ? std::string() : media_.front()->path();
+    problem.count = count;
+    problem.message = std::move(message);
+    problems_.push_back(std::move(problem));
+}
+
+void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sources, std::vector<std::string> labels,
+                            std::vector<std::string> paths) {
+    const size_t count = sources.empty() ? paths.size() : sources.size();
+    for (size_t i = 0; i < count; ++i) {
+        std::unique_ptr<BackupMedium> medium;
+        if (sources.empty()) {
+            medium = BackupMedium::readFile(paths[i], options_.cachedChunks);
+        } else {
+            std::string label = i < labels.size() ? labels[i] : "backup " + std::to_string(i + 1);
+            medium = BackupMedium::readSource(std::move(sources[i]), label, options_.cachedChunks);
+        }
+        if (!medium->isBackup()) {
+            auto list = medium->problems();
+            problems_.insert(problems_.end(), list.begin(), list.end());
+            continue;
+        }
+        if (media_.size() == kMaxMedia) {
+            addProblem(BackupProblemKind::LimitReached, "more than 255 stripe members; the rest are not read");
+            break;
+        }
+        media_.push_back(std::move(medium));
+    }
+    if (media_.empty()) return;
+    const std::vector<BackupSetInfo>& sets = media_.front()->sets();
+    if (sets.empty()) {
+        addProblem(BackupProblemKind::NoFullSet, "the backup holds no backup set");
+        return;
+    }
+    applied_ = chooseSets(sets);
+    if (applied_.empty()) return;
+
+    std::vector<bool> memberUsed(media_.size(), false);
+    for (int position : applied_) {
+        const BackupSetInfo& reference = sets[size_t(position - 1)];
+        for (size_t m = 0; m < media_.size(); ++m) {
+            const BackupMedium& medium = *media_[m];
+            if (size_t(position) > medium.sets().size() || !sameSet(medium.sets()[size_t(position - 1)], reference)) {
+                addProblem(BackupProblemKind::StripeMismatch,
+                           medium.path() + " holds no set matching set " + std::to_string(position) +
+                               " of " + media_.front()->path() + "; it is not read");
+                continue;
+            }
+            memberUsed[m] = true;
+            for (const MtfStreamRef& stream : medium.sets()[size_t(position - 1)].dataStreams)
+                index_.addDataStream(medium.stream(), uint8_t(m), stream, medium.path(), medium.isCompressed(),
+                                     problems_);
+        }
+    }
+    index_.finish();
+    open_ = true;
+
+    const size_t members = size_t(std::count(memberUsed.begin(), memberUsed.end(), true));
+    if (mediaFamilyCount() > members)
+        addProblem(BackupProblemKind::IncompleteStripe,
+                   "striped backup of " + std::to_string(mediaFamilyCount()) + " members, " +
+                       std::to_string(members) + " read; pages of the others are missing",
+                   mediaFamilyCount() - members);
+    describeFiles();
+}
+
+std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& sets) {
+    std::vector<int> chosen;
+    if (options_.setPosition > 0) {
+        if (size_t(options_.setPosition) > sets.size()) {
+            addProblem(BackupProblemKind::NoFullSet, "there is no set " + std::to_string(options_.setPosition) +
+                                                         " (the backup holds " + std::to_string(sets.size()) +
+                                                         ")");
+            return chosen;
+        }
+        const BackupSetInfo& target = sets[size_t(options_.setPosition - 1)];
+        if (target.kind == BackupSetKind::Differential) {
+            int base = 0;
+            for (int i = options_.setPosition - 1; i >= 1 && base == 0; --i)
+                if (sets[size_t(i - 1)].kind == BackupSetKind::Full) base = i;
+            if (base)
+                chosen.push_back(base);
+            else
+                addProblem(BackupProblemKind::NoFullSet, "no full set before differential set " +
+                                                             std::to_string(options_.setPosition) +
+                                                             ": only its changed extents are read");
+        }
+        chosen.push_back(options_.setPosition);
+        return chosen;
+    }
+    int lastFull = 0;
+    for (const BackupSetInfo& set : sets)
+        if (set.kind == BackupSetKind::Full) lastFull = set.position;
+    if (lastFull) {
+        chosen.push_back(lastFull);
+        if (options_.applyDifferentials)
+            for (const BackupSetInfo& set : sets)
+                if (set.position > lastFull && set.kind == BackupSetKind::Differential) chosen.push_back(set.position);
+        return chosen;
+    }
+    int lastWithData = 0;
+    for (const BackupSetInfo& set : sets)
+        if (!set.dataStreams.empty()) lastWithData = set.position;
+    if (lastWithData) {
+        chosen.push_back(lastWithData);
+        addProblem(BackupProblemKind::NoFullSet,
+                   "no full set: only the pages of " + std::string(backupSetKindName(sets[size_t(lastWithData - 1)].kind)) +
+                       " set " + std::to_string(lastWithData) + " are read");
+    } else {
+        addProblem(BackupProblemKind::NoFullSet, "no set holds data pages");
+    }
+    return chosen;
+}
+
+void BackupPageSource::describeFiles() {
+    std::array<uint8_t, kPageSize> page{};
+    const BackupSetInfo& lastSet = media_.front()->sets()[size_t(applied_.back() - 1)];
+    // Extents are sorted by file: one pass gives each file's pages held and
+    // its highest page.
+    for (const ExtentLocation& e : index_.extents()) {
+        if (databaseFiles_.empty() || databaseFiles_.back().fileId != e.fileId) {
+            BackupDatabaseFile file;
+            file.fileId = e.fileId;
+            databaseFiles_.push_back(file);
+        }
+        BackupDatabaseFile& file = databaseFiles_.back();
+        file.pagesPresent += std::popcount(e.presentMask);
+        if (e.presentMask)
+            file.pageCount = std::max<uint64_t>(file.pageCount, uint64_t(e.firstPage) + 8 - std::countl_zero(e.presentMask));
+    }
+    uint64_t pagesToCheck = kMaxCheckedPages;
+    for (BackupDatabaseFile& file : databaseFiles_) {
+        const int16_t fileId = file.fileId;
+        if (readPage(PagePointer{fileId, 0}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok) {
+            FileHeaderPage facts = parseFileHeaderPage(page);
+            if (facts.valid && facts.fileId == fileId && facts.sizeInPages > 0) {
+                file.pageCount = facts.sizeInPages;
+                file.sizeFromHeader = true;
+            }
+        }
+        for (const BackupFileName& named : lastSet.config.files) {
+            if (named.fileId == uint32_t(uint16_t(fileId))) {
+                file.logicalName = named.logicalName;
+                file.physicalName = named.physicalName;
+            }
+        }
+        if (!file.sizeFromHeader)
+            addProblem(BackupProblemKind::AllocationUnknown,
+                       "file " + std::to_string(fileId) +
+                           ": no file header page; its size is taken from the highest page held");
+
+        // The check costs a step per 8,088 pages claimed: a hostile size is
+        // cut to what is left of the budget.
+        uint64_t checked = std::min(file.pageCount, pagesToCheck);
+        pagesToCheck -= checked;
+        if (checked < file.pageCount)
+            addProblem(BackupProblemKind::LimitReached,
+                       "file " + std::to_string(fileId) + ": allocation checked for the first " +
+                           std::to_string(checked) + " of " + std::to_string(file.pageCount) + " pages");
+        AllocationCoverage coverage = checkAllocationCoverage(*this, fileId, checked, [&](uint32_t number) {
+            return index_.contains(PagePointer{fileId, int32_t(number)});
+        });
+        allocatedCount_ += coverage.allocatedPages;
+        missingCount_ += coverage.missingPages;
+        missing_.insert(missing_.end(), coverage.missing.begin(), coverage.missing.end());
+        if (coverage.missingPages) {
+            std::string ranges;
+            for (size_t i = 0; i < coverage.missing.size() && i < kMissingRangesInMessage; ++i) {
+                const PageRange& r = coverage.missing[i];
+                ranges += (i ? ", " : "") + std::to_string(r.firstPage) +
+                          (r.count > 1 ? ".." + std::to_string(r.firstPage + r.count - 1) : std::string());
+            }
+            if (coverage.missing.size() > kMissingRangesInMessage) ranges += ", ...";
+            addProblem(BackupProblemKind::MissingPages,
+                       "file " + std::to_string(fileId) + ": " + std::to_string(coverage.missingPages) +
+                           " allocated pages are not in the backup (" + ranges + ")",
+                       coverage.missingPages);
+        }
+        if (coverage.unknownPages)
+            addProblem(BackupProblemKind::AllocationUnknown,
+                       "file " + std::to_string(fileId) + ": the allocation maps of " +
+                           std::to_string(coverage.unknownPages) + " pages are not in the backup",
+                       coverage.unknownPages);
+    }
+    if (readPage(PagePointer{1, kBootPageNumber}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok &&
+        readU8(Bytes(page), header::kPageType) == kBootPage) {
+        BootPage boot{Bytes(page)};
+        boot_ = BackupBootFacts{boot.version, boot.createVersion, boot.databaseName, boot.collationId};
+    }
+}
+
+PageReadStatus BackupPageSource::readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const {
+    const ExtentLocation* location = index_.find(page);
+    if (!location) return PageReadStatus::Absent;
+    const uint64_t slot = uint64_t(uint32_t(page.pageNumber) % kPagesPerExtent);
+    const BackupMedium& medium = *media_[location->member];
+    return medium.stream().readExact(location->offset + slot * kPageSize, out) ? PageReadStatus::Ok
+                                                                                : PageReadStatus::Unreadable;
+}
+
+std::vector<SourceFile> BackupPageSource::files() const {
+    std::vector<SourceFile> list;
+    for (const BackupDatabaseFile& file : databaseFiles_)
+        list.push_back({file.fileId, file.pageCount, media_.empty() ? std::string() : media_.front()->path()});
+    return list;
+}
+
+const std::vector<BackupSetInfo>& BackupPageSource::sets() const {
+    static const std::vector<BackupSetInfo> none;
+    return media_.empty() ? none : media_.front()->sets();
+}
+
+bool BackupPageSource::isCompressed() const { return !media_.empty() && media_.front()->isCompressed(); }
+
+uint16_t BackupPageSource::mediaFamilyCount() const {
+    return media_.empty() ? 1 : media_.front()->mediaFamilyCount();
+}
+
+std::vector<BackupProblem> BackupPageSource::problems() const {
+    std::vector<BackupProblem> list;
+    for (const auto& medium : media_) {
+        auto own = medium->problems();
+        list.insert(list.end(), own.begin(), own.end());
+    }
+    list.insert(list.end(), problems_.begin(), problems_.end());
+    return list;
+}
+
+}  // namespace pw

@@ -1,0 +1,118 @@
+#pragma once
+// A SQL Server backup (.bak) read as a page source: the pages of one chosen
+// backup set, found in its data streams and read on demand, read-only.
+//
+// By default the set read is the last full set with the differential sets
+// that follow it applied on top (newest page wins); a given set position
+// reads that set (a differential one over the last full set before it).
+// Without a full set the last set holding data is read alone (reported).
+//
+// Several files given together are the members of one striped backup: the
+// same set of each member is read and their extents are merged. A member
+// whose set does not match the first member's (other database, other LSNs)
+// is left out and reported. Pages the allocation maps mark allocated but no
+// member holds are counted as missing (a lone stripe member holds only some
+// of the extents).
+//
+// Memory: one 16-byte entry per extent, plus a few decoded chunks of a
+// compressed backup. Nothing is copied to disk. readPage is thread-safe.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/PageSource.h"
+#include "storage/backup/AllocationCoverage.h"
+#include "storage/backup/BackupMedium.h"
+#include "storage/backup/BackupPageIndex.h"
+#include "storage/backup/BackupProblem.h"
+#include "storage/backup/BackupSet.h"
+#include "storage/backup/ByteSource.h"
+#include "storage/FileHeaderPage.h"
+
+namespace pw {
+
+struct BackupOpenOptions {
+    int setPosition = 0;            // 1-based; 0 = the last full set
+    bool applyDifferentials = true; // with setPosition 0: apply the later differential sets
+    size_t cachedChunks = 8;        // decoded chunks kept per compressed medium
+};
+
+// A database file as the backup shows it.
+struct BackupDatabaseFile {
+    int16_t fileId = 0;
+    uint64_t pageCount = 0;       // from the file header page; else one past the highest page held
+    bool sizeFromHeader = false;  // pageCount came from the file header page
+    uint64_t pagesPresent = 0;    // pages the backup holds of it
+    std::string logicalName;      // from the backup's file list, when named there
+    std::string physicalName;
+};
+
+struct BackupBootFacts {
+    uint16_t version = 0;
+    uint16_t createVersion = 0;
+    std::string databaseName;
+    int32_t collationId = 0;
+};
+
+class BackupPageSource : public PageSource {
+public:
+    // Reads the backup in `paths` (one file, or the members of a striped backup).
+    explicit BackupPageSource(const std::vector<std::string>& paths, BackupOpenOptions options = {});
+    // Reads backups held in memory or elsewhere; `labels` name them in problems.
+    BackupPageSource(std::vector<std::shared_ptr<const ByteSource>> sources, std::vector<std::string> labels,
+                     BackupOpenOptions options = {});
+
+    // True when a set was found and read (its pages may still be few).
+    bool isOpen() const { return open_; }
+
+    PageReadStatus readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const override;
+    std::vector<SourceFile> files() const override;
+
+    // The sets of the first medium, and the positions of those read (in the
+    // order applied).
+    const std::vector<BackupSetInfo>& sets() const;
+    const std::vector<int>& appliedSets() const { return applied_; }
+    bool isCompressed() const;
+    size_t mediaCount() const { return media_.size(); }
+    uint16_t mediaFamilyCount() const;
+
+    const std::vector<BackupDatabaseFile>& databaseFiles() const { return databaseFiles_; }
+    // The boot page of the pages read (page 9 of file 1), when present.
+    const std::optional<BackupBootFacts>& bootFacts() const { return boot_; }
+    const BackupIndexStats& indexStats() const { return index_.stats(); }
+    const BackupPageIndex& index() const { return index_; }
+
+    // Pages the allocation maps mark allocated that the backup lacks.
+    uint64_t missingPageCount() const { return missingCount_; }
+    const std::vector<PageRange>& missingPages() const { return missing_; }
+    uint64_t allocatedPageCount() const { return allocatedCount_; }
+
+    // Everything found wrong while reading, damage first-hand (bad blocks,
+    // corrupt chunks, unplaced extents, missing pages, ...). Chunks that fail
+    // to decode on a later readPage are added on the next call.
+    std::vector<BackupProblem> problems() const;
+
+private:
+    void open(std::vector<std::shared_ptr<const ByteSource>> sources, std::vector<std::string> labels,
+              std::vector<std::string> paths);
+    std::vector<int> chooseSets(const std::vector<BackupSetInfo>& sets);
+    void describeFiles();
+    void addProblem(BackupProblemKind kind, std::string message, uint64_t count = 0);
+
+    BackupOpenOptions options_;
+    bool open_ = false;
+    std::vector<std::unique_ptr<BackupMedium>> media_;
+    std::vector<int> applied_;
+    BackupPageIndex index_;
+    std::vector<BackupDatabaseFile> databaseFiles_;
+    std::vector<BackupProblem> problems_;
+    std::optional<BackupBootFacts> boot_;
+    std::vector<PageRange> missing_;
+    uint64_t missingCount_ = 0;
+    uint64_t allocatedCount_ = 0;
+};
+
+}  // namespace pw
