@@ -56,7 +56,7 @@ void BM_MappingPass(benchmark::State& state) {
     for (auto _ : state) {
         pw::RunContext context;
         pw::DatabaseFile file(path, false, context);
-        benchmark::DoNotOptimize(file.dataPageMap.size());
+        benchmark::DoNotOptimize(file.pageMaps().data.size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
 }

@@ -36,6 +36,9 @@ struct CatalogContents {
     // SQL Server 2000 only: the row count sysindexes records for each table
     // (its heap or clustered-index row).
     std::map<int32_t, int64_t> legacyRowCounts;
+    // SQL Server 2000 only: each table's heap or clustered-index row of
+    // sysindexes (its first IAM page, its data page count).
+    std::map<int32_t, LegacyIndexRow> legacyDataIndexes;
     std::vector<AllocationUnitRow> allocationUnits;
     std::vector<RowsetRow> rowsets;
     std::vector<ScalarTypeRow> scalarTypes;

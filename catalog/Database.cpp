@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/RunContext.h"
+#include "catalog/CatalogAllocation.h"
 #include "catalog/CatalogReader.h"
 #include "catalog/ForeignKeys.h"
 #include "catalog/SecondaryFiles.h"
@@ -21,7 +22,7 @@ constexpr uint16_t kFirst2005FormatVersion = 611;
 
 void loadLegacyTables(const CatalogReader& pages, CatalogContents& c) {
     pages.feed(systemTable::kLegacyIndexes, [&](const SlottedPage& page) {
-        catalog::readLegacyIndexRows(page, c.legacyClusteredIndexes, c.legacyRowCounts);
+        catalog::readLegacyIndexRows(page, c.legacyClusteredIndexes, c.legacyRowCounts, &c.legacyDataIndexes);
     });
 
     // User tables with a clustered index, named after their first object row.
@@ -60,11 +61,19 @@ void rebuildTablesFromColumns(CatalogContents& c, const DatabaseFile& file, Dama
     const bool noObjects = c.objects.empty();
     std::unordered_set<int32_t> known;
     for (const CatalogObject& object : c.objects) known.insert(object.objectId);
+    auto orphaned = [&](int32_t objectId) { return !known.count(objectId) && objectId > kHighestSystemObjectId; };
+    bool anyOrphan = false;
+    for (const ColumnRow& column : c.columns) anyOrphan = anyOrphan || orphaned(column.objectId);
+    for (const LegacyColumnRow& column : c.legacyColumns) anyOrphan = anyOrphan || orphaned(column.objectId);
+    if (!anyOrphan) return;
     std::unordered_set<int32_t> withStorage;
     for (const RowsetRow& rowset : c.rowsets) withStorage.insert(rowset.ownerObjectId);
     for (const auto& [objectId, row] : c.legacyClusteredIndexes) withStorage.insert(objectId);
     for (const auto& [objectId, count] : c.legacyRowCounts) withStorage.insert(objectId);
-    for (const auto& [objectId, pages] : file.dataPageMap) withStorage.insert(objectId);
+    // Columns whose object row is lost: the pages the files hold tell which
+    // of their owners still own storage.
+    if (!noObjects) file.requestMapping("columns of the catalog have lost their object row");
+    for (const auto& [objectId, pages] : file.pageMaps().data) withStorage.insert(objectId);
     auto rebuild = [&](int32_t objectId) {
         if (known.count(objectId) || objectId <= kHighestSystemObjectId) return;
         if (!noObjects && !withStorage.count(objectId)) return;
@@ -99,13 +108,46 @@ Database::Database(CatalogContents contents, const DatabaseFile* file) : content
 uint32_t Database::databaseCollationId() const { return contents_.databaseCollationId; }
 
 void Database::load(DatabaseFile& file, DamageTally* damage) {
+    StopSignal stop(file.context().stopRequested);
+    file.loadDatabaseName();
+    // A file not yet mapped had its boot page at its place: the catalog is
+    // looked for through the allocation first, and only what cannot be
+    // followed costs the whole-file pass.
+    if (!file.isMapped()) {
+        if (!file.bootPage) {
+            file.requestMapping("the boot page cannot be read");
+        } else {
+            PageStore quiet(file);  // what this meets is met again below, and counted then
+            CatalogAllocation allocation = readCatalogAllocation(*file.bootPage, quiet, stop);
+            if (allocation.problem.empty()) {
+                allocationSystemPages_ = std::move(allocation.systemPages);
+                throughAllocation_ = true;
+            } else {
+                file.requestMapping("the allocation cannot be followed: " + allocation.problem);
+            }
+        }
+    }
+    if (throughAllocation_) {
+        loadTables(file, allocationSystemPages_, damage);
+        if (!contents_.objects.empty() || stop.requested()) return;
+        // The allocation led to an object table without rows: the pages
+        // the headers name may still hold them.
+        contents_ = CatalogContents();
+        throughAllocation_ = false;
+        allocationSystemPages_.clear();
+        file.requestMapping("the object table found through the allocation holds no rows");
+        file.loadDatabaseName();
+    }
+    loadTables(file, file.pageMaps().system, damage);
+}
+
+void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, DamageTally* damage) {
     RunContext& context = file.context();
     StopSignal stop(context.stopRequested);
     CatalogContents& c = contents_;
 
-    file.loadDatabaseName();
     if (file.bootPage) c.databaseCollationId = file.bootPage->collationId;
-    CatalogReader pages(file, damage, stop);
+    CatalogReader pages(systemPages, file, damage, stop);
 
     if (!stop.requested())
         pages.feed(systemTable::kDataFiles, [&](const SlottedPage& page) { catalog::readDataFileRows(page, c.dataFiles); });

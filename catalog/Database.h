@@ -101,10 +101,23 @@ public:
     // Types of objects that have no rows of their own ("V ", "P ", "PK" …).
     static bool isObjectWithoutRows(const std::string& type);
 
+    // Whether the catalog was found through the allocation from the boot
+    // page (no whole-file pass was needed), rather than through the pages
+    // the mapping pass attributed to the system tables.
+    bool readThroughAllocation() const { return throughAllocation_; }
+    // The pages listed for system table `objectId` (header object id) by
+    // whichever way the catalog was found; the list may hold pages that are
+    // not the table's data pages, which readers skip.
+    const PageList& systemPagesOf(int32_t objectId) const;
+    // The data pages the catalog counts for a table (sysallocunits of its
+    // heap or clustered index, sysindexes in SQL Server 2000); -1 when it
+    // records none.
+    int64_t catalogDataPages(int32_t objectId) const;
+
     RowsetRow chooseRowset(int32_t objectId) const;
     AllocationUnitRow chooseAllocationUnit(const RowsetRow& rowset) const;
     // The data pages the mapping pass attributed to the table's allocation
-    // units, in file order.
+    // units, in file order (the pass runs first when it has not).
     std::vector<PagePointer> dataPagesOf(int32_t objectId) const;
     // The data pages the mapping pass attributed to one allocation unit.
     std::vector<PagePointer> dataPagesOfUnit(const AllocationUnitRow& unit) const;
@@ -116,11 +129,14 @@ public:
 
 private:
     void load(DatabaseFile& databaseFile, DamageTally* damage);
+    void loadTables(DatabaseFile& databaseFile, const PageMap& systemPages, DamageTally* damage);
     std::vector<PagePointer> dataPagesOfUnits(const std::vector<AllocationUnitRow>& units) const;
 
     CatalogContents contents_;
     const DatabaseFile* file_ = nullptr;
     CatalogIndex index_;
+    bool throughAllocation_ = false;
+    PageMap allocationSystemPages_;  // the system pages the allocation gave
 };
 
 }  // namespace pw

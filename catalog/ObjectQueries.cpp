@@ -73,37 +73,20 @@ RowsetRow Database::chooseRowset(int32_t objectId) const {
 std::vector<PagePointer> Database::dataPagesOfUnits(const std::vector<AllocationUnitRow>& units) const {
     // Small object ids are shared by system and user units: only pages of
     // the very unit (object id and index id, see ownsPage) belong to it.
-    // Each object id's page list is grouped by header index id once, so
-    // that many units over one long list stay linear; a unit listed twice
-    // gives its pages once.
-    using Groups = std::unordered_map<uint16_t, std::vector<size_t>>;
-    std::unordered_map<int32_t, Groups> groupsByObject;
+    // The lists are held as runs of one type and index id, so a unit's
+    // pages are picked run by run; a unit listed twice gives its pages once.
     std::unordered_set<uint64_t> seenUnits;
     std::vector<PagePointer> pages;
-    static const std::vector<size_t> kNone;
+    if (!file_) return pages;
+    const PageMap& data = file_->pageMaps().data;
     for (const AllocationUnitRow& unit : units) {
         if (!seenUnits.insert(unit.allocationUnitId).second) continue;
-        if (!file_) break;
-        auto found = file_->dataPageMap.find(unit.pageObjectId());
-        if (found == file_->dataPageMap.end()) continue;
-        const std::vector<PageEntry>& list = found->second;
-        auto [groupsAt, fresh] = groupsByObject.try_emplace(found->first);
-        Groups& groups = groupsAt->second;
-        if (fresh)
-            for (size_t i = 0; i < list.size(); ++i)
-                if (list[i].pageType == kDataPage) groups[list[i].indexId].push_back(i);
-        auto groupOf = [&](uint16_t indexId) -> const std::vector<size_t>& {
-            auto group = groups.find(indexId);
-            return group == groups.end() ? kNone : group->second;
-        };
-        const std::vector<size_t>& own = groupOf(unit.pageIndexId());
-        const std::vector<size_t>& older =
-            unit.pageIndexId() == 1 ? groupOf(0) : kNone;  // see AllocationUnitRow::ownsPage
-        // Both groups are in list order; merged, they are the list filtered.
-        size_t a = 0, b = 0;
-        while (a < own.size() || b < older.size()) {
-            size_t position = (b >= older.size() || (a < own.size() && own[a] < older[b])) ? own[a++] : older[b++];
-            pages.push_back(PagePointer{list[position].fileNumber, list[position].pageNumber});
+        auto found = data.find(unit.pageObjectId());
+        if (found == data.end()) continue;
+        for (const PageList::Run& run : found->second.runs()) {
+            if (run.pageType != kDataPage || !unit.ownsPage(unit.pageObjectId(), run.indexId)) continue;
+            for (uint32_t k = 0; k < run.count; ++k)
+                pages.push_back(PagePointer{run.fileNumber, int32_t(int64_t(run.firstPage) + k)});
         }
     }
     return pages;
@@ -128,8 +111,9 @@ std::vector<PagePointer> Database::dataPagesOf(int32_t objectId) const {
     if (legacyCatalog()) {
         std::vector<PagePointer> pages;
         if (!file_) return pages;
-        auto found = file_->dataPageMap.find(objectId);
-        if (found == file_->dataPageMap.end()) return pages;
+        const PageMap& data = file_->pageMaps().data;
+        auto found = data.find(objectId);
+        if (found == data.end()) return pages;
         for (const PageEntry& entry : found->second)
             if (entry.pageType == kDataPage) pages.push_back(PagePointer{entry.fileNumber, entry.pageNumber});
         return pages;
@@ -139,6 +123,24 @@ std::vector<PagePointer> Database::dataPagesOf(int32_t objectId) const {
 
 std::vector<PagePointer> Database::dataPagesOfUnit(const AllocationUnitRow& unit) const {
     return dataPagesOfUnits({unit});
+}
+
+const PageList& Database::systemPagesOf(int32_t objectId) const {
+    static const PageList kNone;
+    const PageMap* pages = throughAllocation_ ? &allocationSystemPages_ : file_ ? &file_->pageMaps().system : nullptr;
+    if (!pages) return kNone;
+    auto found = pages->find(objectId);
+    return found == pages->end() ? kNone : found->second;
+}
+
+int64_t Database::catalogDataPages(int32_t objectId) const {
+    if (legacyCatalog()) {
+        auto found = contents_.legacyDataIndexes.find(objectId);
+        return found == contents_.legacyDataIndexes.end() ? -1 : found->second.dataPages;
+    }
+    const RowsetRow rowset = chooseRowset(objectId);
+    if (rowset.rowsetId == 0) return -1;
+    return chooseAllocationUnit(rowset).dataPages;
 }
 
 const CatalogObject* Database::objectById(int32_t objectId) const {

@@ -10,13 +10,14 @@
 #include "app/RunContext.h"
 #include "storage/ByteReader.h"
 #include "storage/FileHandle.h"
+#include "storage/FileHeaderPage.h"
 #include "storage/PageHeader.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 namespace {
 
-constexpr size_t kChunkPages = 128;            // pages per sequential read
-constexpr int32_t kLastSystemPageObjectId = 100;
+constexpr size_t kChunkPages = 32;  // pages per sequential read: 256 KiB
 
 uint64_t progressStep(uint64_t count) { return std::max<uint64_t>(1, (count + 99) / 100); }
 uint32_t low32(uint64_t value) { return uint32_t(value & 0xFFFFFFFFu); }
@@ -35,21 +36,20 @@ FileGeometry geometryOf(const FileHandle& handle) {
     return geometry;
 }
 
-// Reads every whole page of `handle` from `origin` and enters it in the page
-// maps of `file`, as the primary file's mapping pass does: pages of object
-// ids up to 100 in system units (index id below 256) in the system map,
-// data pages and IAM pages of positive object ids in theirs. The entries
-// carry `fileNumber` when it is given, else the number in each page's
-// header. Returns the header file number of the first data page whose
-// header number is above 1 (0 when there is none).
-int16_t scanSecondaryPages(DatabaseFile& file, const FileHandle& handle, const FileGeometry& geometry,
-                           std::optional<int16_t> fileNumber) {
-    RunContext& context = file.context();
+// The file number of a secondary file: the one its file header (page 0)
+// names, else the header file number of its first data page above 1 (a
+// file whose first page is damaged). 0 when neither names one.
+int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, RunContext& context) {
+    std::vector<uint8_t> page(kPageSize, 0);
+    if (geometry.pageCount > 0 && handle.readAt(geometry.origin, page.data(), kPageSize) == kPageSize) {
+        checkPage(std::span<uint8_t, kPageSize>(page.data(), kPageSize));  // torn-page bits restored
+        FileHeaderPage header = parseFileHeaderPage(Bytes(page.data(), page.size()));
+        if (header.valid && header.fileId > 1) return header.fileId;
+    }
     MessageSink& sink = context.messages();
     sink.setProgressRange(0, low32(geometry.pageCount));
     sink.setProgressPos(0);
-    uint64_t step = progressStep(geometry.pageCount);
-    int16_t firstDataFileNumber = 0;
+    const uint64_t step = progressStep(geometry.pageCount);
     std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(kChunkPages, geometry.pageCount)) * kPageSize);
     for (uint64_t index = 0; index < geometry.pageCount;) {
         uint64_t pagesInChunk = std::min<uint64_t>(kChunkPages, geometry.pageCount - index);
@@ -57,28 +57,16 @@ int16_t scanSecondaryPages(DatabaseFile& file, const FileHandle& handle, const F
         size_t got = handle.readAt(geometry.origin + index * kPageSize, chunk.data(), wanted);
         if (got < wanted) std::fill(chunk.begin() + got, chunk.begin() + wanted, 0);
         for (uint64_t k = 0; k < pagesInChunk; ++k, ++index) {
-            if (context.stop()) return firstDataFileNumber;
-            Bytes page(chunk.data() + k * kPageSize, kPageSize);
-            int32_t objectId = readI32(page, header::kObjectId);
-            int32_t pageType = readU8(page, header::kPageType);
-            int16_t headerFile = int16_t(readU16(page, header::kThisFile));
-            PageEntry entry;
-            entry.fileNumber = fileNumber ? *fileNumber : headerFile;
-            entry.pageNumber = int32_t(index);
-            entry.pageType = pageType;
-            entry.indexId = readU16(page, header::kIndexId);
-            if (objectId > 0 && objectId <= kLastSystemPageObjectId && entry.indexId < kFirstUserIndexId)
-                file.systemPageMap[objectId].push_back(entry);
-            if (objectId > 0 && pageType == kDataPage) {
-                file.dataPageMap[objectId].push_back(entry);
-                if (firstDataFileNumber == 0 && headerFile > 1) firstDataFileNumber = headerFile;
-            }
-            if (objectId > 0 && pageType == kIamPage) file.iamPageMap[objectId].push_back(entry);
+            if (context.stop()) return 0;
+            Bytes bytes(chunk.data() + k * kPageSize, kPageSize);
+            const int16_t headerFile = int16_t(readU16(bytes, header::kThisFile));
+            if (readI32(bytes, header::kObjectId) > 0 && readU8(bytes, header::kPageType) == kDataPage &&
+                headerFile > 1)
+                return headerFile;
             if ((index + 1) % step == 0) sink.setProgressPos(low32(index + 1));
         }
     }
-    sink.setProgressPos(low32(geometry.pageCount));
-    return firstDataFileNumber;
+    return 0;
 }
 
 SecondaryFileEntry entryFor(const DataFileRow& row, std::shared_ptr<FileHandle> handle) {
@@ -104,9 +92,7 @@ void scanListedFiles(DatabaseFile& file, std::vector<DataFileRow>& dataFiles) {
         row.size = geometry.size;
         row.pageCount = geometry.pageCount;
         row.pageOrigin = int32_t(geometry.origin);
-        int16_t fileNumber = int16_t(row.fileId);
-        file.registerSecondaryFile(fileNumber, entryFor(row, handle));
-        scanSecondaryPages(file, *handle, geometry, fileNumber);
+        file.registerSecondaryFile(int16_t(row.fileId), entryFor(row, handle));
     }
 }
 
@@ -139,8 +125,8 @@ void searchDirectory(DatabaseFile& file, const std::string& directory, std::vect
         ProbeResult probe =
             DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.context());
         if (probe == ProbeResult::MatchAtZero) geometry.origin = 0;
-        int16_t fileNumber = scanSecondaryPages(file, *handle, geometry, std::nullopt);
-        if (fileNumber <= 1) continue;  // its pages stay mapped, but no read can reach them
+        int16_t fileNumber = fileNumberOf(*handle, geometry, file.context());
+        if (fileNumber <= 1) continue;  // no read could reach its pages
         row.fileId = fileNumber;
         row.size = geometry.size;
         row.pageCount = geometry.pageCount;

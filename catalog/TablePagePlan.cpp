@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "storage/IamChain.h"
+#include "storage/PageHeader.h"
 
 namespace pw {
 namespace {
@@ -16,13 +17,21 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
     if (!selection.hasRows()) return plan;
     const int32_t objectId = selection.object.objectId;
     const DatabaseFile* file = database.file();
+    const std::string tableName = database.qualifiedNameOf(selection.object);
+    // The pages whose headers name the table are its pages only when its
+    // allocation cannot be followed (or in Advanced mode): only then does
+    // the mapping pass run for them.
+    auto takeMappedPages = [&](const std::string& reason, const std::vector<AllocationUnitRow>& units) {
+        if (file) file->requestMapping(reason);
+        plan.mappedPages = database.legacyCatalog() ? database.dataPagesOf(objectId) : database.dataPagesOfUnit(units.front());
+    };
 
     if (database.legacyCatalog()) {
         // SQL Server 2000: data pages carry the table's id and index id 0.
         plan.pageObjectId = objectId;
         plan.pageIndexId = 0;
-        plan.mappedPages = database.dataPagesOf(objectId);
         if (advancedMode) {
+            takeMappedPages("Advanced mode reads the pages whose headers name " + tableName, {});
             plan.mappedOnly = true;
             return plan;
         }
@@ -30,9 +39,18 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
             PagePointer first{selection.legacyClustered->fileNumber, selection.legacyClustered->firstPage};
             if (inside(store, first)) plan.chainStart = first;
         }
-        if (file) {
-            auto iam = file->iamPageMap.find(objectId);
-            if (iam != file->iamPageMap.end()) {
+        const auto& dataIndexes = database.contents().legacyDataIndexes;
+        auto row = dataIndexes.find(objectId);
+        // As below: no first page, no IAM page and no rows is an empty table.
+        if (row != dataIndexes.end() && row->second.rowCount == 0 && row->second.firstPage == 0 &&
+            row->second.firstIamPage.pageNumber == 0) {
+            plan.emptyTable = true;
+            return plan;
+        }
+        if (file && file->isMapped()) {
+            const PageMap& iamPages = file->pageMaps().iam;
+            auto iam = iamPages.find(objectId);
+            if (iam != iamPages.end()) {
                 // The table's IAM pages carry its id; those of its data (index
                 // id 0, or 1 for a clustered index) map the data pages, not
                 // those of its other indexes or its text and image values (255).
@@ -44,22 +62,44 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
                 plan.allocationRead = true;
                 plan.allocationBroken = chain.broken;
             }
+        } else if (row != dataIndexes.end() && row->second.firstIamPage.pageNumber != 0) {
+            // Not mapped: the IAM chain sysindexes names for the table's data.
+            const PagePointer firstIam = row->second.firstIamPage;
+            if (inside(store, firstIam)) {
+                IamChainResult chain =
+                    iamChainPages(store, firstIam, allocationUnitIdOf(objectId, uint16_t(row->second.indexId)), stop);
+                plan.allocatedPages = std::move(chain.pages);
+                plan.allocationRead = true;
+                plan.allocationBroken = chain.broken;
+            } else {
+                plan.allocationBroken = true;
+            }
         }
+        if (!plan.allocationRead || plan.allocationBroken)
+            takeMappedPages(plan.allocationBroken ? "the IAM chain of " + tableName + " ends in damage"
+                                                  : "no IAM chain for " + tableName,
+                            {});
         return plan;
     }
 
     const AllocationUnitRow& unit = selection.unit;
     plan.pageObjectId = unit.pageObjectId();
     plan.pageIndexId = unit.pageIndexId();
-    plan.mappedPages = database.dataPagesOfUnit(unit);
     if (advancedMode) {
+        takeMappedPages("Advanced mode reads the pages whose headers name " + tableName, {unit});
         plan.mappedOnly = true;
         return plan;
     }
-    if (unit.allocationUnitId == 0) return plan;  // no unit: only the mapped pages, as a fallback
+    if (unit.allocationUnitId == 0) {
+        // No unit: only the mapped pages, as a fallback.
+        takeMappedPages("the catalog gives " + tableName + " no allocation unit", {unit});
+        return plan;
+    }
     // A rowset that counts no rows and whose unit has neither a first page
     // nor a first IAM page is an empty table, not a damaged one: the pages
-    // a truncated table left behind are shown in Advanced mode only.
+    // a truncated table left behind are shown in Advanced mode only. (A
+    // table that lost its rowset row has no count: its pages are looked
+    // for by their headers.)
     if (selection.rowset.rowCount == 0 && unit.firstPage.pageNumber == 0 && unit.firstIamPage.pageNumber == 0) {
         plan.emptyTable = true;
         return plan;
@@ -76,11 +116,15 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
         }
         if (plan.allocationBroken && damage)
             damage->add(DamageKind::ChainBroken, unit.firstIamPage, -1,
-                        "the IAM chain of " + database.qualifiedNameOf(selection.object) + " ends in damage");
+                        "the IAM chain of " + tableName + " ends in damage");
     } else if (inside(store, unit.firstPage) && selection.rowset.indexId == 0) {
         // A heap without an IAM page: its first page starts a chain.
         plan.chainStart = unit.firstPage;
     }
+    if (!plan.allocationRead || plan.allocationBroken)
+        takeMappedPages(plan.allocationBroken ? "the IAM chain of " + tableName + " ends in damage"
+                                              : tableName + " has no IAM page",
+                        {unit});
     return plan;
 }
 

@@ -40,7 +40,9 @@ struct TablePagePlan {
     std::vector<PagePointer> allocatedPages;
     bool allocationRead = false;   // an IAM chain was read
     bool allocationBroken = false; // it ended in damage
-    // The pages the mapping pass attributed to the unit, in file order.
+    // The pages the mapping pass attributed to the unit, in file order:
+    // listed only where they are read (Advanced mode, or an allocation that
+    // cannot be followed), and the pass runs for them then.
     std::vector<PagePointer> mappedPages;
     // Advanced mode: only the mapped pages are read.
     bool mappedOnly = false;

@@ -14,10 +14,11 @@ namespace {
 // Pages the maps hold for file number `fileNumber`.
 uint64_t mappedPagesOf(const DatabaseFile& file, int16_t fileNumber) {
     uint64_t count = 0;
-    for (const PageMap* map : {&file.systemPageMap, &file.dataPageMap, &file.iamPageMap})
+    const PageMaps& maps = file.pageMaps();
+    for (const PageMap* map : {&maps.system, &maps.data, &maps.iam})
         for (const auto& [id, pages] : *map)
-            for (const PageEntry& entry : pages)
-                if (entry.fileNumber == fileNumber) ++count;
+            for (const PageList::Run& run : pages.runs())
+                if (run.fileNumber == fileNumber) count += run.count;
     return count;
 }
 

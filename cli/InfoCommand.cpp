@@ -11,12 +11,6 @@
 namespace pw::cli {
 namespace {
 
-uint64_t pagesIn(const PageMap& map) {
-    uint64_t count = 0;
-    for (const auto& [id, pages] : map) count += pages.size();
-    return count;
-}
-
 std::string trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -59,11 +53,11 @@ int runInfo(const Arguments& arguments) {
         json.key("collationName").value(collationName);
         json.key("codePage").value(int64_t(codePage));
         json.key("pageTypes").beginObject();
-        for (const auto& [type, count] : file.pageTypeCounts) json.key(std::to_string(type)).value(count);
+        for (const auto& [type, count] : file.pageMaps().typeCounts) json.key(std::to_string(type)).value(count);
         json.endObject();
-        json.key("systemPages").value(pagesIn(file.systemPageMap));
-        json.key("dataPages").value(pagesIn(file.dataPageMap));
-        json.key("iamPages").value(pagesIn(file.iamPageMap));
+        json.key("systemPages").value(pagesIn(file.pageMaps().system));
+        json.key("dataPages").value(pagesIn(file.pageMaps().data));
+        json.key("iamPages").value(pagesIn(file.pageMaps().iam));
         json.endObject();
         std::printf("%s\n", json.text().c_str());
         return finishCommand(*input);
@@ -77,11 +71,11 @@ int runInfo(const Arguments& arguments) {
     std::printf("Database name:   %s\n", file.databaseName.c_str());
     std::printf("Collation:       %u %s (code page %d)\n", collationId,
                 collationName.empty() ? "Unknown Collation" : collationName.c_str(), codePage);
-    std::printf("System pages:    %llu\n", (unsigned long long)pagesIn(file.systemPageMap));
-    std::printf("Data pages:      %llu\n", (unsigned long long)pagesIn(file.dataPageMap));
-    std::printf("IAM pages:       %llu\n", (unsigned long long)pagesIn(file.iamPageMap));
+    std::printf("System pages:    %llu\n", (unsigned long long)pagesIn(file.pageMaps().system));
+    std::printf("Data pages:      %llu\n", (unsigned long long)pagesIn(file.pageMaps().data));
+    std::printf("IAM pages:       %llu\n", (unsigned long long)pagesIn(file.pageMaps().iam));
     std::printf("Pages by type:\n");
-    for (const auto& [type, count] : file.pageTypeCounts)
+    for (const auto& [type, count] : file.pageMaps().typeCounts)
         std::printf("  %3d  %llu\n", type, (unsigned long long)count);
     return finishCommand(*input);
 }

@@ -143,10 +143,10 @@ Base prepare(const std::filesystem::path& directory, bool legacy) {
     // the tables' data pages.
     RunContext context;
     DatabaseFile file(base.path, false, context);
-    for (const auto& [objectId, pages] : file.systemPageMap)
+    for (const auto& [objectId, pages] : file.pageMaps().system)
         for (const PageEntry& entry : pages)
             if (objectId > 0) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
-    for (const auto& [objectId, pages] : file.dataPageMap)
+    for (const auto& [objectId, pages] : file.pageMaps().data)
         for (const PageEntry& entry : pages)
             if (objectId > 100) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
     if (base.pageOffsets.empty()) base.pageOffsets.push_back(0);

@@ -12,6 +12,9 @@
 
 namespace pw {
 
+// The boot page's place in the primary file.
+constexpr int32_t kBootPageNumber = 9;
+
 namespace boot {
 constexpr size_t kVersion = 100;
 constexpr size_t kCreateVersion = 102;

@@ -5,30 +5,48 @@
 #include "app/RunContext.h"
 #include "storage/BootPage.h"
 #include "storage/PageStore.h"
+#include "storage/FileHeaderPage.h"
 
 namespace pw {
 namespace {
 
-constexpr size_t kChunkPages = 256;  // pages per sequential read of a whole-file pass
+constexpr size_t kChunkPages = 32;  // pages per sequential read of a whole-file pass: 256 KiB
 constexpr int32_t kLastSystemObjectId = 100;
 
 uint64_t progressStep(uint64_t count) { return std::max<uint64_t>(1, (count + 99) / 100); }
 
 uint32_t low32(uint64_t value) { return uint32_t(value & 0xFFFFFFFFu); }
 
+// One read buffer of a whole-file pass, reused for every chunk. It is not
+// zero-filled when made: a read fills it, and a short read's tail is
+// cleared by the walk.
+class ChunkBuffer {
+public:
+    uint8_t* data() { return bytes_.get(); }
+    void reserve(size_t size) {
+        if (size <= size_) return;
+        bytes_.reset(new uint8_t[size]);
+        size_ = size;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0;
+};
+
 // Walks whole pages [first, pageCount) of `file` starting at byte
 // origin + first * 8192, handing each page's bytes to `visit` (which returns
 // false to end the walk). Reads in chunks; a short read zero-fills.
 template <typename Visit>
-void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t pageCount,
-               std::vector<uint8_t>& chunk, Visit visit) {
+void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t pageCount, ChunkBuffer& chunk,
+               Visit visit) {
     if (first >= pageCount) return;
-    chunk.resize(size_t(std::min<uint64_t>(kChunkPages, pageCount - first)) * kPageSize);
+    chunk.reserve(size_t(std::min<uint64_t>(kChunkPages, pageCount - first)) * kPageSize);
     for (uint64_t index = first; index < pageCount;) {
         uint64_t pagesInChunk = std::min<uint64_t>(kChunkPages, pageCount - index);
         size_t wanted = size_t(pagesInChunk * kPageSize);
         size_t got = file.readAt(origin + index * kPageSize, chunk.data(), wanted);
-        if (got < wanted) std::fill(chunk.begin() + got, chunk.begin() + wanted, 0);
+        if (got < wanted) std::fill(chunk.data() + got, chunk.data() + wanted, 0);
         for (uint64_t k = 0; k < pagesInChunk; ++k, ++index) {
             Bytes page(chunk.data() + k * kPageSize, kPageSize);
             if (!visit(index, page)) return;
@@ -38,7 +56,7 @@ void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t
 
 }  // namespace
 
-DatabaseFile::DatabaseFile(std::string filePath, bool advancedMode, RunContext& context)
+DatabaseFile::DatabaseFile(std::string filePath, bool advancedMode, RunContext& context, MappingPolicy policy)
     : path(std::move(filePath)), context_(context), advancedMode_(advancedMode) {
     MessageSink& sink = context_.messages();
     isOpen_ = true;
@@ -63,27 +81,84 @@ DatabaseFile::DatabaseFile(std::string filePath, bool advancedMode, RunContext& 
     // pages start at byte 0 (stray bytes at the end).
     if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero)
         pageOrigin = 0;
+    readFileHeader();
 
-    if (!mapPages()) {
-        isOpen_ = false;
-        sink.recoveryError(openText::kNotValid);
+    std::string reason;
+    if (policy == MappingPolicy::AtOpen) reason = "asked for when the file was opened";
+    else if (!bootPageAtItsPlace() && !isSecondaryFile()) reason = "no boot page at page 9";
+    if (!reason.empty()) {
+        std::lock_guard<std::mutex> lock(mappingMutex_);
+        mappingReason_ = reason;
+        if (!mapPages()) {
+            isOpen_ = false;
+            sink.recoveryError(openText::kNotValid);
+        }
+        mapped_.store(true, std::memory_order_release);
+        if (context_.stopRequested.load()) context_.stopRequested.store(false);
     }
-    if (context_.stopRequested.load()) context_.stopRequested.store(false);
 }
 
 DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourcePath, bool advancedMode,
-                           RunContext& context)
+                           RunContext& context, MappingPolicy policy)
     : path(std::move(sourcePath)), context_(context), advancedMode_(advancedMode), delegate_(std::move(source)) {
     isOpen_ = delegate_ != nullptr;
     if (!isOpen_) return;  // the caller named the reason
     pageCount = delegate_->filePageCount(1);
     fileSize = pageCount * kPageSize;
     extentCount = pageCount / kPagesPerExtent;
-    if (!mapPages()) {
-        isOpen_ = false;
-        context_.messages().recoveryError(openText::kNotValid);
+    readFileHeader();
+    std::string reason;
+    if (policy == MappingPolicy::AtOpen) reason = "asked for when the file was opened";
+    else if (!bootPageAtItsPlace() && !isSecondaryFile()) reason = "no boot page at page 9";
+    if (!reason.empty()) {
+        std::lock_guard<std::mutex> lock(mappingMutex_);
+        mappingReason_ = reason;
+        if (!mapPages()) {
+            isOpen_ = false;
+            context_.messages().recoveryError(openText::kNotValid);
+        }
+        mapped_.store(true, std::memory_order_release);
+        if (context_.stopRequested.load()) context_.stopRequested.store(false);
     }
-    if (context_.stopRequested.load()) context_.stopRequested.store(false);
+}
+
+void DatabaseFile::readFileHeader() {
+    if (auto first = readPageBytes(PagePointer{1, 0}, true)) {
+        checkPage(std::span<uint8_t, kPageSize>(first->data(), kPageSize));  // torn-page bits restored
+        fileHeader = parseFileHeaderPage(Bytes(first->data(), first->size()));
+    }
+}
+
+bool DatabaseFile::bootPageAtItsPlace() const {
+    PageBuffer buffer;
+    if (readPage(PagePointer{1, kBootPageNumber}, buffer.span()) != PageReadStatus::Ok) return false;
+    PageHeader header = PageHeader::parse(buffer.view());
+    return header.pageType == kBootPage && header.thisPage.pageNumber == kBootPageNumber;
+}
+
+const PageMaps& DatabaseFile::pageMaps() const {
+    if (!isMapped()) requestMapping("a command needs the page map of the whole file");
+    return maps_;
+}
+
+PageMaps& DatabaseFile::pageMapsForUpdate() {
+    pageMaps();
+    return maps_;
+}
+
+void DatabaseFile::requestMapping(const std::string& reason) const {
+    if (isMapped()) return;
+    std::lock_guard<std::mutex> lock(mappingMutex_);
+    if (isMapped()) return;
+    mappingReason_ = reason;
+    if (isOpen_) mapPages();
+    mapped_.store(true, std::memory_order_release);
+}
+
+std::string DatabaseFile::mappingReason() const {
+    if (!isMapped()) return {};
+    std::lock_guard<std::mutex> lock(mappingMutex_);
+    return mappingReason_;
 }
 
 DatabaseFile::~DatabaseFile() = default;
@@ -96,7 +171,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
     sink.setProgressRange(0, low32(count));
     sink.setProgressPos(0);
     uint64_t step = progressStep(count);
-    std::vector<uint8_t> chunk;
+    ChunkBuffer chunk;
     ProbeResult result = ProbeResult::NoMatch;
 
     walkPages(file, origin, start, count, chunk, [&](uint64_t index, Bytes page) {
@@ -130,7 +205,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
 struct ListCache {
     PageMap& map;
     int32_t objectId = 0;
-    std::vector<PageEntry>* list = nullptr;
+    PageList* list = nullptr;
     void append(int32_t id, const PageEntry& entry) {
         if (!list || id != objectId) {
             list = &map[id];
@@ -153,14 +228,16 @@ struct MappingState {
     uint64_t nextProgress = 1;
 };
 
-void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) {
+void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) const {
     MessageSink& sink = context_.messages();
     auto visit = [&](uint64_t index, Bytes page) {
         if (context_.stop()) return false;
         int32_t objectId = readI32(page, header::kObjectId);
         uint8_t pageType = readU8(page, header::kPageType);
         PageEntry entry;
-        entry.fileNumber = int16_t(readU16(page, header::kThisFile));
+        // Pages of the primary file keep the file number of their header;
+        // those of a secondary file the number it is registered under.
+        entry.fileNumber = fileId == 1 || delegate_ ? int16_t(readU16(page, header::kThisFile)) : fileId;
         entry.pageNumber = int32_t(index);
         entry.pageType = pageType;
         entry.indexId = readU16(page, header::kIndexId);
@@ -183,8 +260,18 @@ void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) 
         return true;
     };
     if (!delegate_) {
-        std::vector<uint8_t> chunk;
-        walkPages(*file_, pageOrigin, 0, count, chunk, visit);
+        const FileHandle* handle = file_.get();
+        uint64_t origin = pageOrigin;
+        if (fileId != 1) {
+            auto found = secondaryFiles.find(fileId);
+            if (found == secondaryFiles.end() || !found->second.handle) return;
+            handle = found->second.handle.get();
+            origin = uint64_t(std::max<int32_t>(0, found->second.pageOrigin));
+        }
+        ChunkBuffer chunk;
+        handle->adviseSequential();
+        walkPages(*handle, origin, 0, count, chunk, visit);
+        handle->adviseRandom();
         return;
     }
     // A source that holds only some pages (a backup, a stripe of one) skips
@@ -195,14 +282,11 @@ void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) 
     });
 }
 
-bool DatabaseFile::mapPages() {
+bool DatabaseFile::mapPages() const {
     MessageSink& sink = context_.messages();
-    systemPageMap.clear();
-    dataPageMap.clear();
-    iamPageMap.clear();
-    pageTypeCounts.clear();
-    MappingState state{ListCache{systemPageMap}, ListCache{dataPageMap}, ListCache{iamPageMap}};
-    std::vector<SourceFile> sourceFiles = delegate_ ? delegate_->files() : std::vector<SourceFile>{{1, pageCount, path}};
+    maps_ = PageMaps();
+    MappingState state{ListCache{maps_.system}, ListCache{maps_.data}, ListCache{maps_.iam}};
+    const std::vector<SourceFile> sourceFiles = files();
     for (const SourceFile& file : sourceFiles) state.total += file.pageCount;
     state.step = progressStep(state.total);
     state.nextProgress = state.step;
@@ -214,14 +298,11 @@ bool DatabaseFile::mapPages() {
         mapFile(file.fileId, file.pageCount, state);
     }
     for (int type = 0; type < 256; ++type)
-        if (state.typeCounts[type]) pageTypeCounts[type] = state.typeCounts[type];
+        if (state.typeCounts[type]) maps_.typeCounts[type] = state.typeCounts[type];
+    maps_.stopped = context_.stop();
     sink.setProgressPos(low32(state.total));
     sink.setStatusText(openText::kMappingDone);
-    recognizedPages = state.recognized;
-    if (auto first = readPageBytes(PagePointer{1, 0}, true)) {
-        checkPage(std::span<uint8_t, kPageSize>(first->data(), kPageSize));  // torn-page bits restored
-        fileHeader = parseFileHeaderPage(Bytes(first->data(), first->size()));
-    }
+    maps_.recognizedPages = state.recognized;
     return state.systemPages > 0 && state.recognized > 0;
 }
 
@@ -290,19 +371,25 @@ void DatabaseFile::loadDatabaseName() {
     databaseName.clear();
     versionText.clear();
     bootPage.reset();
-    const PageEntry* first = nullptr;
-    auto units = systemPageMap.find(7);
-    if (units != systemPageMap.end() && !units->second.empty()) first = &units->second.front();
-    if (!first) {
-        auto columns = systemPageMap.find(41);
-        if (columns != systemPageMap.end() && !columns->second.empty()) first = &columns->second.front();
+    // A file read through its allocation has its boot page in place (that
+    // is how it was found); after the pass, the first page of object 7 (or
+    // 41) measures how far whole pages moved.
+    std::optional<PageEntry> first;
+    if (isMapped()) {
+        const PageMap& system = maps_.system;
+        auto units = system.find(7);
+        if (units != system.end() && !units->second.empty()) first = units->second.front();
+        if (!first) {
+            auto columns = system.find(41);
+            if (columns != system.end() && !columns->second.empty()) first = columns->second.front();
+        }
     }
     int64_t shift = 0;
     if (first) {
         auto header = readHeader(PagePointer{1, first->pageNumber});
         if (header) shift = int64_t(header->thisPage.pageNumber) - int64_t(first->pageNumber);
     }
-    int64_t bootPosition = 9 - shift;
+    int64_t bootPosition = kBootPageNumber - shift;
     if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount) return;
     PageBytes bytes(kPageSize, 0);
     if (readPage(PagePointer{1, int32_t(bootPosition)}, std::span<uint8_t, kPageSize>(bytes.data(), kPageSize)) !=
@@ -321,7 +408,21 @@ void DatabaseFile::loadDatabaseName() {
 bool DatabaseFile::registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry entry) {
     if (!entry.handle) entry.handle = std::make_shared<FileHandle>(entry.path);
     if (!entry.handle->isOpen()) return false;
+    auto known = secondaryFiles.find(fileNumber);
+    if (known != secondaryFiles.end() && known->second.path == entry.path) return true;  // registered (and mapped) once
+    const uint64_t count = entry.pageCount;
     secondaryFiles[fileNumber] = std::move(entry);
+    if (isMapped() && !delegate_) {
+        std::lock_guard<std::mutex> lock(mappingMutex_);
+        MappingState state{ListCache{maps_.system}, ListCache{maps_.data}, ListCache{maps_.iam}};
+        state.total = count;
+        state.step = progressStep(count);
+        state.nextProgress = state.step;
+        mapFile(fileNumber, count, state);
+        for (int type = 0; type < 256; ++type)
+            if (state.typeCounts[type]) maps_.typeCounts[type] += state.typeCounts[type];
+        maps_.recognizedPages += state.recognized;
+    }
     return true;
 }
 

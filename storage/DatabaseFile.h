@@ -5,10 +5,18 @@
 //
 // Page p of the primary file lies at byte p * 8192 + pageOrigin. The file is
 // opened read-only and nothing is ever written to it.
+//
+// The mapping pass reads every page of every file. It runs when the file is
+// opened (MappingPolicy::AtOpen), or only when something first needs its
+// result (WhenNeeded): a database whose allocation structures are sound is
+// read through them, from the boot page on, and never pays for the pass.
+// The pass runs at most once; pageMaps() may be called from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +24,7 @@
 #include "storage/BootPage.h"
 #include "storage/FileHeaderPage.h"
 #include "storage/FileHandle.h"
-#include "storage/PageEntry.h"
+#include "storage/PageMaps.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
 #include "storage/PageSource.h"
@@ -48,16 +56,26 @@ struct SecondaryFileEntry {
 // Where the probe found a page carrying its own page number.
 enum class ProbeResult { NoMatch, MatchAtOrigin, MatchAtZero };
 
+enum class MappingPolicy {
+    AtOpen,      // the pass runs while the file is opened
+    WhenNeeded,  // the pass runs when its result is first asked for
+};
+
 class DatabaseFile : public PageSource {
 public:
-    // Opens the file and runs the probe and the mapping pass, reporting
-    // through the context's sink; check isOpen() afterwards.
-    DatabaseFile(std::string path, bool advancedMode, RunContext& context);
+    // Opens the file and runs the probe (and, by `policy`, the mapping
+    // pass), reporting through the context's sink; check isOpen() afterwards.
+    // WhenNeeded still runs the pass at once when the file has no boot page
+    // at its place and is no secondary file: only the pass can tell whether
+    // it holds a database at all.
+    DatabaseFile(std::string path, bool advancedMode, RunContext& context,
+                 MappingPolicy policy = MappingPolicy::AtOpen);
     // The database's pages as another source holds them (a backup): no
-    // probe (the source places every page by its own header), then the
-    // mapping pass over every file the source holds. `path` names the
-    // source in messages.
-    DatabaseFile(std::unique_ptr<PageSource> source, std::string path, bool advancedMode, RunContext& context);
+    // probe (the source places every page by its own header); the mapping
+    // pass covers every file the source holds. `path` names the source in
+    // messages.
+    DatabaseFile(std::unique_ptr<PageSource> source, std::string path, bool advancedMode, RunContext& context,
+                 MappingPolicy policy = MappingPolicy::AtOpen);
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;
     DatabaseFile& operator=(const DatabaseFile&) = delete;
@@ -76,16 +94,21 @@ public:
     std::optional<BootPage> bootPage;
     // " SQL Server 2008" …, from the boot page; empty without one.
     std::string versionText;
-    // Pages whose header object id is <= 100 and index id < 256, any type.
-    PageMap systemPageMap;
-    // Pages of type 1 (data) with object id > 0.
-    PageMap dataPageMap;
-    // Pages of type 10 (IAM) with object id > 0.
-    PageMap iamPageMap;
-    // Counts of every page met by the mapping pass, by page type.
-    std::map<int32_t, uint64_t> pageTypeCounts;
-    // Pages whose header names their own position (a database's pages).
-    uint64_t recognizedPages = 0;
+
+    // The mapping pass's result, running the pass first when it has not
+    // run (and the file is open). Thread-safe; the result never changes
+    // afterwards but for secondary files registered later, which are
+    // mapped as they are registered.
+    const PageMaps& pageMaps() const;
+    // Runs the pass now unless it ran; `reason` says why (the first reason
+    // given is kept).
+    void requestMapping(const std::string& reason) const;
+    bool isMapped() const { return mapped_.load(std::memory_order_acquire); }
+    // Why the pass ran ("" when it has not).
+    std::string mappingReason() const;
+    // The maps for fixtures that set up a file's pages by hand (maps the
+    // file first when it has not been mapped).
+    PageMaps& pageMapsForUpdate();
     // Page 0, the file header page, when it could be read.
     FileHeaderPage fileHeader;
     // A secondary data file: its file header names a file id other than 1
@@ -109,7 +132,7 @@ public:
     void loadDatabaseName();
 
     // Opens `entry.path` and registers it under `fileNumber`; false when it
-    // cannot be opened.
+    // cannot be opened. When the pass has run, the file is mapped now.
     bool registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry entry);
 
     // The source the pages come from when it is not the files on disk (a
@@ -128,14 +151,24 @@ public:
                                        RunContext& context);
 
 private:
-    bool mapPages();
-    void mapFile(int16_t fileId, uint64_t count, MappingState& state);
+    void readFileHeader();
+    bool bootPageAtItsPlace() const;
+    // Runs the pass over every file (the mutex held); false when it found
+    // no page of a database.
+    bool mapPages() const;
+    void mapFile(int16_t fileId, uint64_t count, MappingState& state) const;
+    void runPass(const std::string& reason) const;
 
     RunContext& context_;
     bool advancedMode_ = false;
     bool isOpen_ = false;
     std::unique_ptr<FileHandle> file_;
     std::unique_ptr<PageSource> delegate_;
+    // The pass's result: written once under the mutex, then read freely.
+    mutable std::mutex mappingMutex_;
+    mutable std::atomic<bool> mapped_{false};
+    mutable PageMaps maps_;
+    mutable std::string mappingReason_;
 };
 
 }  // namespace pw

@@ -7,7 +7,7 @@ namespace pw {
 
 std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
                                                 const DatabasePagesOptions& options) {
-    if (!looksLikeBackup(path)) return std::make_unique<DatabaseFile>(path, options.advancedMode, context);
+    if (!looksLikeBackup(path)) return std::make_unique<DatabaseFile>(path, options.advancedMode, context, options.mapping);
     std::vector<std::string> members = options.backupMembers;
     if (members.empty()) members = findStripeSiblings(path);
     else members.insert(members.begin(), path);
@@ -24,7 +24,7 @@ std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunCont
     }
     // A backup that could not be read gives a file that is not open (the
     // reason went to the sink above).
-    return std::make_unique<DatabaseFile>(std::move(backup), path, options.advancedMode, context);
+    return std::make_unique<DatabaseFile>(std::move(backup), path, options.advancedMode, context, options.mapping);
 }
 
 const BackupPageSource* backupOf(const DatabaseFile& file) {

@@ -15,6 +15,8 @@ namespace pw {
 
 struct DatabasePagesOptions {
     bool advancedMode = false;
+    // When the whole-file mapping pass runs: at open, or when first needed.
+    MappingPolicy mapping = MappingPolicy::AtOpen;
     int backupSet = 0;                       // 1-based; 0: the last full set
     std::vector<std::string> backupMembers;  // the other members of a striped backup
 };

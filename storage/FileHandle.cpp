@@ -17,8 +17,17 @@ FileHandle::FileHandle(const std::string& path) {
         return;
     }
     size_ = uint64_t(info.st_size);
+}
+
+void FileHandle::adviseSequential() const {
 #ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL);
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+void FileHandle::adviseRandom() const {
+#ifdef POSIX_FADV_NORMAL
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL);
 #endif
 }
 

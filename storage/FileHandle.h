@@ -21,6 +21,10 @@ public:
     // Reads up to `count` bytes at `offset`; returns the number read (short
     // at the end of the file, 0 on error).
     size_t readAt(uint64_t offset, void* buffer, size_t count) const;
+    // Tells the system the file is about to be read from start to end (a
+    // whole-file pass: larger read-ahead), or by single pages again.
+    void adviseSequential() const;
+    void adviseRandom() const;
 
 private:
     int fd_ = -1;

@@ -32,22 +32,27 @@ PageCheck checkPage(std::span<uint8_t, kPageSize> page) {
     return PageCheck::None;
 }
 
-PageRead PageStore::read(PagePointer page, PageBuffer& out, bool allowPageZero) const {
+PageRead PageStore::readUnrecorded(PagePointer page, PageBuffer& out, bool allowPageZero) const {
     PageRead result;
     if (page.pageNumber < 0 || (page.pageNumber == 0 && !allowPageZero)) return result;
     result.status = source_.readPage(page, out.span());
-    if (result.status != PageReadStatus::Ok) {
-        if (damage_ && result.status == PageReadStatus::Unreadable)
-            damage_->add(DamageKind::PageUnreadable, page, -1, "the page could not be read");
-        return result;
-    }
-    result.check = checkPage(out.span());
-    if (damage_) {
-        if (result.check == PageCheck::Torn)
-            damage_->add(DamageKind::TornPage, page, -1, "sectors of different writes");
-        else if (result.check == PageCheck::ChecksumMismatch)
-            damage_->add(DamageKind::ChecksumMismatch, page, -1, "stored checksum differs; page read anyway");
-    }
+    if (result.status == PageReadStatus::Ok) result.check = checkPage(out.span());
+    return result;
+}
+
+void PageStore::recordDamage(PagePointer page, const PageRead& read) const {
+    if (!damage_) return;
+    if (read.status == PageReadStatus::Unreadable)
+        damage_->add(DamageKind::PageUnreadable, page, -1, "the page could not be read");
+    else if (read.check == PageCheck::Torn)
+        damage_->add(DamageKind::TornPage, page, -1, "sectors of different writes");
+    else if (read.check == PageCheck::ChecksumMismatch)
+        damage_->add(DamageKind::ChecksumMismatch, page, -1, "stored checksum differs; page read anyway");
+}
+
+PageRead PageStore::read(PagePointer page, PageBuffer& out, bool allowPageZero) const {
+    PageRead result = readUnrecorded(page, out, allowPageZero);
+    recordDamage(page, result);
     return result;
 }
 

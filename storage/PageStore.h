@@ -45,6 +45,12 @@ public:
     // Reads the page into `out` and repairs it. Page numbers below 0 are
     // refused; page 0 only when `allowPageZero`.
     PageRead read(PagePointer page, PageBuffer& out, bool allowPageZero = false) const;
+    // As read(), recording nothing: for a list that may hold pages of
+    // others (the extents of a unit hold pages not yet used, or left over),
+    // whose damage is recorded with recordDamage once the header shows the
+    // page is one of those wanted.
+    PageRead readUnrecorded(PagePointer page, PageBuffer& out, bool allowPageZero = false) const;
+    void recordDamage(PagePointer page, const PageRead& read) const;
 
     // The page count of file `fileId` (0 when the source has no such file).
     uint64_t pageCount(int16_t fileId) const;

@@ -108,7 +108,7 @@ TEST_F(CatalogLoader, OnlyDataPagesOfASystemTableGiveRows) {
     }
     auto loaded = load(image);
     const Database& db = *loaded->database;
-    ASSERT_EQ(loaded->file->systemPageMap.at(34).size(), 3u);
+    ASSERT_EQ(loaded->file->pageMaps().system.at(34).size(), 3u);
     EXPECT_EQ(db.findObject("NotAnObject", "U ").objectId, -1);
     EXPECT_EQ(db.objects().size(), 2u);
 }

@@ -43,8 +43,8 @@ RowsetRow walkChooseRowset(const CatalogContents& c, int32_t id) {
 std::vector<PagePointer> walkDataPages(const DatabaseFile& file, const std::vector<AllocationUnitRow>& units) {
     std::vector<PagePointer> pages;
     for (const AllocationUnitRow& unit : units) {
-        auto found = file.dataPageMap.find(unit.pageObjectId());
-        if (found == file.dataPageMap.end()) continue;
+        auto found = file.pageMaps().data.find(unit.pageObjectId());
+        if (found == file.pageMaps().data.end()) continue;
         for (const PageEntry& entry : found->second)
             if (entry.pageType == 1 && unit.ownsPage(found->first, entry.indexId))
                 pages.push_back({entry.fileNumber, entry.pageNumber});
@@ -166,14 +166,14 @@ protected:
                 c.rowsetColumns.push_back(column);
             }
         }
-        loaded->file->dataPageMap.clear();
+        loaded->file->pageMapsForUpdate().data.clear();
         for (int i = 0; i < 400; ++i) {
             PageEntry entry;
             entry.fileNumber = 1;
             entry.pageNumber = i;
             entry.pageType = pick(0, 5) == 0 ? 2 : 1;
             entry.indexId = uint16_t(pick(0, 2));
-            loaded->file->dataPageMap[pick(1, 30)].push_back(entry);
+            loaded->file->pageMapsForUpdate().data[pick(1, 30)].push_back(entry);
         }
         for (int i = 0; i < 300; ++i) {
             ObjectReferenceRow reference;

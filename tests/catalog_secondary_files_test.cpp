@@ -83,7 +83,7 @@ protected:
     // Every page of file `fileNumber` is in some page map.
     static void expectEveryPageMapped(const DatabaseFile& file, int16_t fileNumber, uint64_t pageCount) {
         std::set<int32_t> seen;
-        for (const PageMap* map : {&file.systemPageMap, &file.dataPageMap, &file.iamPageMap})
+        for (const PageMap* map : {&file.pageMaps().system, &file.pageMaps().data, &file.pageMaps().iam})
             for (const auto& [id, pages] : *map)
                 for (const PageEntry& entry : pages)
                     if (entry.fileNumber == fileNumber) seen.insert(entry.pageNumber);
@@ -92,7 +92,7 @@ protected:
     // Distinct (file number, page) entries over all maps.
     static size_t mappedPages(const DatabaseFile& file) {
         std::set<std::pair<int16_t, int32_t>> seen;
-        for (const PageMap* map : {&file.systemPageMap, &file.dataPageMap, &file.iamPageMap})
+        for (const PageMap* map : {&file.pageMaps().system, &file.pageMaps().data, &file.pageMaps().iam})
             for (const auto& [id, pages] : *map)
                 for (const PageEntry& entry : pages) seen.insert({entry.fileNumber, entry.pageNumber});
         return seen.size();
@@ -164,7 +164,8 @@ TEST_F(CatalogSecondaryFiles, WithoutDataFileRowsTheDirectoryIsSearched) {
     writePrimary({});
     secondaryImage(4, "in file 4").writeTo(dir.file("b_part.ndf"), 100);
     secondaryImage(3, "in file 3").writeTo(dir.file("a_part.ndf"), 0, 300);  // stray bytes at the end
-    // A file with no data page of a file number above 1 is scanned but not registered.
+    // A file whose header names no file number and with no data page of a
+    // file number above 1 is not registered: no read could reach its pages.
     fixtures::DatabaseImage anonymous(12);
     for (uint32_t p = 0; p < 12; ++p) anonymous.setPage(p, fixtures::PageBuilder(int32_t(p), 99, 11, 9).build());
     anonymous.writeTo(dir.file("c_anonymous.ndf"));
@@ -184,9 +185,8 @@ TEST_F(CatalogSecondaryFiles, WithoutDataFileRowsTheDirectoryIsSearched) {
     ASSERT_EQ(file.secondaryFiles.size(), 2u);
     expectEveryPageMapped(file, 3, 18);
     expectEveryPageMapped(file, 4, 18);
-    expectEveryPageMapped(file, 9, 12);  // the anonymous file's pages are mapped all the same
     EXPECT_EQ(file.secondaryFiles.count(9), 0u);
-    EXPECT_EQ(mappedPages(file), namedPrimaryPages(file) + 18 + 18 + 12);
+    EXPECT_EQ(mappedPages(file), namedPrimaryPages(file) + 18 + 18);
     expectSpreadOverThreeFiles(*loaded);
 }
 

@@ -72,7 +72,7 @@ protected:
         unit.type = kInRowData;
         unit.ownerId = 7000;
         db.allocationUnits.push_back(unit);
-        catalog->file->dataPageMap[500].push_back(PageEntry{1, 20, 1, 0});
+        catalog->file->pageMapsForUpdate().data[500].push_back(PageEntry{1, 20, 1, 0});
 
         IndexRow key;
         key.objectId = 500;

@@ -46,7 +46,7 @@ TEST(StorageCorpus, BootFactsAndPageCountsMatchReference) {
         for (const Row& count : pageCounts)
             if (count.at("file") == entry.at("file"))
                 expected[std::stoi(count.at("page_type"))] = std::stoull(count.at("count"));
-        EXPECT_EQ(file.pageTypeCounts, expected);
+        EXPECT_EQ(file.pageMaps().typeCounts, expected);
     }
     EXPECT_GE(checked, 50u);
 }
@@ -107,7 +107,7 @@ protected:
     }
     size_t mappedPages(const DatabaseFile& file) {
         size_t count = 0;
-        for (const auto& [id, pages] : file.systemPageMap) count += pages.size();
+        for (const auto& [id, pages] : file.pageMaps().system) count += pages.size();
         return count;
     }
     test::TempDir dir;
@@ -120,7 +120,7 @@ TEST_F(DamagedCopies, ShiftedAppendedAndCutFilesStillMap) {
     test::RecordingSink sink;
     auto healthy = open(original, sink);
     ASSERT_TRUE(healthy->isOpen());
-    auto healthyMaps = healthy->systemPageMap;
+    auto healthyMaps = healthy->pageMaps().system;
 
     std::vector<uint8_t> prefixed(100, 0x5A);
     prefixed.insert(prefixed.end(), original.begin(), original.end());
@@ -144,7 +144,7 @@ TEST_F(DamagedCopies, ShiftedAppendedAndCutFilesStillMap) {
     ASSERT_TRUE(truncated->isOpen());
     EXPECT_EQ(truncated->pageOrigin, 0u);
     EXPECT_EQ(truncated->pageCount, cutPages);
-    for (const auto& [id, pages] : truncated->systemPageMap)
+    for (const auto& [id, pages] : truncated->pageMaps().system)
         for (const PageEntry& entry : pages) EXPECT_LT(uint64_t(entry.pageNumber), cutPages);
 }
 

@@ -1,5 +1,6 @@
 #include "values/DefinitionReader.h"
 
+#include "catalog/CatalogReader.h"
 #include "catalog/Database.h"
 #include "catalog/DefinitionText.h"
 #include "storage/SlottedPage.h"
@@ -66,18 +67,25 @@ std::vector<DefinitionRow> readDefinitionRows(const Database& database, const Pa
 
     sink.addLogLine(definitionText::kRetrieving);
     if (file && !layout.columns.empty()) {
-        auto found = file->systemPageMap.find(legacy ? systemTable::kLegacyComments : systemTable::kObjectValues);
-        if (found != file->systemPageMap.end()) {
-            const std::vector<PageEntry>& entries = found->second;
+        const int32_t tableId = legacy ? systemTable::kLegacyComments : systemTable::kObjectValues;
+        const PageList& entries = database.systemPagesOf(tableId);
+        if (!entries.empty()) {
             sink.setProgressRange(0, uint32_t(entries.size()));
             PageBuffer buffer;
-            for (size_t i = 0; i < entries.size() && !stop.requested(); ++i) {
-                const PageEntry& entry = entries[i];
+            size_t i = 0;
+            for (auto next = entries.begin(); next != entries.end() && !stop.requested(); ++next, ++i) {
+                const PageEntry entry = *next;
                 // IAM and index pages of the table hold no definition rows.
                 if (entry.pageType != kDataPage) continue;
                 PagePointer page{entry.fileNumber, entry.pageNumber};
-                if (!store.read(page, buffer, true).ok()) continue;
+                const PageRead pageRead = store.readUnrecorded(page, buffer, true);
+                if (!pageRead.ok()) {
+                    store.recordDamage(page, pageRead);
+                    continue;
+                }
                 SlottedPage slotted = SlottedPage::parse(buffer.view());
+                if (!isSystemTableDataPage(slotted.header(), tableId)) continue;  // not the table's: no damage of it
+                store.recordDamage(page, pageRead);
                 batch.reset(layout.columns.size());
                 for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
                     if (slotted.slotStatus(slot) != SlotStatus::Record) continue;

@@ -13,6 +13,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     opened->options_ = options;
     DatabasePagesOptions pagesOptions;
     pagesOptions.advancedMode = options.advancedMode;
+    pagesOptions.mapping = MappingPolicy::WhenNeeded;
     pagesOptions.backupSet = options.backupSet;
     pagesOptions.backupMembers = options.backupMembers;
     opened->file_ = openDatabasePages(path, context, pagesOptions);
@@ -41,6 +42,12 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
         }
     }
     if (!opened->file_->isOpen()) return nullptr;
+    if (options.advancedMode || options.wholeFilePass) {
+        opened->file_->requestMapping(options.advancedMode ? "Advanced mode reads every page by its header"
+                                                           : "a scan of the whole file was asked for");
+        // Stop during the pass ends the pass, not the open: what was mapped is read.
+        if (context.stopRequested.load()) context.stopRequested.store(false);
+    }
     if (opened->file_->isSecondaryFile()) {
         // A secondary file holds no catalog: it is described, not read.
         opened->file_->loadDatabaseName();

@@ -26,7 +26,12 @@
 namespace pw {
 
 struct OpenOptions {
+    // Every page whose header names a table is read as the table's, and
+    // the whole-file mapping pass runs at open.
     bool advancedMode = false;
+    // The whole-file mapping pass runs at open even when the allocation
+    // structures are sound (a scan of everything the files hold).
+    bool wholeFilePass = false;
     // Non-Unicode text decoded with this code page whatever the collations say.
     std::optional<int32_t> forcedCodePage;
     // A collation chosen by the user in place of the boot page's.

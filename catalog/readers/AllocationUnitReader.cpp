@@ -1,6 +1,7 @@
 // sysallocunits (object id 7): 0 auid (u64) · 8 type · 9 ownerid (u64, the
 // rowset id) · 17 status · 21 fgid (i16) · 23 pgfirst · 29 pgroot ·
-// 35 pgfirstiam (page addresses: page number u32, then file number u16).
+// 35 pgfirstiam (page addresses: page number u32, then file number u16) ·
+// 41 pcused · 49 pcdata (i64).
 
 #include "catalog/readers/CatalogRecords.h"
 #include "catalog/readers/SystemTableReaders.h"
@@ -17,6 +18,7 @@ constexpr size_t kFilegroupId = 21;
 constexpr size_t kFirstPage = 23;
 constexpr size_t kRootPage = 29;
 constexpr size_t kFirstIamPage = 35;
+constexpr size_t kDataPages = 49;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ void readAllocationUnitRows(const SlottedPage& page, std::vector<AllocationUnitR
             row.firstPage = fieldPagePointer(fixed, kFirstPage);
             row.rootPage = fieldPagePointer(fixed, kRootPage);
             row.firstIamPage = fieldPagePointer(fixed, kFirstIamPage);
+            row.dataPages = fieldI64(fixed, kDataPages, -1);
         }
         out.push_back(row);
     });

@@ -59,9 +59,11 @@ void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std:
 
 // sysindexes of SQL Server 2000 (2): data pages only, records of at least 64
 // fixed bytes. Index id 1 rows go to `clustered` by object id (the last one
-// met wins); the row counts of index ids 0 and 1 go to `rowCounts`.
+// met wins); the row counts of index ids 0 and 1 go to `rowCounts`, and
+// those rows themselves to `dataRows` when it is given.
 void readLegacyIndexRows(const SlottedPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
-                         std::map<int32_t, int64_t>& rowCounts);
+                         std::map<int32_t, int64_t>& rowCounts,
+                         std::map<int32_t, LegacyIndexRow>* dataRows = nullptr);
 
 // sysscalartypes (50): minimum fixed length 34; a record with a fixed part
 // gives a row (of sentinels when it is shorter).

@@ -22,6 +22,7 @@ struct AllocationUnitRow {
     PagePointer firstPage{0, 0};
     PagePointer rootPage{0, 0};
     PagePointer firstIamPage{0, 0};
+    int64_t dataPages = -1;  // the data pages the server counted for the unit
 
     // The object id the unit's pages carry in their headers (bits 16-47).
     int32_t pageObjectId() const { return int32_t(uint32_t((allocationUnitId >> 16) & 0xFFFFFFFFu)); }

@@ -1,8 +1,9 @@
 #pragma once
-// A clustered-index row of the SQL Server 2000 index table (sysindexes,
-// object id 2).
+// A row of the SQL Server 2000 index table (sysindexes, object id 2).
 
 #include <cstdint>
+
+#include "storage/PagePointer.h"
 
 namespace pw {
 
@@ -12,6 +13,8 @@ struct LegacyIndexRow {
     int16_t indexId = -1;
     int32_t firstPage = -1;  // page number part of `first`
     int64_t rowCount = -1;   // rowcnt
+    int32_t dataPages = -1;  // dpages
+    PagePointer firstIamPage{0, 0};  // FirstIAM
 };
 
 }  // namespace pw

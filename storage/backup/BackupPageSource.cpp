@@ -12,7 +12,6 @@ namespace pw {
 namespace {
 
 constexpr size_t kMaxMedia = 255;
-constexpr int32_t kBootPageNumber = 9;
 constexpr size_t kMissingRangesInMessage = 4;
 // Pages whose allocation is checked, over all files (about 8.5 billion: the
 // walk takes a step per 8,088 pages, so this bounds it to ~1 million steps).

@@ -11,13 +11,12 @@ namespace pw {
 
 namespace {
 
-constexpr uint32_t kBootPageNumber = 9;
 
 // Looks for page 9 of file 1 among the first extents of the set's data
 // streams (extents come in ascending order); a later stream's copy wins.
 void findBootPage(const ByteSource& stream, BackupSetInfo& set) {
     std::vector<uint8_t> buffer(extent::kBytes);
-    const uint32_t bootExtent = kBootPageNumber - kBootPageNumber % extent::kPages;
+    const uint32_t bootExtent = uint32_t(kBootPageNumber) - uint32_t(kBootPageNumber) % extent::kPages;
     for (const MtfStreamRef& data : set.dataStreams) {
         if (data.length < backupset::kStreamPrefix) continue;
         const uint64_t first = data.dataOffset + backupset::kStreamPrefix;
@@ -32,7 +31,7 @@ void findBootPage(const ByteSource& stream, BackupSetInfo& set) {
             if (!placement.placed) continue;
             if (placement.fileId != 1 || placement.firstPage > bootExtent) break;
             if (placement.firstPage != bootExtent) continue;
-            const size_t slot = kBootPageNumber - bootExtent;
+            const size_t slot = size_t(kBootPageNumber) - bootExtent;
             if (!readable[slot]) break;
             Bytes bytes(buffer.data() + slot * kPageSize, kPageSize);
             if (readU8(bytes, header::kPageType) != kBootPage) break;
