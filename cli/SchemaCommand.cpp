@@ -23,7 +23,7 @@ struct ListedTable {
     std::vector<TableColumn> columns;
     std::vector<ChildObjectEntry> constraints;
     int64_t rowCount = -1;
-    size_t dataPages = 0;
+    int64_t dataPages = -1;
 };
 
 // The collation of a character column when it differs from the database's
@@ -75,7 +75,7 @@ ListedTable listTable(const OpenedDatabase& input, const CatalogObject& object) 
     table.listedName = listedName(database, object);
     table.constraints = database.childObjectsOf(object.objectId);
     table.rowCount = selection.catalogRowCount;
-    table.dataPages = database.dataPagesOf(object.objectId).size();
+    table.dataPages = database.catalogDataPages(object.objectId);
     return table;
 }
 
@@ -89,7 +89,7 @@ void printJson(const std::vector<ListedTable>& tables) {
         json.key("type").value(typeCode(table.object.type));
         json.key("id").value(int64_t(table.object.objectId));
         json.key("rowCount").value(table.rowCount);
-        json.key("dataPages").value(uint64_t(table.dataPages));
+        json.key("dataPages").value(table.dataPages);
         json.key("columns").beginArray();
         for (const TableColumn& tableColumn : table.columns) {
             const ColumnSchema& column = tableColumn.schema;
@@ -150,9 +150,9 @@ void printTsv(const std::vector<ListedTable>& tables) {
 
 void printText(const std::vector<ListedTable>& tables) {
     for (const ListedTable& table : tables) {
-        std::printf("%s (id %d, type %s, %lld rows, %zu data pages)\n", table.listedName.c_str(),
+        std::printf("%s (id %d, type %s, %lld rows, %lld data pages)\n", table.listedName.c_str(),
                     table.object.objectId, typeCode(table.object.type).c_str(), (long long)table.rowCount,
-                    table.dataPages);
+                    (long long)table.dataPages);
         for (const TableColumn& tableColumn : table.columns) {
             const ColumnSchema& column = tableColumn.schema;
             std::string notes = column.identityText;

@@ -1,6 +1,6 @@
 // tables FILE: every object of the catalog by kind, with its id and parent
-// id, and for tables the row count the catalog records and the number of
-// data pages the mapping pass found for them.
+// id, and for tables the row count and the number of data pages the
+// catalog records for them (-1 where it records none).
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +17,7 @@ struct Listed {
     ObjectKind kind;
     bool table;
     int64_t rowCount;
-    uint64_t dataPages;
+    int64_t dataPages;
 };
 
 int runTables(const Arguments& arguments) {
@@ -37,7 +37,7 @@ int runTables(const Arguments& arguments) {
         Listed entry{&object, objectKindOf(object.type), !Database::isObjectWithoutRows(object.type), -1, 0};
         if (entry.table) {
             entry.rowCount = database.catalogRowCount(object.objectId);
-            entry.dataPages = database.dataPagesOf(object.objectId).size();
+            entry.dataPages = database.catalogDataPages(object.objectId);
         }
         listed.push_back(entry);
     }
@@ -93,9 +93,9 @@ int runTables(const Arguments& arguments) {
         }
         const std::string& name = entry.object->name;
         if (entry.table)
-            std::printf("  %-4s %12d %12d %10lld %8llu  %s\n", typeCode(entry.object->type).c_str(),
+            std::printf("  %-4s %12d %12d %10lld %8lld  %s\n", typeCode(entry.object->type).c_str(),
                         entry.object->objectId, entry.object->parentObjectId, (long long)entry.rowCount,
-                        (unsigned long long)entry.dataPages, name.c_str());
+                        (long long)entry.dataPages, name.c_str());
         else
             std::printf("  %-4s %12d %12d  %s\n", typeCode(entry.object->type).c_str(), entry.object->objectId,
                         entry.object->parentObjectId, name.c_str());

@@ -141,7 +141,10 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
             if (table && node != kNoTreeItem) {
                 insertFirst(node, treeText::kColumns, TreeNode{TreeNodeKind::Folder, 0, object.objectId, false});
                 const TableSelection selection = database.selectTable(object.objectId);
-                if (selection.hasRows() && !database.dataPagesOf(object.objectId).empty()) tree_.setBold(node, true);
+                // Tables with rows are bold, by what the catalog records.
+                if (selection.hasRows() &&
+                    (database.catalogDataPages(object.objectId) > 0 || database.catalogRowCount(object.objectId) > 0))
+                    tree_.setBold(node, true);
             }
         }
         if (i % progressStep == 0) messages.setProgressPos(clampToU32(i));

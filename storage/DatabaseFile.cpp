@@ -6,6 +6,7 @@
 #include "storage/BootPage.h"
 #include "storage/PageStore.h"
 #include "storage/FileHeaderPage.h"
+#include "storage/PageIndexFile.h"
 
 namespace pw {
 namespace {
@@ -56,8 +57,12 @@ void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t
 
 }  // namespace
 
-DatabaseFile::DatabaseFile(std::string filePath, bool advancedMode, RunContext& context, MappingPolicy policy)
-    : path(std::move(filePath)), context_(context), advancedMode_(advancedMode) {
+DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& options, RunContext& context)
+    : path(std::move(filePath)),
+      context_(context),
+      advancedMode_(options.advancedMode),
+      pageIndexDirectory_(options.pageIndexDirectory) {
+    const MappingPolicy policy = options.mapping;
     MessageSink& sink = context_.messages();
     isOpen_ = true;
     file_ = std::make_unique<FileHandle>(path);
@@ -89,7 +94,7 @@ DatabaseFile::DatabaseFile(std::string filePath, bool advancedMode, RunContext& 
     if (!reason.empty()) {
         std::lock_guard<std::mutex> lock(mappingMutex_);
         mappingReason_ = reason;
-        if (!mapPages()) {
+        if (!mapPagesOrReadIndex()) {
             isOpen_ = false;
             sink.recoveryError(openText::kNotValid);
         }
@@ -151,7 +156,7 @@ void DatabaseFile::requestMapping(const std::string& reason) const {
     std::lock_guard<std::mutex> lock(mappingMutex_);
     if (isMapped()) return;
     mappingReason_ = reason;
-    if (isOpen_) mapPages();
+    if (isOpen_) mapPagesOrReadIndex();
     mapped_.store(true, std::memory_order_release);
 }
 
@@ -304,6 +309,29 @@ bool DatabaseFile::mapPages() const {
     sink.setStatusText(openText::kMappingDone);
     maps_.recognizedPages = state.recognized;
     return state.systemPages > 0 && state.recognized > 0;
+}
+
+bool DatabaseFile::mapPagesOrReadIndex() const {
+    if (pageIndexDirectory_.empty() || delegate_ || isFolderOf(pageIndexDirectory_, path)) return mapPages();
+    PageIndexKey key;
+    key.files.push_back({1, fileSize, file_->modifiedNanoseconds(), pageOrigin, path});
+    for (const auto& [number, entry] : secondaryFiles)
+        if (entry.handle)
+            key.files.push_back({number, entry.handle->size(), entry.handle->modifiedNanoseconds(),
+                                 uint64_t(std::max<int32_t>(0, entry.pageOrigin)), entry.path});
+    PageBuffer boot;
+    if (readPage(PagePointer{1, kBootPageNumber}, boot.span()) == PageReadStatus::Ok)
+        key.bootPageHash = hashBytes(boot.view());
+    const std::string indexPath = pageIndexPath(pageIndexDirectory_, path);
+    if (std::optional<PageMaps> kept = readPageIndex(indexPath, key)) {
+        maps_ = std::move(*kept);
+        mappingReason_ += "; its result read from the page index " + indexPath;
+        return pagesIn(maps_.system) > 0 && maps_.recognizedPages > 0;
+    }
+    const bool found = mapPages();
+    if (!maps_.stopped && !writePageIndex(indexPath, key, maps_))
+        context_.messages().addLogLine("The page index " + indexPath + " could not be written");
+    return found;
 }
 
 uint64_t DatabaseFile::pageCountOf(int16_t fileNumber) const {

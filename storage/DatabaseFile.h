@@ -61,6 +61,14 @@ enum class MappingPolicy {
     WhenNeeded,  // the pass runs when its result is first asked for
 };
 
+struct DatabaseFileOptions {
+    bool advancedMode = false;
+    MappingPolicy mapping = MappingPolicy::AtOpen;
+    // A folder where the pass's result is kept and looked for (see
+    // PageIndexFile.h); empty: none. Never the input's own folder.
+    std::string pageIndexDirectory;
+};
+
 class DatabaseFile : public PageSource {
 public:
     // Opens the file and runs the probe (and, by `policy`, the mapping
@@ -68,8 +76,10 @@ public:
     // WhenNeeded still runs the pass at once when the file has no boot page
     // at its place and is no secondary file: only the pass can tell whether
     // it holds a database at all.
+    DatabaseFile(std::string path, const DatabaseFileOptions& options, RunContext& context);
     DatabaseFile(std::string path, bool advancedMode, RunContext& context,
-                 MappingPolicy policy = MappingPolicy::AtOpen);
+                 MappingPolicy policy = MappingPolicy::AtOpen)
+        : DatabaseFile(std::move(path), DatabaseFileOptions{advancedMode, policy, {}}, context) {}
     // The database's pages as another source holds them (a backup): no
     // probe (the source places every page by its own header); the mapping
     // pass covers every file the source holds. `path` names the source in
@@ -156,6 +166,9 @@ private:
     // Runs the pass over every file (the mutex held); false when it found
     // no page of a database.
     bool mapPages() const;
+    // The pass, or its kept result from the page index folder (and the
+    // result kept there after a pass); the mutex held.
+    bool mapPagesOrReadIndex() const;
     void mapFile(int16_t fileId, uint64_t count, MappingState& state) const;
     void runPass(const std::string& reason) const;
 
@@ -164,6 +177,7 @@ private:
     bool isOpen_ = false;
     std::unique_ptr<FileHandle> file_;
     std::unique_ptr<PageSource> delegate_;
+    std::string pageIndexDirectory_;
     // The pass's result: written once under the mutex, then read freely.
     mutable std::mutex mappingMutex_;
     mutable std::atomic<bool> mapped_{false};

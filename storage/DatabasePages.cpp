@@ -7,7 +7,8 @@ namespace pw {
 
 std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
                                                 const DatabasePagesOptions& options) {
-    if (!looksLikeBackup(path)) return std::make_unique<DatabaseFile>(path, options.advancedMode, context, options.mapping);
+    if (!looksLikeBackup(path)) return std::make_unique<DatabaseFile>(
+            path, DatabaseFileOptions{options.advancedMode, options.mapping, options.pageIndexDirectory}, context);
     std::vector<std::string> members = options.backupMembers;
     if (members.empty()) members = findStripeSiblings(path);
     else members.insert(members.begin(), path);

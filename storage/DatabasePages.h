@@ -17,6 +17,8 @@ struct DatabasePagesOptions {
     bool advancedMode = false;
     // When the whole-file mapping pass runs: at open, or when first needed.
     MappingPolicy mapping = MappingPolicy::AtOpen;
+    // Where the pass's result is kept for the next command (data files only).
+    std::string pageIndexDirectory;
     int backupSet = 0;                       // 1-based; 0: the last full set
     std::vector<std::string> backupMembers;  // the other members of a striped backup
 };

@@ -17,6 +17,7 @@ FileHandle::FileHandle(const std::string& path) {
         return;
     }
     size_ = uint64_t(info.st_size);
+    modified_ = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
 }
 
 void FileHandle::adviseSequential() const {

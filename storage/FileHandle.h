@@ -18,6 +18,8 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     uint64_t size() const { return size_; }
+    // The file's modification time, in nanoseconds since 1970.
+    int64_t modifiedNanoseconds() const { return modified_; }
     // Reads up to `count` bytes at `offset`; returns the number read (short
     // at the end of the file, 0 on error).
     size_t readAt(uint64_t offset, void* buffer, size_t count) const;
@@ -29,6 +31,7 @@ public:
 private:
     int fd_ = -1;
     uint64_t size_ = 0;
+    int64_t modified_ = 0;
 };
 
 }  // namespace pw

@@ -20,4 +20,20 @@ void PageList::push_back(const PageEntry& entry) {
     ++size_;
 }
 
+void PageList::appendRun(const Run& run) {
+    if (run.count == 0) return;
+    if (!runs_.empty()) {
+        Run& last = runs_.back();
+        if (last.fileNumber == run.fileNumber && last.indexId == run.indexId && last.pageType == run.pageType &&
+            int64_t(last.firstPage) + last.count == run.firstPage &&
+            uint64_t(last.count) + run.count <= std::numeric_limits<uint32_t>::max()) {
+            last.count += run.count;
+            size_ += run.count;
+            return;
+        }
+    }
+    runs_.push_back(run);
+    size_ += run.count;
+}
+
 }  // namespace pw

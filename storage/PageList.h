@@ -59,6 +59,9 @@ public:
 
     // Appends a page; it joins the last run when it follows it.
     void push_back(const PageEntry& entry);
+    // Appends a run of pages (count > 0), joined to the last run when it
+    // follows it.
+    void appendRun(const Run& run);
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

@@ -160,6 +160,35 @@ TEST(CatalogCorpus, TablesReadTheRowsTheirPagesHold) {
     EXPECT_EQ(compared, expected.size());
 }
 
+TEST(CatalogCorpus, DataPagesTheCatalogCountsMatchTheReference) {
+    PW_REQUIRE_CORPUS();
+    // rowcounts.tsv data_pages: the table's own data pages the PFS calls
+    // allocated. Where the truth notes nothing odd and the catalog counts
+    // the pages at all (a backup stripe may lack the unit table's page),
+    // the catalog's count is that number: `tables` lists it without reading
+    // the tables.
+    const std::vector<std::string> files = corpusFiles();
+    std::map<std::string, std::string> expected;
+    for (const Row& row : readTsv(test::corpusDir() / "truth" / "rowcounts.tsv"))
+        if (row.at("note").empty()) expected[row.at("file") + "|" + row.at("schema") + "." + row.at("table")] = row.at("data_pages");
+    size_t compared = 0;
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        auto loaded = loadCorpusFile(name);
+        if (!loaded->database) continue;
+        const Database& database = *loaded->database;
+        for (const CatalogObject& object : database.objects()) {
+            auto truth = expected.find(name + "|" + database.qualifiedNameOf(object));
+            if (object.type != "U " || truth == expected.end()) continue;
+            const int64_t pages = database.catalogDataPages(object.objectId);
+            if (pages < 0) continue;
+            EXPECT_EQ(std::to_string(pages), truth->second) << object.name;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 200u);
+}
+
 TEST(CatalogCorpus, SqlServer2000FilesKeepTheirClusteredUserTables) {
     PW_REQUIRE_CORPUS();
     struct Case {

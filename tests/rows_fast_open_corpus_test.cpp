@@ -86,10 +86,14 @@ TEST(FastOpenCorpus, TheAllocationAndTheWholeFilePassGiveTheSameDatabase) {
         if (!quick.opened) continue;
         EXPECT_TRUE(full.mapped);
         EXPECT_FALSE(full.throughAllocation);
-        if (i < dataFiles) EXPECT_TRUE(quick.throughAllocation);
+        if (i < dataFiles) {
+            EXPECT_TRUE(quick.throughAllocation);
+        }
         // A table that lost its rowset row has its pages looked for by their
         // headers; nothing else in a sound file needs the pass.
-        if (i < dataFiles && !damagedCatalogs.count(name)) EXPECT_FALSE(quick.mapped) << "the whole-file pass ran";
+        if (i < dataFiles && !damagedCatalogs.count(name)) {
+            EXPECT_FALSE(quick.mapped) << "the whole-file pass ran";
+        }
         if (quick.throughAllocation) ++fast;
         EXPECT_EQ(quick.objects, full.objects);
         EXPECT_EQ(quick.rows.size(), full.rows.size());

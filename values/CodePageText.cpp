@@ -13,7 +13,6 @@
 namespace pw {
 namespace {
 
-constexpr uint32_t kReplacement = 0xFFFD;
 constexpr int32_t kSupported[] = {437,  850,  874,  932,  936,  949,  950,  1250, 1251,
                                   1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001};
 

@@ -14,6 +14,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     DatabasePagesOptions pagesOptions;
     pagesOptions.advancedMode = options.advancedMode;
     pagesOptions.mapping = MappingPolicy::WhenNeeded;
+    pagesOptions.pageIndexDirectory = options.pageIndexDirectory;
     pagesOptions.backupSet = options.backupSet;
     pagesOptions.backupMembers = options.backupMembers;
     opened->file_ = openDatabasePages(path, context, pagesOptions);

@@ -32,6 +32,9 @@ struct OpenOptions {
     // The whole-file mapping pass runs at open even when the allocation
     // structures are sound (a scan of everything the files hold).
     bool wholeFilePass = false;
+    // A folder where the pass's result is kept, so that the next command on
+    // the same (damaged) file skips the pass; empty: none.
+    std::string pageIndexDirectory;
     // Non-Unicode text decoded with this code page whatever the collations say.
     std::optional<int32_t> forcedCodePage;
     // A collation chosen by the user in place of the boot page's.
