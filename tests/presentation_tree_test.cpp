@@ -66,13 +66,14 @@ protected:
         rowset.rowsetId = 7000;
         rowset.ownerObjectId = 500;
         rowset.indexId = 1;
+        rowset.rowCount = 830;
         db.rowsets.push_back(rowset);
         AllocationUnitRow unit;
         unit.allocationUnitId = uint64_t(500) << 16;
         unit.type = kInRowData;
         unit.ownerId = 7000;
+        unit.dataPages = 20;
         db.allocationUnits.push_back(unit);
-        catalog->file->pageMapsForUpdate().data[500].push_back(PageEntry{1, 20, 1, 0});
 
         IndexRow key;
         key.objectId = 500;
