@@ -55,9 +55,10 @@ std::vector<OptionHelp> messageOptions() {
 std::vector<OptionHelp> readOptions() {
     return {
         {"mode", 0, "standard|advanced",
-         "standard (the default) reads the pages the table's allocation lists (IAM chain, page links), falling back "
-         "to the pages a scan of the file attributes to it when those are lost; advanced always takes every page the "
-         "scan attributes to the table, for files whose allocation pages are damaged."},
+         "standard (the default) follows the table's own structures (its index's page chain, the pages its "
+         "allocation lists), falling back to the pages whose headers name the table when those are lost; advanced "
+         "trusts no allocation structure and reads every page whose header names the table, in file order, for "
+         "files whose allocation pages are damaged."},
         {"deleted", 0, "",
          "Also delivers ghost records: rows that were deleted but are still on their page (state ghost with "
          "--provenance)."},

@@ -3,6 +3,7 @@
 // table, key, foreign key, default, check constraint or index the script
 // the SQL export writes for it.
 
+#include <algorithm>
 #include <string>
 
 #include "catalog/TableConstraints.h"
@@ -66,8 +67,11 @@ int runDefinition(const Arguments& arguments) {
         return kExitUsage;
     }
     if (found.size() > 1) {
+        std::vector<std::string> names;
+        for (size_t i : found) names.push_back(typedFormOf(candidates[i]));
+        std::sort(names.begin(), names.end());
         std::string list;
-        for (size_t i : found) list += (list.empty() ? "" : ", ") + typedFormOf(candidates[i]);
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
         printError("'" + typed + "' names " + std::to_string(found.size()) + " objects: " + list +
                    "; type one of them");
         return kExitUsage;

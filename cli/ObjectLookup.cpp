@@ -214,9 +214,12 @@ std::string wrongKindError(const Database& database, const std::string& typed, c
 }
 
 std::string qualifiedNames(const Database& database, const std::vector<const CatalogObject*>& objects) {
-    std::string text;
+    std::vector<std::string> names;
     for (const CatalogObject* object : objects)
-        text += (text.empty() ? "" : ", ") + typedFormOf({database.schemaNameOf(*object), {}, object->name});
+        names.push_back(typedFormOf({database.schemaNameOf(*object), {}, object->name}));
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
     return text;
 }
 

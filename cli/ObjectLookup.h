@@ -65,7 +65,7 @@ ResolvedObject resolveObject(const Database& database, const std::string& typed,
 std::string wrongKindError(const Database& database, const std::string& typed, const std::string& file,
                            const std::string& what, const std::string& resolvedError);
 
-// "sales.Orders, dbo.Orders": the objects as the user may type them.
+// "dbo.Orders, sales.Orders": the objects as the user may type them, sorted.
 std::string qualifiedNames(const Database& database, const std::vector<const CatalogObject*>& objects);
 
 // `text` quoted for a POSIX shell when it needs it ('Order Details').
