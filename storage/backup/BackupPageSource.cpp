@@ -231,7 +231,7 @@ void BackupPageSource::describeFiles() {
     if (readPage(PagePointer{1, kBootPageNumber}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok &&
         readU8(Bytes(page), header::kPageType) == kBootPage) {
         BootPage boot{Bytes(page)};
-        boot_ = BackupBootFacts{boot.version, boot.createVersion, boot.databaseName, boot.collationId};
+        boot_ = BackupBootFacts{boot.version, boot.createVersion, boot.databaseName, int32_t(boot.collationId)};
     }
 }
 
