@@ -34,6 +34,15 @@ struct Scripted {
     IndexDefinition index;
 };
 
+// Keys, foreign keys, checks and the defaults bound to a column: scripted
+// as ALTER TABLE statements of their table (a default made by CREATE
+// DEFAULT has no table and keeps its own text).
+bool isTableConstraint(const CatalogObject& object) {
+    const std::string& type = object.type;
+    return type == "PK" || type == "UQ" || type == "F " || type == "C " ||
+           (type == "D " && object.parentObjectId > 0);
+}
+
 int runDefinition(const Arguments& arguments) {
     if (arguments.positionals.size() != 2) {
         printError("usage: pagewright-cli definition FILE OBJECT (see: pagewright-cli definition --help)");
@@ -82,7 +91,7 @@ int runDefinition(const Arguments& arguments) {
     if (!chosen.object) {
         text = createIndexScript(database.schemaNameOf(*chosen.table), chosen.table->name, chosen.index) +
                "\r\nGO\r\n";
-    } else if (chosen.object->type == "U " || chosen.object->parentObjectId > 0) {
+    } else if (chosen.object->type == "U " || isTableConstraint(*chosen.object)) {
         ExportOptions exportOptions;
         TableScripts scripts(opened, input->context.options.collations, exportOptions);
         if (chosen.object->type == "U ") {

@@ -204,7 +204,10 @@ std::string wrongKindError(const Database& database, const std::string& typed, c
     const CatalogObject& other = *others.front();
     const ObjectKind kind = objectKindOf(other.type);
     const std::string name = typedFormOf({database.schemaNameOf(other), {}, other.name});
-    std::string text = "'" + typed + "' is a " + kind.name + ", not a " + what;
+    auto article = [](const std::string& noun) {
+        return std::string(noun.find_first_of("aeiou") == 0 ? "an " : "a ") + noun;
+    };
+    std::string text = "'" + typed + "' is " + article(kind.name) + ", not " + article(what);
     if (other.type == "V ") text += " (a view stores no rows of its own)";
     if (other.parentObjectId > 0)
         if (const CatalogObject* parent = database.objectById(other.parentObjectId))

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "cli/CatalogListing.h"
 #include "cli/DateFormat.h"
 #include "cli/ObjectLookup.h"
 #include "cli/OpenedInput.h"

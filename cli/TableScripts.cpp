@@ -82,6 +82,8 @@ std::string TableScripts::constraintScript(const CatalogObject& constraint) cons
             return foreignKeyScript(catalog.schemaNameOf(*parent), parent->name, *key) + kBatchEnd;
         return {};
     }
+    // A default or check whose table or column the plan does not know: the
+    // expression the catalog keeps.
     return database_.definitionText(constraint.objectId);
 }
 

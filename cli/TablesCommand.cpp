@@ -8,7 +8,6 @@
 
 #include "app/Json.h"
 #include "cli/CatalogListing.h"
-#include "cli/DisplayWidth.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
 
