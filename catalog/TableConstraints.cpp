@@ -57,6 +57,45 @@ std::vector<KeyConstraint> keyConstraintsOf(const Database& database, int32_t ta
     return keys;
 }
 
+std::vector<IndexDefinition> indexesOf(const Database& database, int32_t tableId) {
+    std::vector<const IndexRow*> rows;
+    for (const IndexRow& index : database.contents().indexes)
+        if (index.objectId == tableId && index.indexId > 0 && (index.status & kIndexStatusIsIndex) &&
+            !(index.status & (kIndexStatusPrimaryKey | kIndexStatusUniqueConstraint)) &&
+            (index.indexType == kIndexTypeClustered || index.indexType == kIndexTypeNonclustered))
+            rows.push_back(&index);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const IndexRow* a, const IndexRow* b) { return a->indexId < b->indexId; });
+    std::vector<IndexDefinition> indexes;
+    for (const IndexRow* row : rows) {
+        IndexDefinition index;
+        index.name = row->name;
+        index.unique = (row->status & kIndexStatusUnique) != 0;
+        index.clustered = row->indexType == kIndexTypeClustered;
+        std::vector<const IndexColumnRow*> keys, included;
+        for (const IndexColumnRow& column : database.contents().indexColumns) {
+            if (column.objectId != tableId || column.indexId != row->indexId) continue;
+            if (column.keyOrdinal > 0 && column.keyOrdinal != 255) keys.push_back(&column);
+            else if (column.status > 0 && (column.status & kIndexColumnIncluded)) included.push_back(&column);
+        }
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const IndexColumnRow* a, const IndexColumnRow* b) { return a->keyOrdinal < b->keyOrdinal; });
+        std::stable_sort(included.begin(), included.end(),
+                         [](const IndexColumnRow* a, const IndexColumnRow* b) { return a->columnId < b->columnId; });
+        for (const IndexColumnRow* key : keys) {
+            std::string name = columnName(database, tableId, key->columnId);
+            const bool descending = key->status > 0 && (key->status & kIndexColumnDescending) != 0;
+            if (!name.empty()) index.columns.push_back({name, descending});
+        }
+        for (const IndexColumnRow* column : included) {
+            std::string name = columnName(database, tableId, column->columnId);
+            if (!name.empty()) index.included.push_back(name);
+        }
+        if (!index.name.empty() && !index.columns.empty()) indexes.push_back(std::move(index));
+    }
+    return indexes;
+}
+
 const KeyConstraint* findKey(const std::vector<KeyConstraint>& keys, const std::string& name) {
     for (const KeyConstraint& key : keys)
         if (key.name == name) return &key;
@@ -161,6 +200,18 @@ std::string defaultConstraintScript(const std::string& schemaName, const std::st
                                     const DefaultConstraint& value) {
     return "ALTER TABLE " + qualifiedTable(schemaName, tableName) + " ADD CONSTRAINT " + bracketName(value.name) +
            " DEFAULT " + value.definition + " FOR " + bracketName(value.column);
+}
+
+std::string createIndexScript(const std::string& schemaName, const std::string& tableName,
+                              const IndexDefinition& index) {
+    std::string text = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") +
+                       (index.clustered ? "CLUSTERED" : "NONCLUSTERED") + " INDEX " + bracketName(index.name) +
+                       " ON " + qualifiedTable(schemaName, tableName) + " (";
+    for (size_t i = 0; i < index.columns.size(); ++i)
+        text += (i ? ", " : "") + bracketName(index.columns[i].name) + (index.columns[i].descending ? " DESC" : " ASC");
+    text += ")";
+    if (!index.included.empty()) text += " INCLUDE (" + bracketedList(index.included) + ")";
+    return text;
 }
 
 }  // namespace pw

@@ -46,10 +46,25 @@ struct ForeignKey {
     std::vector<std::string> referencedColumns;
 };
 
+// An index that is no key: CREATE [UNIQUE] CLUSTERED|NONCLUSTERED INDEX.
+struct IndexDefinition {
+    std::string name;
+    bool unique = false;
+    bool clustered = false;
+    std::vector<KeyColumn> columns;     // key columns in key order
+    std::vector<std::string> included;  // INCLUDE columns in column order
+};
+
 // Index status bits (sysidxstats) and index column status bits (sysiscols).
+constexpr int32_t kIndexStatusIsIndex = 0x01;  // an index; statistics rows lack it
+constexpr int32_t kIndexStatusUnique = 0x08;
 constexpr int32_t kIndexStatusPrimaryKey = 0x20;
 constexpr int32_t kIndexStatusUniqueConstraint = 0x40;
 constexpr int32_t kIndexColumnDescending = 0x04;
+constexpr int32_t kIndexColumnIncluded = 0x10;
+// sysidxstats index types with a CREATE INDEX script here.
+constexpr uint8_t kIndexTypeClustered = 1;
+constexpr uint8_t kIndexTypeNonclustered = 2;
 
 // Primary key first, then unique constraints, in index id order (2005 and
 // later catalogs; SQL Server 2000 catalogs give none).
@@ -60,6 +75,11 @@ std::vector<CheckConstraint> checkConstraintsOf(const Database& database, int32_
                                                 const std::vector<DefinitionRow>& definitions);
 std::vector<DefaultConstraint> defaultConstraintsOf(const Database& database, int32_t tableId,
                                                     const std::vector<DefinitionRow>& definitions);
+// The clustered and nonclustered indexes of a table that are neither its
+// primary key nor a unique constraint, in index id order, with the columns
+// whose names are known (2005 and later catalogs; SQL Server 2000 catalogs
+// give none). An index none of whose key columns is known is left out.
+std::vector<IndexDefinition> indexesOf(const Database& database, int32_t tableId);
 // Foreign keys whose names and columns are all known; the referenced
 // table's schema comes from its object row ("dbo" when the row is lost).
 std::vector<ForeignKey> foreignKeysOf(const Database& database, int32_t tableId);
@@ -82,6 +102,9 @@ std::string checkConstraintScript(const std::string& schemaName, const std::stri
 // "ALTER TABLE [dbo].[T] ADD CONSTRAINT [DF_T_a] DEFAULT ((1)) FOR [a]".
 std::string defaultConstraintScript(const std::string& schemaName, const std::string& tableName,
                                     const DefaultConstraint& value);
+// "CREATE UNIQUE NONCLUSTERED INDEX [IX_T] ON [dbo].[T] ([a] ASC, [b] DESC) INCLUDE ([c])".
+std::string createIndexScript(const std::string& schemaName, const std::string& tableName,
+                              const IndexDefinition& index);
 
 // The schema name of schema id `schemaId` ("dbo" for 1).
 std::string schemaNameOf(int32_t schemaId);

@@ -32,6 +32,12 @@ ObjectKind objectKindOf(const std::string& type) {
     return found == kKinds.end() ? ObjectKind{13, "other"} : found->second;
 }
 
+bool hasScript(const std::string& type) {
+    for (const char* scripted : {"U ", "V ", "P ", "FN", "IF", "TF", "TR", "D ", "C ", "PK", "UQ", "F ", "R "})
+        if (type == scripted) return true;
+    return false;
+}
+
 std::string typeCode(const std::string& type) {
     std::string code = type;
     while (!code.empty() && code.back() == ' ') code.pop_back();

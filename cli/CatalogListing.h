@@ -23,13 +23,19 @@ struct ObjectKind {
 };
 ObjectKind objectKindOf(const std::string& type);
 
+// Whether `definition` prints a script for objects of `type`: tables,
+// views, procedures, functions, triggers, defaults, rules, keys and
+// constraints (CLR modules and system objects have none).
+bool hasScript(const std::string& type);
+
 // An object type code as printed: without the catalog's padding ("U", "PK").
 std::string typeCode(const std::string& type);
 
 // "Orders" for a table of dbo, "sales.Orders" for the others.
 std::string listedName(const Database& database, const CatalogObject& object);
 
-// Tab characters and line breaks replaced by blanks, for TSV cells.
+// Tab characters and line breaks replaced by blanks, for TSV cells and
+// text columns.
 std::string tsvCell(const std::string& text);
 
 }  // namespace pw::cli

@@ -1,7 +1,10 @@
 #pragma once
 // The subcommands of pagewright-cli. Each verb lives in its own file and
-// registers itself with a static CommandRegistration.
+// registers itself with a static CommandRegistration. A verb's options are
+// a table (name, short name, value, one sentence of help): the parser, the
+// verb's --help and the man page are all made from it.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,8 +19,15 @@ constexpr int kExitUnreadable = 1;  // the input cannot be read, or the output c
 constexpr int kExitUsage = 2;       // a usage error, or an object the file does not hold
 constexpr int kExitDamage = 3;      // the work completed, but met damage (the damage tally is not empty)
 
+// The exit code table, as --help, the README and the man page give it.
+struct ExitCodeHelp {
+    int code;
+    const char* text;
+};
+const std::vector<ExitCodeHelp>& exitCodeHelp();
+
 // Parsed command line of one verb: positionals, "--name value" options and
-// "--flag" switches (a switch is an option listed in `flags`).
+// "--flag" switches (a switch is an option without a value).
 struct Arguments {
     std::vector<std::string> positionals;
     std::map<std::string, std::string> options;
@@ -27,18 +37,33 @@ struct Arguments {
     std::string value(const std::string& name, const std::string& fallback = {}) const;
 };
 
-// --code-page N: the code page forced on every non-Unicode value. False
-// (after printing why) when N is no supported code page.
-bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage);
+// One option of a verb.
+struct OptionHelp {
+    std::string name;       // the long name without "--" ("format")
+    char shortName = 0;     // 'q' for -q; 0 when there is none
+    std::string valueName;  // "tsv|csv|json", "N"; empty for a switch
+    std::string text;       // what it does, in a sentence or two
+};
 
 struct Command {
     std::string name;
-    std::string synopsis;     // "info FILE [--format text|json]"
+    std::string arguments;    // "FILE TABLE"
     std::string description;  // one line
-    std::vector<std::string> valueOptions;  // options that take a value ("format")
-    std::vector<std::string> switchOptions; // options without a value ("deleted")
+    std::vector<OptionHelp> options;
+    std::string details;      // paragraphs for --help and the man page; may be empty
     std::function<int(const Arguments&)> run;
+
+    // "rows FILE TABLE [OPTIONS]".
+    std::string synopsis() const;
+    const OptionHelp* option(const std::string& name) const;
 };
+
+// The options every verb that opens a database takes: -q, -v, --progress.
+std::vector<OptionHelp> messageOptions();
+// How the rows are read: --mode, --deleted, --deleted-scan, --code-page.
+std::vector<OptionHelp> readOptions();
+// Concatenation of option tables.
+std::vector<OptionHelp> withOptions(std::vector<OptionHelp> first, const std::vector<OptionHelp>& more);
 
 std::map<std::string, Command>& commandRegistry();
 
@@ -47,10 +72,22 @@ struct CommandRegistration {
 };
 
 // Parses argv[first..] for `command`; on a usage error prints it to stderr
-// and returns false.
+// and returns false. "--" ends the options: what follows is positional.
 bool parseArguments(const Command& command, int argc, char** argv, int first, Arguments& out);
+
+// The help of one verb: usage, description, details, every option, exit codes.
+std::string commandHelp(const Command& command);
+// Words of `text` wrapped at `width` columns, each line indented by `indent`.
+std::string wrapText(const std::string& text, size_t indent, size_t width);
 
 // Prints "pagewright-cli: message" to stderr.
 void printError(const std::string& message);
+
+// --code-page N: the code page forced on every non-Unicode value. False
+// (after printing why) when N is no supported code page.
+bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage);
+
+// "standard" or "advanced" from --mode; false (after printing why) otherwise.
+bool advancedModeOption(const Arguments& arguments, bool& advanced);
 
 }  // namespace pw::cli

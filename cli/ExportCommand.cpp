@@ -1,32 +1,67 @@
 // export FILE --to sql|csv|sqlite --out PATH: saves what was recovered.
 
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
 
-#include "cli/Command.h"
+#include "cli/DisplayWidth.h"
 #include "cli/ObjectLookup.h"
 #include "cli/OpenedInput.h"
+#include "cli/Output.h"
 #include "export/Exporter.h"
 
 namespace pw::cli {
 namespace {
 
-std::vector<std::string> splitList(const std::string& text) {
+constexpr const char* kDetails =
+    "--out names a file for the targets that write one (sql, sqlite) and a folder for those that write several "
+    "(csv: one file per table, named after it; sql with --script-per-table: one script per table and one for the "
+    "foreign keys and modules). A folder is made when missing. An existing file is never replaced without --force.\n"
+    "The SQL script holds CREATE SCHEMA for schemas other than dbo, CREATE TABLE with keys, defaults and checks, "
+    "INSERT batches of up to 1000 rows, then foreign keys and the definitions of views, procedures, functions and "
+    "triggers, separated by GO. csv is RFC 4180 (the dialect of rows --format csv). sqlite keeps decimal and money "
+    "as text with every digit.\n"
+    "The summary on stdout names, per table, the rows written, the values that could not be decoded (written as "
+    "NULL), the damage its read met and where it went, or why it was left out.";
+
+// "Orders, [Order Details]" -> "Orders", "[Order Details]": items
+// separated by commas outside brackets and quotes, blanks around them
+// dropped.
+std::vector<std::string> splitTableList(const std::string& text) {
     std::vector<std::string> items;
-    std::stringstream stream(text);
     std::string item;
-    while (std::getline(stream, item, ','))
-        if (!item.empty()) items.push_back(item);
+    char closing = 0;
+    auto finish = [&] {
+        const size_t first = item.find_first_not_of(" \t");
+        if (first != std::string::npos) items.push_back(item.substr(first, item.find_last_not_of(" \t") - first + 1));
+        item.clear();
+    };
+    for (char c : text) {
+        if (closing) {
+            if (c == closing) closing = 0;
+        } else if (c == '[') {
+            closing = ']';
+        } else if (c == '"') {
+            closing = '"';
+        } else if (c == ',') {
+            finish();
+            continue;
+        }
+        item.push_back(c);
+    }
+    finish();
     return items;
 }
 
+std::string refusal(const std::string& path) { return path + " exists; not overwritten (--force replaces it)"; }
+
 int runExport(const Arguments& arguments) {
     if (arguments.positionals.size() != 1 || !arguments.has("to") || !arguments.has("out")) {
-        printError("usage: export FILE --to sql|csv|sqlite --out PATH [options]");
+        printError("usage: pagewright-cli export FILE --to sql|csv|sqlite --out PATH [OPTIONS] (see: pagewright-cli "
+                   "export --help)");
         return kExitUsage;
     }
     ExportOptions options;
-    std::string target = arguments.value("to");
+    const std::string target = arguments.value("to");
     if (target == "sql") options.target = ExportTarget::SqlScript;
     else if (target == "csv") options.target = ExportTarget::Csv;
     else if (target == "sqlite") options.target = ExportTarget::Sqlite;
@@ -34,12 +69,6 @@ int runExport(const Arguments& arguments) {
         printError("unknown target '" + target + "' (sql, csv or sqlite)");
         return kExitUsage;
     }
-    std::string mode = arguments.value("mode", "standard");
-    if (mode != "standard" && mode != "advanced") {
-        printError("unknown mode '" + mode + "' (standard or advanced)");
-        return kExitUsage;
-    }
-    options.outputPath = arguments.value("out");
     options.schemaOnly = arguments.has("schema-only");
     options.compatibleInserts = arguments.has("compatible");
     options.scriptPerTable = arguments.has("script-per-table");
@@ -47,74 +76,126 @@ int runExport(const Arguments& arguments) {
     options.keepMaxLength = !arguments.has("no-max");
     options.overwrite = arguments.has("force");
     options.sourcePath = arguments.positionals[0];
+    if (options.target != ExportTarget::SqlScript &&
+        (options.compatibleInserts || options.scriptPerTable || options.saveCollation || arguments.has("no-max"))) {
+        printError("--compatible, --script-per-table, --collation and --no-max apply to --to sql");
+        return kExitUsage;
+    }
+
+    // Where the output goes: one file, or a folder of files.
+    const std::string out = arguments.value("out");
+    const bool oneFile = options.target == ExportTarget::Sqlite ||
+                         (options.target == ExportTarget::SqlScript && !options.scriptPerTable);
+    std::error_code ec;
+    if (oneFile) {
+        if (std::filesystem::is_directory(out, ec)) {
+            printError("--out " + out + " is a folder; --to " + target + " writes one file: name the file" +
+                       (options.target == ExportTarget::SqlScript ? " (or add --script-per-table for a folder)" : ""));
+            return kExitUsage;
+        }
+        if (!options.overwrite && std::filesystem::exists(out, ec)) {
+            printError(refusal(out));
+            return kExitUnreadable;
+        }
+        if (options.target == ExportTarget::SqlScript) options.scriptFile = out;
+        options.outputPath = options.target == ExportTarget::Sqlite
+                                 ? out
+                                 : std::filesystem::path(out).parent_path().string();
+    } else {
+        if (std::filesystem::exists(out, ec) && !std::filesystem::is_directory(out, ec)) {
+            printError("--out " + out + " is a file; --to " + target +
+                       (options.scriptPerTable ? " --script-per-table" : "") + " writes a folder of files");
+            return kExitUsage;
+        }
+        options.outputPath = out;
+    }
 
     InputOptions inputOptions;
-    if (!codePageOption(arguments, inputOptions.codePage)) return kExitUsage;
-    inputOptions.advanced = mode == "advanced";
-    inputOptions.showAdvancedDeleted = arguments.has("deleted-scan");
-    inputOptions.showDeleted = arguments.has("deleted") || inputOptions.showAdvancedDeleted;
+    if (!inputOptionsOf(arguments, inputOptions)) return kExitUsage;
     auto input = openInput(arguments.positionals[0], inputOptions);
     if (!input) return kExitUnreadable;
     const OpenedDatabase& database = *input->database;
-    for (const std::string& name : splitList(arguments.value("tables"))) {
-        ResolvedObject resolved = resolveObject(database.catalog(), name, [](const CatalogObject& object) {
-            return object.type == "U ";
-        }, "user table");
+    for (const std::string& name : splitTableList(arguments.value("tables"))) {
+        auto isUserTable = [](const CatalogObject& object) { return object.type == "U "; };
+        ResolvedObject resolved = resolveObject(database.catalog(), name, isUserTable, "user table");
         if (!resolved.object) {
-            printError(resolved.error);
+            printError(wrongKindError(database.catalog(), name, arguments.positionals[0], "user table",
+                                      resolved.error + " in " + arguments.positionals[0]));
             return kExitUsage;
         }
         options.tableIds.push_back(resolved.object->objectId);
     }
+    if (arguments.has("tables") && options.tableIds.empty()) {
+        printError("--tables names no table");
+        return kExitUsage;
+    }
     options.databaseName = scriptBaseName(database.file().databaseName);
 
-    struct ProgressSink : TerminalSink {
-        void addLogLine(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    } sink;
-    input->context.sink = &sink;
     ExportSummary summary = exportDatabase(database, input->context, options);
-    sink.finishLine();
-    input->context.sink = &input->sink;
+    input->sink.finishLine();
     if (!summary.ok) {
-        printError(summary.error);
+        printError(summary.existingOutput.empty() ? summary.error : refusal(summary.existingOutput));
         return kExitUnreadable;
     }
     uint64_t rows = 0, undecodable = 0;
     size_t written = 0, skipped = 0;
-    std::printf("%-40s %12s %12s %8s  %s\n", "table", "rows", "undecodable", "damage", "written to");
+    size_t nameWidth = 5;
+    for (const TableExportSummary& table : summary.tables) nameWidth = std::max(nameWidth, displayWidth(table.table));
+    auto line = [&](const std::string& table, const std::string& rowCount, const std::string& values,
+                    const std::string& damage, const std::string& where) {
+        writeOut(padRight(table, nameWidth) + " " + padLeft(rowCount, 12) + " " + padLeft(values, 12) + " " +
+                 padLeft(damage, 8) + "  " + where + "\n");
+    };
+    line("table", "rows", "undecodable", "damage", "written to");
     for (const TableExportSummary& table : summary.tables) {
         if (table.skipped) {
             ++skipped;
-            std::printf("%-40s %12s %12s %8llu  skipped: %s\n", table.table.c_str(), "-", "-",
-                        (unsigned long long)table.damage.total(), table.note.c_str());
+            line(table.table, "-", "-", std::to_string(table.damage.total()), "skipped: " + table.note);
             continue;
         }
         ++written;
-        std::printf("%-40s %12llu %12llu %8llu  %s\n", table.table.c_str(), (unsigned long long)table.rows,
-                    (unsigned long long)table.undecodableValues, (unsigned long long)table.damage.total(),
-                    table.path.c_str());
-        if (!table.note.empty()) std::printf("%-40s note: %s\n", "", table.note.c_str());
-        if (!table.damage.empty()) std::printf("%-40s damage: %s\n", "", table.damage.summary().c_str());
+        line(table.table, std::to_string(table.rows), std::to_string(table.undecodableValues),
+             std::to_string(table.damage.total()), table.path);
+        if (!table.note.empty()) writeOut(padRight("", nameWidth) + " note: " + table.note + "\n");
+        if (!table.damage.empty()) writeOut(padRight("", nameWidth) + " damage: " + table.damage.summary() + "\n");
         rows += table.rows;
         undecodable += table.undecodableValues;
     }
-    std::printf("%zu tables, %llu rows written, %llu values could not be decoded (written as NULL)%s%s\n", written,
-                (unsigned long long)rows, (unsigned long long)undecodable,
-                skipped ? ("; " + std::to_string(skipped) + " tables skipped").c_str() : "",
-                summary.stopped ? "; stopped early" : "");
+    writeOut(std::to_string(written) + " tables, " + std::to_string(rows) + " rows written, " +
+             std::to_string(undecodable) + " values could not be decoded (written as NULL)" +
+             (skipped ? "; " + std::to_string(skipped) + " tables skipped" : "") +
+             (summary.stopped ? "; stopped early" : "") + "\n");
     return finishCommand(*input);
 }
 
 CommandRegistration registration(
-    {"export",
-     "export FILE --to sql|csv|sqlite --out PATH [--tables T1,T2] [--schema-only] [--mode standard|advanced] "
-     "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max] "
-     "[--code-page N]",
-     "saves the recovered tables as SQL Server scripts, CSV files or a SQLite database (tables: name or "
-     "schema.name)",
-     {"to", "out", "tables", "mode", "code-page"},
-     {"schema-only", "deleted", "deleted-scan", "force", "compatible", "script-per-table", "collation", "no-max"},
-     runExport});
+    {"export", "FILE --to sql|csv|sqlite --out PATH",
+     "Saves the recovered tables as a SQL Server script, CSV files or a SQLite database.",
+     withOptions(
+         {
+             {"to", 0, "sql|csv|sqlite", "The target: a T-SQL script, one CSV file per table, or a SQLite database."},
+             {"out", 0, "PATH",
+              "The file to write (sql, sqlite), or the folder to write into (csv; sql with --script-per-table)."},
+             {"tables", 0, "LIST",
+              "Saves only these tables: names separated by commas (blanks around them ignored), each typed as for "
+              "rows (name, schema.name, [bracketed], \"quoted\")."},
+             {"schema-only", 0, "",
+              "Writes the tables without their rows (csv: the header lines alone)."},
+             {"force", 0, "", "Replaces output files that exist (without it, an existing file stops the export)."},
+             {"script-per-table", 0, "",
+              "sql: writes one script per table into the folder --out names, and one for the foreign keys and "
+              "modules."},
+             {"compatible", 0, "",
+              "sql: one INSERT statement per row instead of batches of up to 1000 rows, for servers older than "
+              "2008."},
+             {"collation", 0, "",
+              "sql: adds COLLATE to the character columns whose collation differs from the database's."},
+             {"no-max", 0, "",
+              "sql: declares varchar(max), nvarchar(max) and varbinary(max) columns as varchar(8000), "
+              "nvarchar(4000) and varbinary(8000), for servers older than 2005 (longer values will not fit)."},
+         },
+         withOptions(readOptions(), messageOptions())),
+     kDetails, runExport});
 
 }  // namespace
 }  // namespace pw::cli

@@ -6,6 +6,7 @@
 
 #include "app/Json.h"
 #include "cli/CatalogListing.h"
+#include "cli/DisplayWidth.h"
 #include "cli/OpenedInput.h"
 
 namespace pw::cli {
@@ -24,12 +25,14 @@ uint64_t mappedPagesOf(const DatabaseFile& file, int16_t fileNumber) {
 
 int runFiles(const Arguments& arguments) {
     if (arguments.positionals.size() != 1) {
-        printError("usage: files FILE [--format text|tsv|json]");
+        printError("usage: pagewright-cli files FILE [OPTIONS] (see: pagewright-cli files --help)");
         return kExitUsage;
     }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    auto input = openInput(arguments.positionals[0]);
+    InputOptions options;
+    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const std::vector<DataFileRow>& dataFiles = input->database->catalog().contents().dataFiles;
     const DatabaseFile& file = input->database->file();
@@ -99,7 +102,7 @@ int runFiles(const Arguments& arguments) {
                 (unsigned long long)file.pageOrigin);
     std::printf("\nData files listed in the catalog: %zu\n", dataFiles.size());
     for (const DataFileRow& row : dataFiles) {
-        std::printf("  %3d  %-20s %s%s\n", row.fileId, row.logicalName.c_str(),
+        std::printf("  %3d  %s %s%s\n", row.fileId, padRight(tsvCell(row.logicalName), 20).c_str(),
                     row.recordedName.empty() ? row.physicalName.c_str() : row.recordedName.c_str(),
                     (row.status & kDataFileIsLog) ? "  (log)" : "");
         if (row.fileId <= 1) continue;
@@ -117,9 +120,12 @@ int runFiles(const Arguments& arguments) {
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"files", "files FILE [--format text|tsv|json]",
-                                  "data files listed in the catalog and secondary files found beside the file",
-                                  {"format"}, {}, runFiles});
+CommandRegistration registration(
+    {"files", "FILE",
+     "Lists the data files the catalog names and the secondary files found beside the primary file, with their "
+     "page counts and page origins.",
+     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, messageOptions()), "",
+     runFiles});
 
 }  // namespace
 }  // namespace pw::cli

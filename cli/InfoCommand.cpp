@@ -5,6 +5,7 @@
 #include "app/Json.h"
 #include "cli/Command.h"
 #include "cli/OpenedInput.h"
+#include "cli/Output.h"
 
 #include "app/Collations.h"
 
@@ -19,7 +20,7 @@ std::string trimmed(const std::string& text) {
 
 int runInfo(const Arguments& arguments) {
     if (arguments.positionals.size() != 1) {
-        printError("usage: info FILE [--format text|json]");
+        printError("usage: pagewright-cli info FILE [OPTIONS] (see: pagewright-cli info --help)");
         return kExitUsage;
     }
     std::string format = arguments.value("format", "text");
@@ -27,7 +28,9 @@ int runInfo(const Arguments& arguments) {
         printError("unknown format '" + format + "' (text or json)");
         return kExitUsage;
     }
-    auto input = openInput(arguments.positionals[0]);
+    InputOptions options;
+    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const DatabaseFile& file = input->database->file();
     uint16_t version = file.bootPage ? file.bootPage->version : 0;
@@ -80,9 +83,15 @@ int runInfo(const Arguments& arguments) {
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"info", "info FILE [--format text|json]",
-                                  "size, pages, version, name, collation and page counts of a data file",
-                                  {"format"}, {}, runInfo});
+CommandRegistration registration(
+    {"info", "FILE",
+     "Shows the size, pages, page origin, version, database name, collation and page counts by type of a data "
+     "file or backup.",
+     withOptions({{"format", 0, "text|json",
+                   "The output format (text by default); json holds numbers as numbers and the version text without "
+                   "padding."}},
+                 messageOptions()),
+     "", runInfo});
 
 }  // namespace
 }  // namespace pw::cli

@@ -3,33 +3,80 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "cli/Command.h"
+#include "cli/Output.h"
 
 namespace pw::cli {
 
-TerminalSink::TerminalSink() : terminal_(isatty(2) == 1) {}
+TerminalSink::TerminalSink(MessageOptions options)
+    : options_(options),
+      terminal_(isatty(2) == 1),
+      showProgress_(options.verbosity != Verbosity::Quiet && (terminal_ || options.progress)) {}
 
-void TerminalSink::setProgressRange(uint32_t, uint32_t upper) { upper_ = upper; }
-
-void TerminalSink::setProgressPos(uint32_t position) {
-    if (!terminal_ || upper_ == 0) return;
-    unsigned percent = unsigned(uint64_t(position) * 100 / upper_);
-    std::fprintf(stderr, "\r%-50.50s %3u%%", status_.c_str(), percent > 100 ? 100 : percent);
-    std::fflush(stderr);
-    lineOpen_ = true;
+void TerminalSink::setProgressRange(uint32_t, uint32_t upper) {
+    upper_ = upper;
+    lastTenth_ = -1;
 }
 
-void TerminalSink::setStatusText(const std::string& text) { status_ = text; }
+void TerminalSink::setProgressPos(uint32_t position) {
+    if (!showProgress_ || upper_ == 0) return;
+    unsigned percent = unsigned(uint64_t(position) * 100 / upper_);
+    if (percent > 100) percent = 100;
+    if (terminal_) {
+        std::fprintf(stderr, "\r%-50.50s %3u%%", status_.c_str(), percent);
+        std::fflush(stderr);
+        lineOpen_ = true;
+        return;
+    }
+    // Not a terminal: a line each time another tenth is reached.
+    const int tenth = int(percent / 10);
+    if (tenth == lastTenth_) return;
+    lastTenth_ = tenth;
+    std::fprintf(stderr, "%s %u%%\n", status_.c_str(), percent);
+}
+
+void TerminalSink::setStatusText(const std::string& text) {
+    if (text != status_) lastTenth_ = -1;
+    status_ = text;
+}
 
 void TerminalSink::recoveryError(const std::string& text) { lastError = text; }
+
+void TerminalSink::addLogLine(const std::string& text) {
+    if (options_.verbosity != Verbosity::Verbose) return;
+    finishLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 void TerminalSink::finishLine() {
     if (lineOpen_) std::fprintf(stderr, "\r%70s\r", "");
     lineOpen_ = false;
 }
 
+bool messageOptionsOf(const Arguments& arguments, MessageOptions& options) {
+    options = {};
+    if (arguments.has("quiet") && arguments.has("verbose")) {
+        printError("-q (--quiet) and -v (--verbose) exclude each other");
+        return false;
+    }
+    if (arguments.has("quiet")) options.verbosity = Verbosity::Quiet;
+    if (arguments.has("verbose")) options.verbosity = Verbosity::Verbose;
+    options.progress = arguments.has("progress");
+    return true;
+}
+
+bool inputOptionsOf(const Arguments& arguments, InputOptions& options) {
+    options = {};
+    if (!messageOptionsOf(arguments, options.messages)) return false;
+    if (!advancedModeOption(arguments, options.advanced)) return false;
+    if (!codePageOption(arguments, options.codePage)) return false;
+    options.showAdvancedDeleted = arguments.has("deleted-scan");
+    // The page-body scan only runs together with ghost records.
+    options.showDeleted = arguments.has("deleted") || options.showAdvancedDeleted;
+    return true;
+}
+
 std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptions& options) {
-    auto input = std::make_unique<OpenedInput>();
+    auto input = std::make_unique<OpenedInput>(options.messages);
     input->context.sink = &input->sink;
     input->context.options.mdfPath = path;
     input->context.options.recoveryMode = int32_t(options.advanced ? RecoveryMode::Advanced : RecoveryMode::Standard);
@@ -47,32 +94,30 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
     return input;
 }
 
-bool outputHealthy() { return std::ferror(stdout) == 0; }
-
 int finishCommand(const OpenedInput& input) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        printError("writing the output failed");
-        return kExitUnreadable;
-    }
+    if (!finishOutput()) return kExitUnreadable;
     const DamageTally& damage = input.database->damage();
-    if (!damage.empty()) {
-        printError("completed with damage: " + damage.summary());
-        // The first entries, with where they were met.
-        constexpr size_t kEntriesShown = 10;
-        const std::vector<DamageEntry> entries = damage.entries();
-        for (size_t i = 0; i < entries.size() && i < kEntriesShown; ++i) {
-            const DamageEntry& entry = entries[i];
-            std::string where;
-            if (entry.page.pageNumber != 0)
-                where = "page " + std::to_string(entry.page.fileNumber) + ":" + std::to_string(entry.page.pageNumber) +
-                        (entry.slot >= 0 ? " slot " + std::to_string(entry.slot) : "") + ": ";
-            std::fprintf(stderr, "  %s: %s%s\n", std::string(damageKindKey(entry.kind)).c_str(), where.c_str(),
-                         entry.detail.c_str());
-        }
-        if (damage.total() > kEntriesShown) std::fprintf(stderr, "  …\n");
-        return kExitDamage;
+    if (damage.empty()) return kExitOk;
+    printError("completed with damage: " + damage.summary());
+    if (input.messages.verbosity == Verbosity::Quiet) return kExitDamage;
+    // The entries, with where they were met: the first ones unless -v.
+    constexpr size_t kEntriesShown = 10;
+    const std::vector<DamageEntry> entries = damage.entries();
+    const size_t shown = input.messages.verbosity == Verbosity::Verbose ? entries.size() : kEntriesShown;
+    for (size_t i = 0; i < entries.size() && i < shown; ++i) {
+        const DamageEntry& entry = entries[i];
+        std::string where;
+        if (entry.page.pageNumber != 0)
+            where = "page " + std::to_string(entry.page.fileNumber) + ":" + std::to_string(entry.page.pageNumber) +
+                    (entry.slot >= 0 ? " slot " + std::to_string(entry.slot) : "") + ": ";
+        std::fprintf(stderr, "  %s: %s%s\n", std::string(damageKindKey(entry.kind)).c_str(), where.c_str(),
+                     entry.detail.c_str());
     }
-    return kExitOk;
+    if (entries.size() > shown)
+        std::fprintf(stderr, "  … (-v names every entry)\n");
+    else if (damage.total() > entries.size())
+        std::fprintf(stderr, "  … (only the first %zu entries are kept)\n", entries.size());
+    return kExitDamage;
 }
 
 }  // namespace pw::cli

@@ -1,33 +1,49 @@
 #pragma once
 // What a verb opens: the run context (collations loaded from beside the
-// executable), a terminal progress sink, and the database. And the end of
-// every verb: its output flushed and checked, and the exit code that the
-// damage met decides.
+// executable), the sink of the engine's messages on stderr, and the
+// database. And the end of every verb: its output flushed and checked, and
+// the exit code that the damage met decides.
 
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/RunContext.h"
+#include "cli/Command.h"
 #include "values/OpenedDatabase.h"
 
 namespace pw::cli {
 
-// Progress on stderr when stderr is a terminal; errors are remembered.
+enum class Verbosity { Quiet, Normal, Verbose };
+
+// What reaches stderr besides errors (-q, -v, --progress).
+struct MessageOptions {
+    Verbosity verbosity = Verbosity::Normal;
+    bool progress = false;  // --progress: also when stderr is not a terminal
+};
+
+// The engine's messages on stderr: the progress line (on a terminal, or
+// with --progress; never with -q) and, with -v, the recovery log's lines.
+// The reason of a failed open is kept.
 class TerminalSink : public MessageSink {
 public:
-    TerminalSink();
+    explicit TerminalSink(MessageOptions options = {});
     void setProgressRange(uint32_t lower, uint32_t upper) override;
     void setProgressPos(uint32_t position) override;
     void setStatusText(const std::string& text) override;
     void recoveryError(const std::string& text) override;
+    void addLogLine(const std::string& text) override;
+    // Clears an open progress line (before other text goes to stderr).
     void finishLine();
 
     std::string lastError;
 
 private:
+    MessageOptions options_;
     bool terminal_ = false;
+    bool showProgress_ = false;
     uint32_t upper_ = 0;
+    int lastTenth_ = -1;  // progress without a terminal: one line per tenth
     std::string status_;
     bool lineOpen_ = false;
 };
@@ -37,11 +53,20 @@ struct InputOptions {
     bool showDeleted = false;          // ghost records too
     bool showAdvancedDeleted = false;  // and records carved from the page bodies
     std::optional<int32_t> codePage;   // forced on every non-Unicode value
+    MessageOptions messages;
 };
 
+// -q, -v and --progress; false (after printing why) when -q and -v meet.
+bool messageOptionsOf(const Arguments& arguments, MessageOptions& options);
+// The message options, and --mode, --deleted, --deleted-scan and
+// --code-page where the verb has them; false after printing why.
+bool inputOptionsOf(const Arguments& arguments, InputOptions& options);
+
 struct OpenedInput {
+    explicit OpenedInput(MessageOptions messages) : sink(messages), messages(messages) {}
     RunContext context;
     TerminalSink sink;
+    MessageOptions messages;
     std::unique_ptr<OpenedDatabase> database;
 };
 
@@ -49,13 +74,10 @@ struct OpenedInput {
 // stderr and returns null.
 std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptions& options = {});
 
-// Whether standard output still takes what is written (false once a write
-// failed, as on a full disk).
-bool outputHealthy();
-
 // The exit code of a verb whose work is done: flushes standard output
 // (kExitUnreadable when a write failed), then kExitDamage (with the damage
-// named on stderr) when the database's tally is not empty, else kExitOk.
+// named on stderr: one summary line with -q, the first entries by default,
+// every entry with -v) when the database's tally is not empty, else kExitOk.
 int finishCommand(const OpenedInput& input);
 
 }  // namespace pw::cli

@@ -115,7 +115,7 @@ void printRecord(Bytes bytes) {
 int runPage(const Arguments& arguments) {
     PagePointer address;
     if (arguments.positionals.size() != 2 || !parseAddress(arguments.positionals[1], address)) {
-        printError("usage: page FILE FILENO:PAGENO [--format text|json] [--deleted]");
+        printError("usage: pagewright-cli page FILE FILENO:PAGENO [OPTIONS] (see: pagewright-cli page --help)");
         return kExitUsage;
     }
     std::string format = arguments.value("format", "text");
@@ -123,7 +123,9 @@ int runPage(const Arguments& arguments) {
         printError("unknown format '" + format + "' (text or json)");
         return kExitUsage;
     }
-    auto input = openInput(arguments.positionals[0]);
+    InputOptions options;
+    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     PageBuffer buffer;
     const PageRead read = input->database->store().read(address, buffer, true);
@@ -227,10 +229,19 @@ int runPage(const Arguments& arguments) {
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"page", "page FILE FILENO:PAGENO [--format text|json] [--deleted]",
-                                  "header fields and record parts of one page, like a page dump (--deleted: also "
-                                  "the records found outside the slot array)",
-                                  {"format"}, {"deleted"}, runPage});
+CommandRegistration registration(
+    {"page", "FILE FILENO:PAGENO",
+     "Dumps one page: its header fields and each slot's record parts (status bits, fixed part, null bitmap, "
+     "variable columns).",
+     withOptions(
+         {
+             {"format", 0, "text|json", "The output format (text by default)."},
+             {"deleted", 0, "",
+              "Also dumps the records found in the page's free space, outside the slot array (deleted or moved "
+              "records)."},
+         },
+         messageOptions()),
+     "FILENO:PAGENO names the page as the server does: 1:9 is page 9 of the primary file.", runPage});
 
 }  // namespace
 }  // namespace pw::cli

@@ -1,25 +1,38 @@
-// rows FILE TABLE: every row of a table, streamed as TSV, CSV or JSON.
+// rows FILE TABLE: every row of a table, streamed as tsv, csv, json, jsonl
+// or INSERT statements.
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <string>
 
-#include "app/Json.h"
-#include "cli/Command.h"
+#include "cli/DateFormat.h"
 #include "cli/ObjectLookup.h"
 #include "cli/OpenedInput.h"
-#include "export/RowText.h"
+#include "cli/Output.h"
+#include "cli/RowPrinter.h"
 
 namespace pw::cli {
 namespace {
 
-constexpr const char* kSynopsis =
-    "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json] "
-    "[--provenance] [--code-page N]";
+constexpr const char* kDetails =
+    "TABLE is typed as name or schema.name; each part may be bare, in brackets ([Order Details]) or in double "
+    "quotes; letter case matters only when two tables differ in nothing else. A view stores no rows: its name gives "
+    "an error that points to its definition.\n"
+    "Formats: tsv (the default: TAB between values, LF line ends, NULL as \\N; TAB, LF, CR and backslash in a value "
+    "written \\t \\n \\r \\\\); csv (RFC 4180, the CSV export's dialect: commas, CR LF line ends, a field quoted "
+    "when it is empty or holds a comma, quote or line break, NULL as an empty unquoted field); json (an array of "
+    "objects, one per row and line, like sqlite3 -json); jsonl (one object per line); insert (one INSERT "
+    "statement per row with the SQL export's literals).\n"
+    "In json and jsonl every row is an object keyed by column name: NULL is null, bit is true/false, integers "
+    "within +-2^53 and float/real values are numbers, larger integers, decimal and money values are strings holding "
+    "every digit (\"14.0000\"), dates and times ISO 8601 strings, binary \"0x...\" strings, text as text.";
 
-bool parseFormat(const std::string& text, RowTextFormat& format) {
-    if (text == "tsv") format = RowTextFormat::Tsv;
-    else if (text == "csv") format = RowTextFormat::Csv;
-    else if (text == "json") format = RowTextFormat::Json;
+bool parseFormat(const std::string& text, RowFormat& format) {
+    if (text == "tsv") format = RowFormat::Tsv;
+    else if (text == "csv") format = RowFormat::Csv;
+    else if (text == "json") format = RowFormat::Json;
+    else if (text == "jsonl") format = RowFormat::JsonLines;
+    else if (text == "insert") format = RowFormat::Insert;
     else return false;
     return true;
 }
@@ -36,95 +49,153 @@ bool parseLimit(const std::string& text, uint64_t& limit) {
     return true;
 }
 
-void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
 bool hasRowsOfItsOwn(const CatalogObject& object) {
     return object.type == "U " || object.type == "S " || object.type == "IT";
 }
 
+// The printer options from the command line; false after printing why.
+bool printerOptionsOf(const Arguments& arguments, RowPrinterOptions& options) {
+    const std::string formatName = arguments.value("format", "tsv");
+    if (!parseFormat(formatName, options.format)) {
+        printError("unknown format '" + formatName + "' (tsv, csv, json, jsonl or insert)");
+        return false;
+    }
+    const bool text = options.format == RowFormat::Tsv || options.format == RowFormat::Csv;
+    const bool json = options.format == RowFormat::Json || options.format == RowFormat::JsonLines;
+    auto onlyFor = [&](const char* option, bool allowed, const char* formats) {
+        if (!arguments.has(option) || allowed) return true;
+        printError(std::string("--") + option + " applies to --format " + formats + ", not " + formatName);
+        return false;
+    };
+    if (!onlyFor("no-header", text, "tsv or csv") || !onlyFor("null", text, "tsv or csv") ||
+        !onlyFor("delimiter", options.format == RowFormat::Csv, "csv") ||
+        !onlyFor("date-format", options.format != RowFormat::Insert, "tsv, csv, json or jsonl") ||
+        !onlyFor("binary", options.format != RowFormat::Insert, "tsv, csv, json or jsonl") ||
+        !onlyFor("provenance", options.format != RowFormat::Insert, "tsv, csv, json or jsonl"))
+        return false;
+    options.header = !arguments.has("no-header");
+    options.provenance = arguments.has("provenance");
+    if (arguments.has("null")) options.nullText = arguments.value("null");
+    if (arguments.has("delimiter")) {
+        const std::string delimiter = arguments.value("delimiter");
+        if (delimiter == "\\t" || delimiter == "tab") options.delimiter = '\t';
+        else if (delimiter.size() == 1 && delimiter[0] != '"' && delimiter[0] != '\r' && delimiter[0] != '\n')
+            options.delimiter = delimiter[0];
+        else {
+            printError("--delimiter takes one character other than a quote or line break (or \\t for TAB)");
+            return false;
+        }
+    }
+    if (arguments.has("date-format")) {
+        std::string error;
+        options.dateFormat = arguments.value("date-format");
+        if (options.dateFormat.empty() || !checkDateFormat(options.dateFormat, error)) {
+            printError(error.empty() ? "--date-format needs a pattern" : error);
+            return false;
+        }
+    }
+    const std::string binary = arguments.value("binary", "hex");
+    if (binary == "hex") {
+        options.binary = BinaryText::Hex;
+    } else if (binary == "base64") {
+        options.binary = BinaryText::Base64;
+    } else if (binary == "raw") {
+        if (json) {
+            printError("--binary raw cannot be written in JSON (a JSON string holds text): use hex or base64");
+            return false;
+        }
+        if (isatty(1) == 1) {
+            printError("--binary raw writes the bytes as they are: redirect the output to a file or a pipe");
+            return false;
+        }
+        options.binary = BinaryText::Raw;
+    } else {
+        printError("unknown --binary '" + binary + "' (hex, base64 or raw)");
+        return false;
+    }
+    return true;
+}
+
 int runRows(const Arguments& arguments) {
     if (arguments.positionals.size() != 2) {
-        printError(std::string("usage: ") + kSynopsis);
+        printError("usage: pagewright-cli rows FILE TABLE [OPTIONS] (see: pagewright-cli rows --help)");
         return kExitUsage;
     }
-    RowTextFormat format = RowTextFormat::Tsv;
-    if (!parseFormat(arguments.value("format", "tsv"), format)) {
-        printError("unknown format '" + arguments.value("format") + "' (tsv, csv or json)");
-        return kExitUsage;
-    }
-    std::string mode = arguments.value("mode", "standard");
-    if (mode != "standard" && mode != "advanced") {
-        printError("unknown mode '" + mode + "' (standard or advanced)");
-        return kExitUsage;
-    }
+    RowPrinterOptions printerOptions;
+    if (!printerOptionsOf(arguments, printerOptions)) return kExitUsage;
     uint64_t limit = UINT64_MAX;
     if (arguments.has("limit") && !parseLimit(arguments.value("limit"), limit)) {
         printError("--limit needs a whole number");
         return kExitUsage;
     }
-    const bool provenance = arguments.has("provenance");
     InputOptions options;
-    if (!codePageOption(arguments, options.codePage)) return kExitUsage;
-    options.advanced = mode == "advanced";
-    options.showAdvancedDeleted = arguments.has("deleted-scan");
-    // The page-body scan only runs together with ghost records.
-    options.showDeleted = arguments.has("deleted") || options.showAdvancedDeleted;
-    auto input = openInput(arguments.positionals[0], options);
+    if (!inputOptionsOf(arguments, options)) return kExitUsage;
+    const std::string& file = arguments.positionals[0];
+    auto input = openInput(file, options);
     if (!input) return kExitUnreadable;
     const OpenedDatabase& database = *input->database;
 
     // The typed name resolved to one table; from here on it is its object id.
-    ResolvedObject resolved = resolveObject(database.catalog(), arguments.positionals[1], hasRowsOfItsOwn, "table");
+    const std::string& typed = arguments.positionals[1];
+    ResolvedObject resolved = resolveObject(database.catalog(), typed, hasRowsOfItsOwn, "table");
     if (!resolved.object) {
-        printError(resolved.error + " in " + arguments.positionals[0]);
+        printError(wrongKindError(database.catalog(), typed, file, "table", resolved.error + " in " + file));
         return kExitUsage;
     }
     const TableSelection selection = database.selectTable(resolved.object->objectId);
-
-    std::vector<std::string> names;
-    for (const TableColumn& column : selection.layout.columns) names.push_back(column.schema.name);
-    std::string out;
-    if (format == RowTextFormat::Json) {
-        out = "{\"table\":";
-        appendJsonString(out, selection.object.name);
-        out += ",\"schema\":";
-        appendJsonString(out, selection.schemaName);
-        out += ",\"objectId\":" + std::to_string(selection.object.objectId) + ",\"columns\":";
-        appendHeaderLine(out, names, format, provenance);
-        out.pop_back();
-        out += ",\"rows\":[";
-    } else {
-        appendHeaderLine(out, names, format, provenance);
-    }
-    writeOut(out);
+    RowPrinter printer(printerOptions, selection);
+    writeOut(printer.begin());
 
     uint64_t written = 0;
     if (limit > 0 && selection.hasRows()) {
         TableReadOptions readOptions = database.readOptions();
         readOptions.decode.readLargeValues = true;
         std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->context.stopSignal());
-        std::string line;
+        std::string lines;
         reader->read([&](const RowBatch& rows) {
-            for (size_t r = 0; r < rows.size(); ++r) {
-                line.clear();
-                if (format == RowTextFormat::Json) line += written == 0 ? "\n" : ",\n";
-                appendRowLine(line, rows.row(r), format, provenance);
-                if (format == RowTextFormat::Json) line.pop_back();
-                writeOut(line);
-                if (++written >= limit) return false;
+            lines.clear();
+            bool more = true;
+            for (size_t r = 0; r < rows.size() && more; ++r) {
+                printer.appendRow(lines, rows.row(r));
+                more = ++written < limit;
             }
+            writeOut(lines);
             // A failed write (a full disk) ends the read: nothing more can be shown.
-            return outputHealthy();
+            return more && outputHealthy();
         });
     }
-    if (format == RowTextFormat::Json) writeOut(written == 0 ? "]}\n" : "\n]}\n");
+    writeOut(printer.end());
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"rows", kSynopsis,
-                                  "every row of a table, large values included (NULL: \\N in tsv, empty in csv, "
-                                  "null in json; --provenance adds _file, _page, _slot, _state)",
-                                  {"mode", "limit", "format", "code-page"}, {"deleted", "deleted-scan", "provenance"}, runRows});
+CommandRegistration registration(
+    {"rows", "FILE TABLE",
+     "Writes every row of a table, large values included, as tsv, csv, json, jsonl or INSERT statements.",
+     withOptions(
+         {
+             {"format", 0, "tsv|csv|json|jsonl|insert", "The output format (tsv by default; see above)."},
+             {"limit", 0, "N", "Stops after N rows."},
+             {"provenance", 0, "",
+              "Adds the columns _file, _page, _slot (-1 for a record found outside the slot array) and _state (live, "
+              "ghost, carved, forwarded) after the table's columns: where each row was found."},
+             {"no-header", 0, "", "Leaves out the line of column names (tsv, csv)."},
+             {"delimiter", 0, "C",
+              "Separates csv fields with the character C instead of a comma (\\t for TAB); fields holding it are "
+              "quoted."},
+             {"null", 0, "TEXT",
+              "Writes NULL as TEXT (tsv, csv) instead of \\N or an empty field; TEXT is written as given, so choose "
+              "one no value holds."},
+             {"date-format", 0, "PATTERN",
+              "Writes date, datetime, smalldatetime, datetime2 and datetimeoffset values with a strftime-like "
+              "PATTERN: %Y %y %m %b %d %H %I %p %M %S %f (the fraction digits the type keeps) %z (+hh:mm) %F "
+              "(%Y-%m-%d) %T (%H:%M:%S) %%; time values keep their ISO text."},
+             {"binary", 0, "hex|base64|raw",
+              "Writes binary values as 0x and hex digits (the default), as base64, or as the bytes themselves (raw: "
+              "tsv and csv only, and only to a file or pipe, not a terminal; tsv still escapes TAB, LF, CR and "
+              "backslash)."},
+         },
+         withOptions(readOptions(), messageOptions())),
+     kDetails, runRows});
 
 }  // namespace
 }  // namespace pw::cli

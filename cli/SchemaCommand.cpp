@@ -1,14 +1,18 @@
 // schema FILE [TABLE]: the columns of every user table (or of one table) in
 // column order, with type, nullability, identity, computed-column text,
-// key marks and references, and the constraints that belong to the table.
+// key marks and references, and the constraints that belong to the table;
+// with --sql the tables' T-SQL script, as the SQL export writes it.
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/Json.h"
 #include "cli/CatalogListing.h"
+#include "cli/DisplayWidth.h"
 #include "cli/ObjectLookup.h"
 #include "cli/OpenedInput.h"
+#include "cli/Output.h"
+#include "cli/TableScripts.h"
 
 #include "app/Collations.h"
 
@@ -148,11 +152,18 @@ void printTsv(const std::vector<ListedTable>& tables) {
         }
 }
 
+// Columns padded to the display width of the widest name and type, so that
+// names in any script line up.
 void printText(const std::vector<ListedTable>& tables) {
     for (const ListedTable& table : tables) {
         std::printf("%s (id %d, type %s, %lld rows, %lld data pages)\n", table.listedName.c_str(),
                     table.object.objectId, typeCode(table.object.type).c_str(), (long long)table.rowCount,
                     (long long)table.dataPages);
+        size_t nameWidth = 4, typeWidth = 4;
+        for (const TableColumn& tableColumn : table.columns) {
+            nameWidth = std::max(nameWidth, displayWidth(tsvCell(tableColumn.schema.name)));
+            typeWidth = std::max(typeWidth, displayWidth(tableColumn.schema.declaredType()));
+        }
         for (const TableColumn& tableColumn : table.columns) {
             const ColumnSchema& column = tableColumn.schema;
             std::string notes = column.identityText;
@@ -162,46 +173,86 @@ void printText(const std::vector<ListedTable>& tables) {
             if (!collation.empty()) notes += (notes.empty() ? "collate " : " collate ") + collation;
             if (tableColumn.keys.foreignKey) notes += " -> " + references(tableColumn.keys);
             if (column.computed) notes += (notes.empty() ? "AS " : " AS ") + column.computedText;
-            std::printf("  %4d  %-30s %-18s %-8s %s\n", column.columnId, column.name.c_str(),
-                        column.declaredType().c_str(), column.nullable ? "NULL" : "NOT NULL", notes.c_str());
+            std::string line = "  " + padLeft(std::to_string(column.columnId), 4) + "  " +
+                               padRight(tsvCell(column.name), nameWidth) + " " +
+                               padRight(column.declaredType(), typeWidth) + " " +
+                               padRight(column.nullable ? "NULL" : "NOT NULL", 8);
+            if (!notes.empty()) line += " " + notes;
+            line.erase(line.find_last_not_of(' ') + 1);
+            std::printf("%s\n", line.c_str());
         }
         if (!table.constraints.empty()) {
             std::printf("  constraints:\n");
             for (const ChildObjectEntry& child : table.constraints)
-                std::printf("    %-3s %s\n", typeCode(child.type).c_str(), child.name.c_str());
+                std::printf("    %s %s\n", padRight(typeCode(child.type), 3).c_str(), child.name.c_str());
         }
         std::printf("\n");
     }
 }
 
+bool isTable(const CatalogObject& object) { return object.type == "U " || object.type == "S "; }
+bool isUserTable(const CatalogObject& object) { return object.type == "U "; }
+
 int runSchema(const Arguments& arguments) {
     if (arguments.positionals.empty() || arguments.positionals.size() > 2) {
-        printError("usage: schema FILE [TABLE] [--format text|tsv|json]");
+        printError("usage: pagewright-cli schema FILE [TABLE] [OPTIONS] (see: pagewright-cli schema --help)");
         return kExitUsage;
     }
-    OutputFormat format;
-    if (!outputFormatOf(arguments, format)) return kExitUsage;
-    auto input = openInput(arguments.positionals[0]);
+    const bool sql = arguments.has("sql");
+    OutputFormat format = OutputFormat::Text;
+    if (sql && arguments.has("format")) {
+        printError("--sql and --format exclude each other");
+        return kExitUsage;
+    }
+    if (!sql && (arguments.has("collation") || arguments.has("no-max"))) {
+        printError("--collation and --no-max apply to --sql");
+        return kExitUsage;
+    }
+    if (!sql && !outputFormatOf(arguments, format)) return kExitUsage;
+    InputOptions options;
+    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    const std::string& file = arguments.positionals[0];
+    auto input = openInput(file, options);
     if (!input) return kExitUnreadable;
     const OpenedDatabase& opened = *input->database;
     const Database& database = opened.catalog();
 
-    std::vector<ListedTable> tables;
+    const CatalogObject* chosen = nullptr;
     if (arguments.positionals.size() == 2) {
         const std::string& name = arguments.positionals[1];
-        ResolvedObject resolved = resolveObject(database, name, [](const CatalogObject& object) {
-            return object.type == "U " || object.type == "S ";
-        }, "table");
+        // A script is written for user tables only; the listing also shows system tables.
+        const std::function<bool(const CatalogObject&)> accept =
+            sql ? std::function<bool(const CatalogObject&)>(isUserTable) : isTable;
+        ResolvedObject resolved = resolveObject(database, name, accept, sql ? "user table" : "table");
         if (!resolved.object) {
-            // A view or procedure of that name has no columns of its own.
-            ResolvedObject other = resolveObject(database, name, [](const CatalogObject&) { return true; }, "object");
-            if (other.object && Database::isObjectWithoutRows(other.object->type))
-                printError("'" + name + "' is of type '" + typeCode(other.object->type) + "' and has no columns");
-            else
-                printError(resolved.error);
+            printError(wrongKindError(database, name, file, "table", resolved.error + " in " + file));
             return kExitUsage;
         }
-        tables.push_back(listTable(opened, *resolved.object));
+        chosen = resolved.object;
+    }
+
+    if (sql) {
+        ExportOptions exportOptions;
+        exportOptions.saveCollation = arguments.has("collation");
+        exportOptions.keepMaxLength = !arguments.has("no-max");
+        TableScripts scripts(opened, input->context.options.collations, exportOptions);
+        if (!chosen) {
+            writeOut(scripts.allTablesScript());
+        } else if (const PlannedTableSchema* table = scripts.plannedTable(chosen->objectId)) {
+            if (table->skipReason.empty()) writeOut(scripts.tableScript(table->schema));
+            else printError(typedFormOf({table->schema.schemaName, {}, table->schema.name}) +
+                            " has no script: " + table->skipReason);
+        }
+        for (const PlannedTableSchema& table : scripts.plan())
+            if (!chosen && !table.skipReason.empty())
+                printError(typedFormOf({table.schema.schemaName, {}, table.schema.name}) +
+                           " left out: " + table.skipReason);
+        return finishCommand(*input);
+    }
+
+    std::vector<ListedTable> tables;
+    if (chosen) {
+        tables.push_back(listTable(opened, *chosen));
     } else {
         std::vector<const CatalogObject*> userTables;
         for (const CatalogObject& object : database.objects())
@@ -216,9 +267,31 @@ int runSchema(const Arguments& arguments) {
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"schema", "schema FILE [TABLE] [--format text|tsv|json]",
-                                  "columns, types, keys and constraints of the user tables",
-                                  {"format"}, {}, runSchema});
+constexpr const char* kDetails =
+    "Without TABLE, every user table in name order. TABLE is typed as name or schema.name (brackets or double "
+    "quotes allowed; letter case matters only when two tables differ in nothing else).\n"
+    "text lists per table its columns (id, name, declared type, NULL/NOT NULL, identity, key marks PK/UQ/FK, the "
+    "referenced table, a collation that differs from the database's, a computed column's expression) and its "
+    "constraints. tsv has one line per column; json one object per table with typed fields (numbers, true/false).\n"
+    "--sql prints the T-SQL script instead: CREATE TABLE with its keys, defaults and checks, then the foreign keys, "
+    "exactly as the SQL export writes them (CR LF line ends, each statement followed by GO); without TABLE, every "
+    "table the export writes, in the export's order.";
+
+CommandRegistration registration(
+    {"schema", "FILE [TABLE]", "Lists the columns, types, keys and constraints of the user tables, or their script.",
+     withOptions(
+         {
+             {"format", 0, "text|tsv|json", "The output format (text by default)."},
+             {"sql", 0, "", "Prints the tables' CREATE TABLE scripts as the SQL export writes them."},
+             {"collation", 0, "",
+              "With --sql: adds COLLATE to the character columns whose collation differs from the database's (as "
+              "export --collation)."},
+             {"no-max", 0, "",
+              "With --sql: declares varchar(max), nvarchar(max) and varbinary(max) columns with their largest fixed "
+              "length (as export --no-max)."},
+         },
+         messageOptions()),
+     kDetails, runSchema});
 
 }  // namespace
 }  // namespace pw::cli

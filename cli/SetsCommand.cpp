@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/Command.h"
+#include "cli/Output.h"
 #include "app/Json.h"
 #include "storage/BootPage.h"
 #include "storage/backup/BackupSetList.h"
@@ -133,7 +134,7 @@ void printText(const BackupSetListing& listing) {
 
 int runSets(const Arguments& arguments) {
     if (arguments.positionals.size() != 1) {
-        printError("usage: sets FILE.bak [--format text|json]");
+        printError("usage: pagewright-cli sets FILE.bak [OPTIONS] (see: pagewright-cli sets --help)");
         return kExitUsage;
     }
     std::string format = arguments.value("format", "text");
@@ -151,12 +152,17 @@ int runSets(const Arguments& arguments) {
         printJson(listing);
     else
         printText(listing);
-    return kExitOk;
+    return outputExitCode();
 }
 
-CommandRegistration registration({"sets", "sets FILE.bak [--format text|json]",
-                                  "backup sets of a backup file: kind, database, version, date, pages, log",
-                                  {"format"}, {}, runSets});
+CommandRegistration registration(
+    {"sets", "FILE.bak",
+     "Lists the backup sets of a backup file: kind, database, version, date, pages, log range, compression, and "
+     "what was found wrong.",
+     {{"format", 0, "text|json", "The output format (text by default)."}},
+     "The other verbs read a backup as a database: with several sets, the last full set with the differential "
+     "sets after it.",
+     runSets});
 
 }  // namespace
 }  // namespace pw::cli

@@ -1,6 +1,7 @@
 // tables FILE: every object of the catalog by kind, with its id and parent
 // id, and for tables the row count and the number of data pages the
-// catalog records for them (-1 where it records none).
+// catalog records for them (-1 where it records none); with -1 the user
+// tables' names alone, one per line.
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "app/Json.h"
 #include "cli/CatalogListing.h"
 #include "cli/OpenedInput.h"
+#include "cli/Output.h"
 
 namespace pw::cli {
 namespace {
@@ -22,14 +24,30 @@ struct Listed {
 
 int runTables(const Arguments& arguments) {
     if (arguments.positionals.size() != 1) {
-        printError("usage: tables FILE [--format text|tsv|json]");
+        printError("usage: pagewright-cli tables FILE [OPTIONS] (see: pagewright-cli tables --help)");
+        return kExitUsage;
+    }
+    const bool namesOnly = arguments.has("names-only");
+    if (namesOnly && arguments.has("format")) {
+        printError("-1 (--names-only) and --format exclude each other");
         return kExitUsage;
     }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    auto input = openInput(arguments.positionals[0]);
+    InputOptions options;
+    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const Database& database = input->database->catalog();
+
+    if (namesOnly) {
+        std::vector<std::string> names;
+        for (const CatalogObject& object : database.objects())
+            if (object.type == "U ") names.push_back(listedName(database, object));
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) writeOut(name + "\n");
+        return finishCommand(*input);
+    }
 
     std::vector<Listed> listed;
     listed.reserve(database.objects().size());
@@ -81,6 +99,8 @@ int runTables(const Arguments& arguments) {
 
     std::printf("Database %s: %zu objects (%s catalog)\n", input->database->file().databaseName.c_str(),
                 database.objects().size(), database.legacyCatalog() ? "SQL Server 2000" : "2005 and later");
+    // Names come last, so that no name's width moves another column; a
+    // name holding a line break or TAB is shown with blanks.
     const char* currentKind = nullptr;
     for (const Listed& entry : listed) {
         if (!currentKind || std::string(currentKind) != entry.kind.name) {
@@ -91,7 +111,7 @@ int runTables(const Arguments& arguments) {
             else
                 std::printf("  %-4s %12s %12s  %s\n", "type", "id", "parent", "name");
         }
-        const std::string& name = entry.object->name;
+        const std::string name = tsvCell(listedName(database, *entry.object));
         if (entry.table)
             std::printf("  %-4s %12d %12d %10lld %8lld  %s\n", typeCode(entry.object->type).c_str(),
                         entry.object->objectId, entry.object->parentObjectId, (long long)entry.rowCount,
@@ -103,9 +123,21 @@ int runTables(const Arguments& arguments) {
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"tables", "tables FILE [--format text|tsv|json]",
-                                  "every object of the catalog by kind, with row counts and data pages of tables",
-                                  {"format"}, {}, runTables});
+CommandRegistration registration(
+    {"tables", "FILE",
+     "Lists every object of the catalog by kind, with the row counts and data pages of tables; or, with -1, the "
+     "names of the user tables alone.",
+     withOptions(
+         {
+             {"format", 0, "text|tsv|json",
+              "The output format (text by default); tsv and json give every object with its kind, type code, id, "
+              "parent id, and for tables the catalog's row count and the data pages found."},
+             {"names-only", '1', "",
+              "Prints the user tables' names alone, one per line in name order, as rows and schema take them "
+              "(schema.name outside dbo): for scripts."},
+         },
+         messageOptions()),
+     "", runTables});
 
 }  // namespace
 }  // namespace pw::cli

@@ -6,63 +6,72 @@
 #include <string>
 
 #include "cli/Command.h"
+#include "cli/Output.h"
+
+#ifndef PW_VERSION
+#error "PW_VERSION comes from the top CMakeLists (the project version)"
+#endif
 
 namespace {
 
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0  the work is complete\n"
-    "  1  the input cannot be read, or the output could not be written\n"
-    "  2  usage error, or an object the file does not hold\n"
-    "  3  the work completed but met damage (pages, records or values that could not be read;\n"
-    "     named on stderr)\n";
+using namespace pw::cli;
 
-// The exit code after help text went to standard output.
-int helpWritten() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        pw::cli::printError("writing the output failed");
-        return pw::cli::kExitUnreadable;
+std::string usageText() {
+    std::string text =
+        "Usage: pagewright-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
+        "Reads Microsoft SQL Server data files (.mdf/.ndf) and backups (.bak) without a server; never writes to "
+        "them.\n\nCommands:\n";
+    for (const auto& [name, command] : commandRegistry()) {
+        text += "  " + command.name + (command.arguments.empty() ? "" : " " + command.arguments) + "\n";
+        text += wrapText(command.description, 6, 79);
     }
-    return pw::cli::kExitOk;
+    text += "\nExit codes:\n";
+    for (const ExitCodeHelp& code : exitCodeHelp())
+        text += "  " + std::to_string(code.code) + wrapText(code.text, 5, 79).substr(3);
+    text += "\nRun 'pagewright-cli COMMAND --help' for its options; 'pagewright-cli --version' for the version.\n";
+    return text;
 }
 
-void printUsage(FILE* out) {
-    std::fprintf(out,
-                 "Usage: pagewright-cli COMMAND [ARGS...]\n"
-                 "Reads Microsoft SQL Server data files (.mdf/.ndf) without a server; never writes to them.\n\n"
-                 "Commands:\n");
-    for (const auto& [name, command] : pw::cli::commandRegistry())
-        std::fprintf(out, "  %-60s %s\n", command.synopsis.c_str(), command.description.c_str());
-    std::fprintf(out,
-                 "\n%sRun 'pagewright-cli COMMAND --help' for one command.\n",
-                 kExitCodes);
+bool isHelp(const char* argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace pw::cli;
     if (argc < 2) {
-        printUsage(stderr);
+        std::fputs(usageText().c_str(), stderr);
         return kExitUsage;
     }
-    std::string verb = argv[1];
-    if (verb == "--help" || verb == "-h" || verb == "help") {
-        printUsage(stdout);
-        return helpWritten();
+    const std::string verb = argv[1];
+    if (isHelp(argv[1]) || verb == "help") {
+        if (argc > 2 && verb == "help") {
+            auto it = commandRegistry().find(argv[2]);
+            if (it == commandRegistry().end()) {
+                printError("unknown command '" + std::string(argv[2]) + "'");
+                return kExitUsage;
+            }
+            writeOut(commandHelp(it->second));
+        } else {
+            writeOut(usageText());
+        }
+        return outputExitCode();
     }
-    auto& registry = commandRegistry();
-    auto it = registry.find(verb);
-    if (it == registry.end()) {
+    if (verb == "--version" || verb == "-V") {
+        writeOut(std::string("pagewright-cli ") + PW_VERSION + "\n");
+        return outputExitCode();
+    }
+    auto it = commandRegistry().find(verb);
+    if (it == commandRegistry().end()) {
         printError("unknown command '" + verb + "'");
-        printUsage(stderr);
+        std::fputs(usageText().c_str(), stderr);
         return kExitUsage;
     }
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: pagewright-cli %s\n%s\n\n%s", it->second.synopsis.c_str(),
-                        it->second.description.c_str(), kExitCodes);
-            return helpWritten();
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (isHelp(argv[i])) {
+            writeOut(commandHelp(it->second));
+            return outputExitCode();
         }
     }
     Arguments arguments;

@@ -23,6 +23,7 @@ TableStart CsvWriter::beginTable(const TableSchema& table) {
     std::error_code ec;
     if (!options_.overwrite && std::filesystem::exists(path_, ec)) {
         error_ = path_ + " exists; not overwritten";
+        existingOutput_ = path_;
         return TableStart::Failed;
     }
     out_ = std::fopen(path_.c_str(), "wb");

@@ -13,6 +13,9 @@ struct ExportOptions {
     ExportTarget target = ExportTarget::SqlScript;
     // A folder for scripts and CSV files; a file for SQLite.
     std::string outputPath;
+    // The one script's file (SQL target without scriptPerTable); empty:
+    // <outputPath>/<databaseName>.sql.
+    std::string scriptFile;
     // Tables to export by object id; empty means every user table.
     std::vector<int32_t> tableIds;
     bool schemaOnly = false;          // "Export with only schema"

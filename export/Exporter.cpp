@@ -257,9 +257,12 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     }
     {
         std::error_code ec;
-        std::filesystem::path folder = options.target == ExportTarget::Sqlite
-                                           ? std::filesystem::path(options.outputPath).parent_path()
-                                           : std::filesystem::path(options.outputPath);
+        const bool oneFile = options.target == ExportTarget::Sqlite ||
+                             (options.target == ExportTarget::SqlScript && !options.scriptPerTable &&
+                              !options.scriptFile.empty());
+        const std::string& file = options.target == ExportTarget::Sqlite ? options.outputPath : options.scriptFile;
+        std::filesystem::path folder = oneFile ? std::filesystem::path(file).parent_path()
+                                               : std::filesystem::path(options.outputPath);
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     }
 
@@ -303,6 +306,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         if (start == TableStart::Failed) {
             summary.ok = false;
             summary.error = writer->error();
+            summary.existingOutput = writer->existingOutput();
             return summary;
         }
         if (start == TableStart::Skipped) {
@@ -343,6 +347,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         if (writeFailed || !writer->endTable()) {
             summary.ok = false;
             summary.error = writer->error();
+            summary.existingOutput = writer->existingOutput();
             return summary;
         }
         entry.undecodableValues = writer->undecodableValues() - undecodableBefore;
@@ -371,8 +376,24 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     if (!writer->finish(written, modules)) {
         summary.ok = false;
         summary.error = writer->error();
+        summary.existingOutput = writer->existingOutput();
     }
     return summary;
+}
+
+std::vector<PlannedTableSchema> planExportTables(const OpenedDatabase& database, ExportTarget target) {
+    std::vector<PlannedTable> tables;
+    for (const CatalogObject& object : database.catalog().objects())
+        if (object.type == "U ") tables.push_back(planTable(database, object));
+    assignOutputNames(tables, target);
+    resolveForeignKeys(tables);
+    std::vector<PlannedTableSchema> planned;
+    planned.reserve(tables.size());
+    for (PlannedTable& table : tables) {
+        database.recordDamage(table.damage);
+        planned.push_back({std::move(table.schema), std::move(table.skipReason)});
+    }
+    return planned;
 }
 
 }  // namespace pw

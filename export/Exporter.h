@@ -51,6 +51,9 @@ struct ExportSummary {
     bool stopped = false;
     bool ok = true;
     std::string error;  // why the export failed (ok false)
+    // The output that exists and was not replaced (overwrite not allowed),
+    // when that is why the export failed.
+    std::string existingOutput;
 };
 
 // The writer for a target.
@@ -58,5 +61,16 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
                                              int64_t databaseCollationId);
 
 ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options);
+
+// Every user table as an export of all tables to `target` plans it, in
+// the export's order: names every target can hold, keys, defaults, checks
+// and the foreign keys to tables that are written too. A table the export
+// leaves out has its reason in skipReason. No rows are read; what the
+// planning met (names no target can hold) goes to the database's tally.
+struct PlannedTableSchema {
+    TableSchema schema;
+    std::string skipReason;  // empty: the table is written
+};
+std::vector<PlannedTableSchema> planExportTables(const OpenedDatabase& database, ExportTarget target);
 
 }  // namespace pw

@@ -58,8 +58,9 @@ void appendTsvField(std::string& out, std::string_view text) {
     }
 }
 
-void appendCsvField(std::string& out, std::string_view text) {
-    if (!text.empty() && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+void appendCsvField(std::string& out, std::string_view text, char delimiter) {
+    const char special[] = {delimiter, '"', '\r', '\n'};
+    if (!text.empty() && text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
         out += text;
         return;
     }

@@ -34,7 +34,9 @@ enum class RowTextFormat { Tsv, Csv, Json };
 std::string_view lineEnd(RowTextFormat format);
 
 void appendTsvField(std::string& out, std::string_view text);
-void appendCsvField(std::string& out, std::string_view text);
+// A csv field; with another `delimiter` (the command line's --delimiter)
+// a field holding that character is quoted as one holding a comma is.
+void appendCsvField(std::string& out, std::string_view text, char delimiter = ',');
 // The JSON of one value (null, true/false, a number or a string).
 void appendJsonValue(std::string& out, const Value& value);
 // Whether a row-text line shows `value` as NULL.

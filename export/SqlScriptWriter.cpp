@@ -57,6 +57,7 @@ bool SqlScriptWriter::openFile(const std::string& path) {
     std::error_code ec;
     if (!options_.overwrite && std::filesystem::exists(path, ec)) {
         error_ = path + " exists; not overwritten";
+        existingOutput_ = path;
         return false;
     }
     out_ = std::fopen(path.c_str(), "wb");
@@ -72,6 +73,12 @@ bool SqlScriptWriter::openFile(const std::string& path) {
     return true;
 }
 
+std::string SqlScriptWriter::scriptPath() const {
+    if (!options_.scriptFile.empty()) return options_.scriptFile;
+    const std::string base = safeFileName(options_.databaseName.empty() ? "database" : options_.databaseName);
+    return (std::filesystem::path(options_.outputPath) / (base + ".sql")).string();
+}
+
 void SqlScriptWriter::closeFile() {
     if (out_) {
         if (std::fclose(out_) != 0) writeFailed_ = true;
@@ -83,11 +90,23 @@ void SqlScriptWriter::write(const std::string& text) {
     if (!out_ || std::fwrite(text.data(), 1, text.size(), out_) != text.size()) writeFailed_ = true;
 }
 
+std::string createSchemaText(const std::string& schemaName) {
+    if (schemaName.empty() || schemaName == "dbo") return {};
+    // CREATE SCHEMA must be alone in its batch: run it through EXEC.
+    return "IF SCHEMA_ID(" + unicodeStringLiteral(schemaName) + ") IS NULL EXEC(" +
+           unicodeStringLiteral("CREATE SCHEMA " + bracketName(schemaName)) + ")\r\nGO\r\n";
+}
+
+std::string foreignKeysText(const TableSchema& table) {
+    std::string text;
+    for (const ForeignKey& key : table.foreignKeys)
+        text += foreignKeyScript(table.schemaName, table.name, key) + "\r\nGO\r\n";
+    return text;
+}
+
 void SqlScriptWriter::writeSchemaOnce(const std::string& schemaName) {
     if (schemaName.empty() || schemaName == "dbo" || !schemasWritten_.insert(schemaName).second) return;
-    // CREATE SCHEMA must be alone in its batch: run it through EXEC.
-    write("IF SCHEMA_ID(" + unicodeStringLiteral(schemaName) + ") IS NULL EXEC(" +
-          unicodeStringLiteral("CREATE SCHEMA " + bracketName(schemaName)) + ")\r\nGO\r\n");
+    write(createSchemaText(schemaName));
 }
 
 std::string SqlScriptWriter::createTableText(const TableSchema& table) const {
@@ -124,12 +143,12 @@ std::string SqlScriptWriter::createTableText(const TableSchema& table) const {
 }
 
 TableStart SqlScriptWriter::beginTable(const TableSchema& table) {
-    if (options_.scriptPerTable || !out_) {
-        std::string name = options_.scriptPerTable
-                               ? tableFiles_.claim(safeFileName(table.schemaName + "." + table.name))
-                               : safeFileName(options_.databaseName.empty() ? "database" : options_.databaseName);
+    if (options_.scriptPerTable) {
+        const std::string name = tableFiles_.claim(safeFileName(table.schemaName + "." + table.name));
         if (!openFile((std::filesystem::path(options_.outputPath) / (name + ".sql")).string()))
             return TableStart::Failed;
+    } else if (!out_ && !openFile(scriptPath())) {
+        return TableStart::Failed;
     }
     table_ = &table;
     writeSchemaOnce(table.schemaName);
@@ -205,14 +224,13 @@ bool SqlScriptWriter::endTable() {
 }
 
 bool SqlScriptWriter::finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) {
-    if (options_.scriptPerTable || !out_) {
-        std::string base = safeFileName(options_.databaseName.empty() ? "database" : options_.databaseName);
-        if (!openFile((std::filesystem::path(options_.outputPath) / (base + (options_.scriptPerTable ? "_objects" : "") + ".sql")).string()))
-            return false;
+    if (options_.scriptPerTable) {
+        const std::string base = safeFileName(options_.databaseName.empty() ? "database" : options_.databaseName);
+        if (!openFile((std::filesystem::path(options_.outputPath) / (base + "_objects.sql")).string())) return false;
+    } else if (!out_ && !openFile(scriptPath())) {
+        return false;
     }
-    for (const TableSchema& table : tables)
-        for (const ForeignKey& key : table.foreignKeys)
-            write(foreignKeyScript(table.schemaName, table.name, key) + "\r\nGO\r\n");
+    for (const TableSchema& table : tables) write(foreignKeysText(table));
     for (const ModuleDefinition& module : modules) {
         if (module.text.empty()) continue;
         writeSchemaOnce(module.schemaName);

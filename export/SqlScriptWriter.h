@@ -32,10 +32,13 @@ public:
     std::string currentPath() const override { return path_; }
 
     // The CREATE TABLE statement of a table and its ALTER TABLE statements
-    // for defaults and checks (also used by tests).
+    // for defaults and checks, each followed by GO: what the script holds
+    // for the table before its rows (the command line's table scripts).
     std::string createTableText(const TableSchema& table) const;
 
 private:
+    // The one script's path (not per table).
+    std::string scriptPath() const;
     bool openFile(const std::string& path);
     void closeFile();
     void write(const std::string& text);
@@ -58,6 +61,14 @@ private:
     size_t batchRows_ = 0;
     bool writeFailed_ = false;
 };
+
+// The statement that creates schema `schemaName` when it is missing,
+// followed by GO; empty for dbo (and an empty name).
+std::string createSchemaText(const std::string& schemaName);
+
+// The ALTER TABLE statements of a table's foreign keys, each followed by
+// GO, as the end of the script holds them.
+std::string foreignKeysText(const TableSchema& table);
 
 // The T-SQL type of a column as the script declares it: the catalog's
 // declared type, with a max type written as its largest fixed length

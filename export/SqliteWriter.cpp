@@ -66,6 +66,7 @@ bool SqliteWriter::open() {
     if (std::filesystem::exists(options_.outputPath, ec)) {
         if (!options_.overwrite) {
             error_ = options_.outputPath + " exists; not overwritten";
+            existingOutput_ = options_.outputPath;
             return false;
         }
         std::filesystem::remove(options_.outputPath, ec);

@@ -34,11 +34,15 @@ public:
     // they are (see isWritableValue), over the writer's life.
     uint64_t undecodableValues() const { return undecodable_; }
     const std::string& error() const { return error_; }
+    // The output that exists and was not replaced (no overwrite), when that
+    // is why the target cannot be written; empty otherwise.
+    const std::string& existingOutput() const { return existingOutput_; }
     // Where the current table went (file path).
     virtual std::string currentPath() const = 0;
 
 protected:
     std::string error_;
+    std::string existingOutput_;
     uint64_t undecodable_ = 0;
 };
 

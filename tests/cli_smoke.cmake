@@ -40,13 +40,13 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "4620 rows written")
   message(FATAL_ERROR "export of the demo database: ${rc} ${out}")
 endif()
 execute_process(COMMAND ${CLI} export ${WORK}/demo.mdf --to sqlite --out ${WORK}/demo.sqlite RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 1 OR NOT err MATCHES "not overwritten")
+if(NOT rc EQUAL 1 OR NOT err MATCHES "not overwritten \\(--force replaces it\\)")
   message(FATAL_ERROR "an existing output must not be overwritten without --force: ${rc} ${err}")
 endif()
 
 # Typed JSON: numbers where JSON holds them exactly, money as a string, bit as true/false.
 execute_process(COMMAND ${CLI} rows ${WORK}/demo.mdf Customers --format json --limit 1 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "\n\\[1,\"Bruno Hansen\",\"Oslo\",\"B.1@example.com\",\"2009-07-09 00:00:37.000\",true,\"-2376.5500\"\\]\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "[{\"CustomerID\":1,\"Name\":\"Bruno Hansen\",\"City\":\"Oslo\",\"Email\":\"B.1@example.com\",\"Joined\":\"2009-07-09 00:00:37.000\",\"Active\":true,\"Balance\":\"-2376.5500\"}]\n")
   message(FATAL_ERROR "typed JSON rows: ${rc} ${out}")
 endif()
 # Provenance columns after the table's.

@@ -36,6 +36,21 @@ TEST(ExportRowText, CsvQuotesWhatNeedsItAndWritesNullAsNothing) {
     EXPECT_EQ(out, "plain,,\"\",NULL,\"tab\there\nline\rback\\slash \"\"quoted\"\", comma\"\r\n");
 }
 
+// Another delimiter: a field holding it is quoted, a comma no longer is.
+TEST(ExportRowText, CsvFieldWithAnotherDelimiter) {
+    struct Case {
+        const char* text;
+        char delimiter;
+        const char* field;
+    } cases[] = {{"a;b", ';', "\"a;b\""}, {"a,b", ';', "a,b"},   {"a\tb", '\t', "\"a\tb\""},
+                 {"", ';', "\"\""},        {"q\"", ';', "\"q\"\"\""}, {"a,b", ',', "\"a,b\""}};
+    for (const Case& c : cases) {
+        std::string out;
+        appendCsvField(out, c.text, c.delimiter);
+        EXPECT_EQ(out, c.field) << c.text;
+    }
+}
+
 TEST(ExportRowText, JsonWritesNullAsNull) {
     std::string out;
     appendRowLine(out, sampleRows().row(0), RowTextFormat::Json);

@@ -8,10 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 
 #include "app/RunContext.h"
 #include "export/Exporter.h"
+#include "export/SqlScriptWriter.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
@@ -117,7 +119,8 @@ std::filesystem::path writeShopDatabase(const std::filesystem::path& folder) {
 }
 
 struct ShopExport {
-    ShopExport(ExportTarget target, const std::filesystem::path& out, std::vector<int32_t> tableIds = {}) {
+    ShopExport(ExportTarget target, const std::filesystem::path& out, std::vector<int32_t> tableIds = {},
+               const std::function<void(ExportOptions&)>& adjust = {}) {
         context.sink = &sink;
         database = OpenedDatabase::open(writeShopDatabase(folder.path()).string(), context);
         if (!database) return;
@@ -126,6 +129,7 @@ struct ShopExport {
         options.outputPath = out.string();
         options.databaseName = "Shop";
         options.tableIds = std::move(tableIds);
+        if (adjust) adjust(options);
         summary = exportDatabase(*database, context, options);
     }
     const TableExportSummary* table(int32_t objectId) const {
@@ -259,6 +263,69 @@ TEST(ExportTables, TablesChosenByObjectId) {
     ASSERT_TRUE(unknown.database);
     EXPECT_FALSE(unknown.summary.ok);
     EXPECT_EQ(unknown.summary.error, "no table with object id 2012");
+}
+
+TEST(ExportTables, ScriptFileNamesTheOneScript) {
+    test::TempDir out;
+    const std::filesystem::path script = out.file("sub") / "shop-schema.txt";
+    ShopExport shop(ExportTarget::SqlScript, out.file("unused"), {},
+                    [&](ExportOptions& options) { options.scriptFile = script.string(); });
+    ASSERT_TRUE(shop.database);
+    expectSummary(shop);
+    EXPECT_NE(fileText(script).find("CREATE TABLE [dbo].[Orders] ("), std::string::npos);
+    EXPECT_EQ(shop.table(kOrders)->path, script.string());
+    EXPECT_FALSE(std::filesystem::exists(out.file("unused")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.file("sub")), std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(ExportTables, RefusedOverwriteNamesTheExistingOutput) {
+    struct Case {
+        ExportTarget target;
+        std::string out;       // the output path given, below the folder
+        std::string existing;  // the file that exists already
+    };
+    for (const Case& c : {Case{ExportTarget::Csv, "csv", "csv/sales.Orders.csv"},
+                          Case{ExportTarget::Sqlite, "shop.sqlite", "shop.sqlite"},
+                          Case{ExportTarget::SqlScript, "sql", "sql/Shop.sql"}}) {
+        test::TempDir out;
+        std::filesystem::create_directories(out.file(c.existing).parent_path());
+        test::writeFileBytes(out.file(c.existing), {'x'});
+        ShopExport shop(c.target, out.file(c.out));
+        ASSERT_TRUE(shop.database);
+        EXPECT_FALSE(shop.summary.ok) << c.existing;
+        EXPECT_EQ(shop.summary.existingOutput, out.file(c.existing).string());
+        EXPECT_EQ(shop.summary.error, out.file(c.existing).string() + " exists; not overwritten");
+        EXPECT_EQ(fileText(out.file(c.existing)), "x");
+    }
+}
+
+// The plan is what the export writes: the same tables in the same order,
+// the same CREATE TABLE text and foreign keys, the same table left out.
+TEST(ExportTables, PlanIsWhatTheScriptHolds) {
+    test::TempDir out;
+    ShopExport shop(ExportTarget::SqlScript, out.path(), {}, [](ExportOptions& options) { options.schemaOnly = true; });
+    ASSERT_TRUE(shop.database);
+    ASSERT_TRUE(shop.summary.ok) << shop.summary.error;
+    const std::vector<PlannedTableSchema> plan = planExportTables(*shop.database, ExportTarget::SqlScript);
+    ASSERT_EQ(plan.size(), shop.summary.tables.size());
+    SqlScriptWriter writer(ExportOptions{}, {}, shop.database->catalog().databaseCollationId());
+    std::string expected;
+    std::string foreignKeys;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].schema.objectId, shop.summary.tables[i].objectId);
+        EXPECT_EQ(plan[i].skipReason.empty(), !shop.summary.tables[i].skipped);
+        if (!plan[i].skipReason.empty()) continue;
+        if (plan[i].schema.schemaName == "sales" && expected.find("SCHEMA_ID") == std::string::npos)
+            expected += createSchemaText("sales");
+        expected += writer.createTableText(plan[i].schema) + "\r\n";
+        foreignKeys += foreignKeysText(plan[i].schema);
+    }
+    EXPECT_EQ(foreignKeys, "ALTER TABLE [sales].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Customers] FOREIGN KEY "
+                           "([CustomerId]) REFERENCES [sales].[Customers] ([Id])\r\nGO\r\n");
+    EXPECT_EQ(plan[3].skipReason, "no columns could be recovered from the catalog");
+    const std::string header = "-- Recovered by Pagewright\r\nSET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n\r\n";
+    EXPECT_EQ(fileText(out.file("Shop.sql")), header + expected + foreignKeys);
 }
 
 }  // namespace
