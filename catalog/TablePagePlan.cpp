@@ -22,7 +22,7 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
     // allocation cannot be followed (or in Advanced mode): only then does
     // the mapping pass run for them.
     auto takeMappedPages = [&](const std::string& reason, const std::vector<AllocationUnitRow>& units) {
-        if (file) file->requestMapping(reason);
+        if (file) file->requestMapping(reason, advancedMode ? MappingCause::Asked : MappingCause::Damage);
         plan.mappedPages = database.legacyCatalog() ? database.dataPagesOf(objectId) : database.dataPagesOfUnit(units.front());
     };
 

@@ -52,6 +52,19 @@ std::vector<OptionHelp> messageOptions() {
     };
 }
 
+std::vector<OptionHelp> openOptions() {
+    return withOptions(
+        {
+            {"scan", 0, "",
+             "Reads every page of the files before anything else (the whole-file pass), even when the allocation "
+             "structures are sound; without it the pass runs only when they cannot be followed."},
+            {"index-dir", 0, "DIR",
+             "Keeps the result of the whole-file pass in folder DIR (made when missing; never the input's folder), "
+             "so that the next command on the same unchanged files skips the pass."},
+        },
+        messageOptions());
+}
+
 std::vector<OptionHelp> readOptions() {
     return {
         {"mode", 0, "standard|advanced",

@@ -60,6 +60,9 @@ struct Command {
 
 // The options every verb that opens a database takes: -q, -v, --progress.
 std::vector<OptionHelp> messageOptions();
+// --scan and --index-dir, then the message options: every verb that opens
+// a database has them.
+std::vector<OptionHelp> openOptions();
 // How the rows are read: --mode, --deleted, --deleted-scan, --code-page.
 std::vector<OptionHelp> readOptions();
 // Concatenation of option tables.

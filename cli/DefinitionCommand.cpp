@@ -49,7 +49,7 @@ int runDefinition(const Arguments& arguments) {
         return kExitUsage;
     }
     InputOptions options;
-    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    if (!openOptionsOf(arguments, options)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
     const std::string& typed = arguments.positionals[1];
     auto input = openInput(file, options);
@@ -126,7 +126,7 @@ int runDefinition(const Arguments& arguments) {
 CommandRegistration registration({"definition", "FILE OBJECT",
                                   "Prints the script of a table, view, procedure, function, trigger, rule, key, "
                                   "foreign key, default, check constraint or index.",
-                                  messageOptions(), kDetails, runDefinition});
+                                  openOptions(), kDetails, runDefinition});
 
 }  // namespace
 }  // namespace pw::cli

@@ -194,7 +194,7 @@ CommandRegistration registration(
               "sql: declares varchar(max), nvarchar(max) and varbinary(max) columns as varchar(8000), "
               "nvarchar(4000) and varbinary(8000), for servers older than 2005 (longer values will not fit)."},
          },
-         withOptions(readOptions(), messageOptions())),
+         withOptions(readOptions(), openOptions())),
      kDetails, runExport});
 
 }  // namespace

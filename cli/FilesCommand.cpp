@@ -31,7 +31,7 @@ int runFiles(const Arguments& arguments) {
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
     InputOptions options;
-    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    if (!openOptionsOf(arguments, options)) return kExitUsage;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const std::vector<DataFileRow>& dataFiles = input->database->catalog().contents().dataFiles;
@@ -124,7 +124,7 @@ CommandRegistration registration(
     {"files", "FILE",
      "Lists the data files the catalog names and the secondary files found beside the primary file, with their "
      "page counts and page origins.",
-     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, messageOptions()), "",
+     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, openOptions()), "",
      runFiles});
 
 }  // namespace

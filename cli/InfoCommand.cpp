@@ -29,7 +29,7 @@ int runInfo(const Arguments& arguments) {
         return kExitUsage;
     }
     InputOptions options;
-    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    if (!openOptionsOf(arguments, options)) return kExitUsage;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const DatabaseFile& file = input->database->file();
@@ -61,6 +61,7 @@ int runInfo(const Arguments& arguments) {
         json.key("systemPages").value(pagesIn(file.pageMaps().system));
         json.key("dataPages").value(pagesIn(file.pageMaps().data));
         json.key("iamPages").value(pagesIn(file.pageMaps().iam));
+        json.key("readingPath").value(input->database->readingPathText());
         json.endObject();
         std::printf("%s\n", json.text().c_str());
         return finishCommand(*input);
@@ -80,6 +81,7 @@ int runInfo(const Arguments& arguments) {
     std::printf("Pages by type:\n");
     for (const auto& [type, count] : file.pageMaps().typeCounts)
         std::printf("  %3d  %llu\n", type, (unsigned long long)count);
+    std::printf("Reading:         %s\n", input->database->readingPathText().c_str());
     return finishCommand(*input);
 }
 
@@ -90,7 +92,7 @@ CommandRegistration registration(
      withOptions({{"format", 0, "text|json",
                    "The output format (text by default); json holds numbers as numbers and the version text without "
                    "padding."}},
-                 messageOptions()),
+                 openOptions()),
      "", runInfo});
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "cli/OpenedInput.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 #include "cli/Output.h"
+#include "storage/PageIndexFile.h"
 
 namespace pw::cli {
 
@@ -64,9 +66,27 @@ bool messageOptionsOf(const Arguments& arguments, MessageOptions& options) {
     return true;
 }
 
+bool openOptionsOf(const Arguments& arguments, InputOptions& options) {
+    if (!messageOptionsOf(arguments, options.messages)) return false;
+    options.scan = arguments.has("scan");
+    if (!arguments.has("index-dir")) return true;
+    options.indexDirectory = arguments.value("index-dir");
+    std::error_code error;
+    if (options.indexDirectory.empty() || (!std::filesystem::is_directory(options.indexDirectory, error) &&
+                                           !std::filesystem::create_directories(options.indexDirectory, error))) {
+        printError("--index-dir: '" + options.indexDirectory + "' is no folder and cannot be made");
+        return false;
+    }
+    if (!arguments.positionals.empty() && isFolderOf(options.indexDirectory, arguments.positionals[0])) {
+        printError("--index-dir: the page index is never kept beside the input; choose another folder");
+        return false;
+    }
+    return true;
+}
+
 bool inputOptionsOf(const Arguments& arguments, InputOptions& options) {
     options = {};
-    if (!messageOptionsOf(arguments, options.messages)) return false;
+    if (!openOptionsOf(arguments, options)) return false;
     if (!advancedModeOption(arguments, options.advanced)) return false;
     if (!codePageOption(arguments, options.codePage)) return false;
     options.showAdvancedDeleted = arguments.has("deleted-scan");
@@ -85,6 +105,8 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
     OpenOptions open;
     open.advancedMode = options.advanced;
     open.forcedCodePage = options.codePage;
+    open.wholeFilePass = options.scan;
+    open.pageIndexDirectory = options.indexDirectory;
     input->database = OpenedDatabase::open(path, input->context, open);
     input->sink.finishLine();
     if (!input->database) {
@@ -96,6 +118,12 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
 
 int finishCommand(const OpenedInput& input) {
     if (!finishOutput()) return kExitUnreadable;
+    // How the pages were found: said when the allocation could not be
+    // followed (the whole file was read for it), and always with -v.
+    const DatabaseFile& file = input.database->file();
+    if (input.messages.verbosity == Verbosity::Verbose ||
+        (input.messages.verbosity == Verbosity::Normal && file.isMapped() && file.mappingCause() == MappingCause::Damage))
+        std::fprintf(stderr, "pagewright-cli: %s\n", input.database->readingPathText().c_str());
     const DamageTally& damage = input.database->damage();
     if (damage.empty()) return kExitOk;
     printError("completed with damage: " + damage.summary());

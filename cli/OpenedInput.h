@@ -53,13 +53,18 @@ struct InputOptions {
     bool showDeleted = false;          // ghost records too
     bool showAdvancedDeleted = false;  // and records carved from the page bodies
     std::optional<int32_t> codePage;   // forced on every non-Unicode value
+    bool scan = false;                 // the whole-file pass at open
+    std::string indexDirectory;        // where the pass's result is kept
     MessageOptions messages;
 };
 
 // -q, -v and --progress; false (after printing why) when -q and -v meet.
 bool messageOptionsOf(const Arguments& arguments, MessageOptions& options);
-// The message options, and --mode, --deleted, --deleted-scan and
-// --code-page where the verb has them; false after printing why.
+// The message options, --scan and --index-dir (a folder made when missing;
+// refused when it is the input's own folder); false after printing why.
+bool openOptionsOf(const Arguments& arguments, InputOptions& options);
+// The open options, and --mode, --deleted, --deleted-scan and --code-page
+// where the verb has them; false after printing why.
 bool inputOptionsOf(const Arguments& arguments, InputOptions& options);
 
 struct OpenedInput {

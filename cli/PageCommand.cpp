@@ -124,7 +124,7 @@ int runPage(const Arguments& arguments) {
         return kExitUsage;
     }
     InputOptions options;
-    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    if (!openOptionsOf(arguments, options)) return kExitUsage;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     PageBuffer buffer;
@@ -240,7 +240,7 @@ CommandRegistration registration(
               "Also dumps the records found in the page's free space, outside the slot array (deleted or moved "
               "records)."},
          },
-         messageOptions()),
+         openOptions()),
      "FILENO:PAGENO names the page as the server does: 1:9 is page 9 of the primary file.", runPage});
 
 }  // namespace

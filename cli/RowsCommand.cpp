@@ -194,7 +194,7 @@ CommandRegistration registration(
               "tsv and csv only, and only to a file or pipe, not a terminal; tsv still escapes TAB, LF, CR and "
               "backslash)."},
          },
-         withOptions(readOptions(), messageOptions())),
+         withOptions(readOptions(), openOptions())),
      kDetails, runRows});
 
 }  // namespace

@@ -210,7 +210,7 @@ int runSchema(const Arguments& arguments) {
     }
     if (!sql && !outputFormatOf(arguments, format)) return kExitUsage;
     InputOptions options;
-    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    if (!openOptionsOf(arguments, options)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
     auto input = openInput(file, options);
     if (!input) return kExitUnreadable;
@@ -290,7 +290,7 @@ CommandRegistration registration(
               "With --sql: declares varchar(max), nvarchar(max) and varbinary(max) columns with their largest fixed "
               "length (as export --no-max)."},
          },
-         messageOptions()),
+         openOptions()),
      kDetails, runSchema});
 
 }  // namespace

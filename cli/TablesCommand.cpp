@@ -35,7 +35,7 @@ int runTables(const Arguments& arguments) {
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
     InputOptions options;
-    if (!messageOptionsOf(arguments, options.messages)) return kExitUsage;
+    if (!openOptionsOf(arguments, options)) return kExitUsage;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const Database& database = input->database->catalog();
@@ -136,7 +136,7 @@ CommandRegistration registration(
               "Prints the user tables' names alone, one per line in name order, as rows and schema take them "
               "(schema.name outside dbo): for scripts."},
          },
-         messageOptions()),
+         openOptions()),
      "", runTables});
 
 }  // namespace

@@ -94,6 +94,7 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     if (!reason.empty()) {
         std::lock_guard<std::mutex> lock(mappingMutex_);
         mappingReason_ = reason;
+        mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
         if (!mapPagesOrReadIndex()) {
             isOpen_ = false;
             sink.recoveryError(openText::kNotValid);
@@ -118,6 +119,7 @@ DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourc
     if (!reason.empty()) {
         std::lock_guard<std::mutex> lock(mappingMutex_);
         mappingReason_ = reason;
+        mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
         if (!mapPages()) {
             isOpen_ = false;
             context_.messages().recoveryError(openText::kNotValid);
@@ -142,7 +144,7 @@ bool DatabaseFile::bootPageAtItsPlace() const {
 }
 
 const PageMaps& DatabaseFile::pageMaps() const {
-    if (!isMapped()) requestMapping("a command needs the page map of the whole file");
+    if (!isMapped()) requestMapping("a command needs the page map of the whole file", MappingCause::Asked);
     return maps_;
 }
 
@@ -151,11 +153,12 @@ PageMaps& DatabaseFile::pageMapsForUpdate() {
     return maps_;
 }
 
-void DatabaseFile::requestMapping(const std::string& reason) const {
+void DatabaseFile::requestMapping(const std::string& reason, MappingCause cause) const {
     if (isMapped()) return;
     std::lock_guard<std::mutex> lock(mappingMutex_);
     if (isMapped()) return;
     mappingReason_ = reason;
+    mappingCause_ = cause;
     if (isOpen_) mapPagesOrReadIndex();
     mapped_.store(true, std::memory_order_release);
 }
@@ -164,6 +167,11 @@ std::string DatabaseFile::mappingReason() const {
     if (!isMapped()) return {};
     std::lock_guard<std::mutex> lock(mappingMutex_);
     return mappingReason_;
+}
+
+MappingCause DatabaseFile::mappingCause() const {
+    std::lock_guard<std::mutex> lock(mappingMutex_);
+    return mappingCause_;
 }
 
 DatabaseFile::~DatabaseFile() = default;

@@ -61,6 +61,10 @@ enum class MappingPolicy {
     WhenNeeded,  // the pass runs when its result is first asked for
 };
 
+// Why the mapping pass ran: asked for (Advanced mode, a scan, a command
+// that lists every page), or because the allocation could not be followed.
+enum class MappingCause : uint8_t { Asked, Damage };
+
 struct DatabaseFileOptions {
     bool advancedMode = false;
     MappingPolicy mapping = MappingPolicy::AtOpen;
@@ -112,10 +116,11 @@ public:
     const PageMaps& pageMaps() const;
     // Runs the pass now unless it ran; `reason` says why (the first reason
     // given is kept).
-    void requestMapping(const std::string& reason) const;
+    void requestMapping(const std::string& reason, MappingCause cause = MappingCause::Damage) const;
     bool isMapped() const { return mapped_.load(std::memory_order_acquire); }
     // Why the pass ran ("" when it has not).
     std::string mappingReason() const;
+    MappingCause mappingCause() const;
     // The maps for fixtures that set up a file's pages by hand (maps the
     // file first when it has not been mapped).
     PageMaps& pageMapsForUpdate();
@@ -183,6 +188,7 @@ private:
     mutable std::atomic<bool> mapped_{false};
     mutable PageMaps maps_;
     mutable std::string mappingReason_;
+    mutable MappingCause mappingCause_ = MappingCause::Asked;
 };
 
 }  // namespace pw

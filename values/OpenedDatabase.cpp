@@ -45,7 +45,8 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     if (!opened->file_->isOpen()) return nullptr;
     if (options.advancedMode || options.wholeFilePass) {
         opened->file_->requestMapping(options.advancedMode ? "Advanced mode reads every page by its header"
-                                                           : "a scan of the whole file was asked for");
+                                                           : "a scan of the whole file was asked for",
+                                      MappingCause::Asked);
         // Stop during the pass ends the pass, not the open: what was mapped is read.
         if (context.stopRequested.load()) context.stopRequested.store(false);
     }
@@ -73,6 +74,16 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
 }
 
 OpenedDatabase::~OpenedDatabase() = default;
+
+std::string OpenedDatabase::readingPathText() const {
+    std::string text;
+    if (database_ && database_->readThroughAllocation())
+        text = "the catalog was found through the allocation from the boot page";
+    else
+        text = "the catalog was found by the pages' headers";
+    if (!file_->isMapped()) return text + "; no whole-file pass was needed";
+    return text + "; the page map of the whole file was used (" + file_->mappingReason() + ")";
+}
 
 const std::vector<DefinitionRow>& OpenedDatabase::definitions() const {
     std::call_once(definitionsRead_, [&] {

@@ -85,6 +85,11 @@ public:
     // Read options with this database's mode.
     TableReadOptions readOptions() const;
 
+    // How the pages were found, in a sentence for the user: through the
+    // allocation from the boot page (no whole-file pass), or by the
+    // whole-file pass, and why it ran.
+    std::string readingPathText() const;
+
 private:
     OpenedDatabase() = default;
 
