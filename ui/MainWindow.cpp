@@ -188,6 +188,7 @@ void MainWindow::buildWindow() {
     setCaptionText(QString::fromUtf8(kSelectFileCaption));
     showProgress(false);
     logLineCounter_ = 0;
+    progressLine_ = -1;
     log_.close();
     restoreLayout();
     updateCommandStates();
@@ -742,9 +743,10 @@ void MainWindow::appendLogLine(const QString& text) {
     int index = logLineCounter_++;
     logList()->insertLine(index, text);
     log_.writeLine(text.toStdString());
+    if (text != QString::fromUtf8(kStopLogged)) progressLine_ = index;
 }
 
-void MainWindow::replaceLastLogLine(const QString& text) { logList()->replaceLastLine(text); }
+void MainWindow::replaceLastLogLine(const QString& text) { logList()->replaceLine(progressLine_, text); }
 
 void MainWindow::writeLogFileLine(const QString& text) { log_.writeLine(text.toStdString()); }
 

@@ -215,6 +215,9 @@ private:
     Prompter& prompter_;
     RecoveryLog log_;
     int logLineCounter_ = 0;
+    // The pane line the display's row reports replace: the last one the
+    // work appended (a Stop note is not replaced).
+    int progressLine_ = -1;
     EngineHolder engine_;
     DisplayController* display_ = nullptr;
     TreeItem remembered_ = kNoTreeItem;

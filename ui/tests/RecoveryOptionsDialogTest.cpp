@@ -173,6 +173,16 @@ private slots:
         QCOMPARE(dialog.logFolderEdit()->text(), RecoveryOptionsDialog::desktopFolder());
     }
 
+    void escapeCancelsTheDialog() {
+        RecoveryOptionsDialog dialog(options_, prompter_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(options_.mdfPath.empty());
+    }
+
     void collationChoiceOutlivesCancel() {
         {
             RecoveryOptionsDialog dialog(options_, prompter_);
