@@ -20,6 +20,7 @@
 #include "presentation/ValueInspection.h"
 #include "presentation/ValueOrder.h"
 #include "tests/PresentationFakes.h"
+#include "tools/fixtures/WideTableFixture.h"
 
 namespace pw {
 namespace {
@@ -198,6 +199,41 @@ TEST(PageInspection, HexLinesAndTheirPositions) {
     EXPECT_EQ(text.find('\n') + 1, kHexLineLength);
     EXPECT_EQ(text.substr(hexTextPosition(9), 2), "09");
     EXPECT_EQ(text.substr(hexTextPosition(17), 2), "41");
+}
+
+// A wide page: 14 columns, 1000 rows, in one hand-over, every value typed.
+TEST(WidePage, AFourteenColumnTablePagesBy1000) {
+    test::TempDir folder;
+    ASSERT_TRUE(fixtures::writeWideTableDatabase(folder.file("wide.mdf"), 3000));
+    RunContext context;
+    EngineHolder engine;
+    engine.database = OpenedDatabase::open(folder.file("wide.mdf").string(), context);
+    ASSERT_TRUE(engine.database);
+    test::FakeTreeSink tree;
+    test::FakeContentSink content;
+    ObjectDisplay display(context, engine, tree, content);
+    ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName));
+    context.isRunning = true;
+    display.resetPaging();
+    ASSERT_TRUE(display.displaySelectedObject(
+        tree.childNamed(display.treeBuilder().folders().userTables, fixtures::kWideTableName)));
+    ASSERT_EQ(content.columns.size(), size_t(fixtures::kWideTableColumns));
+    EXPECT_EQ(content.columns[7], "Freight");
+    EXPECT_EQ(content.pagesShown, 1);
+    ASSERT_EQ(content.rows.size(), 1000u);
+    EXPECT_EQ(content.pageLabel, "Page 1 of 3 \u2014 rows 1\u20131000 of 3000");
+    // Row n (0-based) as the fixture writes it: OrderID 10248 + n, the
+    // customer code padded to nchar(5), Freight (n % 1000) * 0.3211 + 0.02,
+    // ShipRegion "RJ" for every third row and NULL otherwise.
+    EXPECT_EQ(content.rows[0][0], "10248");
+    EXPECT_EQ(content.rows[0][1], "ALFKI");
+    EXPECT_EQ(content.rows[0][7], "0.0200");
+    EXPECT_EQ(content.rows[0][11], "RJ");
+    EXPECT_EQ(content.rows[1][11], "NULL");
+    EXPECT_EQ(content.rows[999][0], "11247");
+    EXPECT_EQ(content.rows[999][7], "320.7989");
+    EXPECT_TRUE(content.page->columns[7].numeric);
+    EXPECT_FALSE(content.page->columns[8].numeric);
 }
 
 // --- Real files ------------------------------------------------------------------
