@@ -60,7 +60,13 @@ ContentPane::ContentPane(QWidget* parent) : QWidget(parent) {
     previous_->setObjectName(QStringLiteral("previousRecords"));
     next_ = pagingButton(gridPage_, icons::nextRecords(), QStringLiteral("Next Records"));
     next_->setObjectName(QStringLiteral("nextRecords"));
-    band->addWidget(pageLabel_, 1);
+    filterNote_ = new QLabel(gridPage_);
+    filterNote_->setObjectName(QStringLiteral("filterNote"));
+    filterNote_->setFont(panelFont());
+    filterNote_->setStyleSheet(QStringLiteral("QLabel { color: #1a5fb4; }"));
+    band->addWidget(pageLabel_);
+    band->addSpacing(16);
+    band->addWidget(filterNote_, 1);
     band->addWidget(previous_);
     band->addWidget(next_);
     gridLayout->addLayout(band);
@@ -73,12 +79,26 @@ ContentPane::ContentPane(QWidget* parent) : QWidget(parent) {
     definition_->setFont(panelFont());
     stack_->addWidget(definition_);
 
+    RecordGridModel* model = grid_->model();
+    connect(model, &QAbstractItemModel::modelReset, this, &ContentPane::updateFilterNote);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ContentPane::updateFilterNote);
     connect(previous_, &QToolButton::clicked, this, &ContentPane::previousRecordsClicked);
     connect(next_, &QToolButton::clicked, this, &ContentPane::nextRecordsClicked);
     showRecordList(false);
 }
 
 QTableView* ContentPane::recordList() const { return grid_->view(); }
+
+void ContentPane::updateFilterNote() {
+    const RecordGridModel* model = grid_->model();
+    const auto& page = model->page();
+    const int shown = model->rowCount();
+    if (!page || size_t(shown) == page->rowCount()) {
+        filterNote_->clear();
+        return;
+    }
+    filterNote_->setText(QStringLiteral("%1 of %2 rows shown by the filters").arg(shown).arg(page->rowCount()));
+}
 
 void ContentPane::showRecordPage(std::shared_ptr<const RecordPage> page) { grid_->showPage(std::move(page)); }
 void ContentPane::clearRecordList() { grid_->clear(); }

@@ -29,6 +29,8 @@ public:
     QTableView* recordList() const;
     QPlainTextEdit* definitionWindow() const { return definition_; }
     QLabel* pageLabel() const { return pageLabel_; }
+    // "77 of 830 rows shown by the filters" while filters hide rows.
+    QLabel* filterNote() const { return filterNote_; }
     QToolButton* previousButton() const { return previous_; }
     QToolButton* nextButton() const { return next_; }
 
@@ -57,11 +59,14 @@ signals:
     void nextRecordsClicked();
 
 private:
+    void updateFilterNote();
+
     RecordGrid* grid_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* gridPage_ = nullptr;
     QPlainTextEdit* definition_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QLabel* filterNote_ = nullptr;
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
 };

@@ -256,8 +256,8 @@ void MainWindow::buildShortcuts() {
 void MainWindow::restoreLayout() {
     QSettings settings;
     if (settings.value(QStringLiteral("window/layoutVersion")).toInt() != kLayoutVersion) return;
-    restoreGeometry(settings.value(QString::fromLatin1(kGeometryKey)).toByteArray());
-    restoreState(settings.value(QString::fromLatin1(kLayoutKey)).toByteArray(), kLayoutVersion);
+    layoutRestored_ = restoreGeometry(settings.value(QString::fromLatin1(kGeometryKey)).toByteArray()) &&
+                      restoreState(settings.value(QString::fromLatin1(kLayoutKey)).toByteArray(), kLayoutVersion);
 }
 
 void MainWindow::saveLayout() {
@@ -695,6 +695,8 @@ void MainWindow::updateValueViewer() {
 void MainWindow::openPageView(PagePointer page, int slot, int offset) {
     pageView_->show();
     pageView_->raise();
+    if (!pageView_->isFloating() && pageView_->width() < pageView_->preferredWidth())
+        resizeDocks({pageView_}, {pageView_->preferredWidth()}, Qt::Horizontal);
     if (!engine_.hasDatabase()) {
         pageView_->showProblem(QStringLiteral("No database is open."));
         return;

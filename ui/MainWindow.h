@@ -188,6 +188,8 @@ public:
     AboutDialog* aboutDialog();
     TreeItem rememberedItem() const { return remembered_; }
     uint64_t displayGeneration() const { return generation_; }
+    // The window took its size, place and docks from the saved layout.
+    bool layoutRestored() const { return layoutRestored_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -226,6 +228,7 @@ private:
     uint64_t generation_ = 0;
     std::function<void()> pendingDisplay_;
     int64_t pendingRow_ = 0;
+    bool layoutRestored_ = false;
     PauseGate pauseGate_;
 
     CommandBar* commandBar_ = nullptr;

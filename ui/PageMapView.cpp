@@ -28,8 +28,34 @@ void PageMapCells::setMap(const FilePageMap* map, bool byOwner) {
     byOwner_ = byOwner;
     const uint64_t pages = map ? map->pages.size() : 0;
     pagesPerCell_ = std::max<uint64_t>(1, (pages + kMaximumCells - 1) / kMaximumCells);
+    chooseCellSize();
     updateGeometry();
     update();
+}
+
+void PageMapCells::setVisibleHeight(int height) {
+    visibleHeight_ = height;
+    chooseCellSize();
+}
+
+void PageMapCells::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int before = cellSize_;
+    chooseCellSize();
+    if (cellSize_ != before) updateGeometry();
+}
+
+void PageMapCells::chooseCellSize() {
+    const uint64_t cells = cellCount();
+    cellSize_ = kSmallestCell;
+    if (cells == 0 || width() < kLargestCell || visibleHeight_ <= 0) return;
+    for (int size = kLargestCell; size > kSmallestCell; --size) {
+        const uint64_t perRow = uint64_t(std::max(1, (width() - 2) / size));
+        if ((cells + perRow - 1) / perRow * uint64_t(size) + 2 <= uint64_t(visibleHeight_)) {
+            cellSize_ = size;
+            return;
+        }
+    }
 }
 
 uint64_t PageMapCells::cellCount() const {
@@ -37,11 +63,11 @@ uint64_t PageMapCells::cellCount() const {
     return (map_->pages.size() + pagesPerCell_ - 1) / pagesPerCell_;
 }
 
-int PageMapCells::columns() const { return std::max(1, (width() - 2) / kCellSize); }
+int PageMapCells::columns() const { return std::max(1, (width() - 2) / cellSize_); }
 
 int PageMapCells::heightForWidth(int width) const {
-    const int perRow = std::max(1, (width - 2) / kCellSize);
-    return int((cellCount() + uint64_t(perRow) - 1) / uint64_t(perRow)) * kCellSize + 2;
+    const int perRow = std::max(1, (width - 2) / cellSize_);
+    return int((cellCount() + uint64_t(perRow) - 1) / uint64_t(perRow)) * cellSize_ + 2;
 }
 
 QSize PageMapCells::sizeHint() const { return QSize(400, heightForWidth(400)); }
@@ -63,9 +89,9 @@ QColor PageMapCells::cellColour(uint64_t cell) const {
 
 int64_t PageMapCells::pageAt(const QPoint& position) const {
     if (!map_ || position.x() < 1 || position.y() < 1) return -1;
-    const int column = (position.x() - 1) / kCellSize;
+    const int column = (position.x() - 1) / cellSize_;
     if (column >= columns()) return -1;
-    const uint64_t cell = uint64_t((position.y() - 1) / kCellSize) * uint64_t(columns()) + uint64_t(column);
+    const uint64_t cell = uint64_t((position.y() - 1) / cellSize_) * uint64_t(columns()) + uint64_t(column);
     if (cell >= cellCount()) return -1;
     return int64_t(cell * pagesPerCell_);
 }
@@ -75,13 +101,13 @@ void PageMapCells::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), palette().base());
     if (!map_) return;
     const int perRow = columns();
-    const int firstRow = std::max(0, (event->rect().top() - 1) / kCellSize);
-    const int lastRow = (event->rect().bottom() - 1) / kCellSize;
+    const int firstRow = std::max(0, (event->rect().top() - 1) / cellSize_);
+    const int lastRow = (event->rect().bottom() - 1) / cellSize_;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 0; column < perRow; ++column) {
             const uint64_t cell = uint64_t(row) * uint64_t(perRow) + uint64_t(column);
             if (cell >= cellCount()) return;
-            painter.fillRect(1 + column * kCellSize, 1 + row * kCellSize, kCellSize - 1, kCellSize - 1, cellColour(cell));
+            painter.fillRect(1 + column * cellSize_, 1 + row * cellSize_, cellSize_ - 1, cellSize_ - 1, cellColour(cell));
         }
     }
 }
@@ -167,6 +193,7 @@ PageMapView::PageMapView(QWidget* parent) : QDockWidget(parent) {
     area_->setWidgetResizable(true);
     cells_ = new PageMapCells(area_);
     area_->setWidget(cells_);
+    area_->viewport()->installEventFilter(this);
     layout->addWidget(area_, 1);
     legend_ = new QLabel(body);
     legend_->setObjectName(QStringLiteral("pageMapLegend"));
@@ -181,6 +208,12 @@ PageMapView::PageMapView(QWidget* parent) : QDockWidget(parent) {
     connect(cells_, &PageMapCells::pageClicked, this,
             [this](int64_t page) { emit pageClicked(PagePointer{map_.fileId, int32_t(page)}); });
     clear();
+}
+
+bool PageMapView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport() && event->type() == QEvent::Resize)
+        cells_->setVisibleHeight(area_->viewport()->height());
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void PageMapView::clear() {

@@ -18,7 +18,10 @@ namespace pw::ui {
 class PageMapCells : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCellSize = 9;  // pixels, gap included
+    // Pixels of a cell, gap included: as large as lets every cell show in
+    // the visible height, within these bounds.
+    static constexpr int kSmallestCell = 6;
+    static constexpr int kLargestCell = 24;
     // Cells drawn at most: a larger file puts several pages in a cell.
     static constexpr uint64_t kMaximumCells = 65536;
 
@@ -32,6 +35,9 @@ public:
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    int cellSize() const { return cellSize_; }
+    // The area the cells should fit in (the scroll area's visible part).
+    void setVisibleHeight(int height);
 
 signals:
     void pageClicked(int64_t page);
@@ -41,13 +47,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     int columns() const;
+    void chooseCellSize();
     const MappedPage& representative(uint64_t cell) const;
 
     const FilePageMap* map_ = nullptr;
     bool byOwner_ = false;
     uint64_t pagesPerCell_ = 1;
+    int cellSize_ = 9;
+    int visibleHeight_ = 0;
 };
 
 class PageMapView : public QDockWidget {
@@ -69,6 +81,9 @@ public:
 
 signals:
     void pageClicked(pw::PagePointer page);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateLegend();

@@ -49,19 +49,21 @@ PageView::PageView(QWidget* parent) : QDockWidget(parent) {
     top->addWidget(summary_, 1);
     layout->addLayout(top);
 
-    auto* split = new QSplitter(Qt::Horizontal, body);
-    auto* left = new QSplitter(Qt::Vertical, split);
-    fields_ = list(left, {QStringLiteral("Header field"), QStringLiteral("Value")});
+    // The header fields and the slot array side by side, the bytes under them.
+    auto* split = new QSplitter(Qt::Vertical, body);
+    auto* parts = new QSplitter(Qt::Horizontal, split);
+    fields_ = list(parts, {QStringLiteral("Header field"), QStringLiteral("Value")});
     fields_->setObjectName(QStringLiteral("pageFields"));
-    slots_ = list(left, {QStringLiteral("Slot"), QStringLiteral("Offset"), QStringLiteral("Length"),
-                         QStringLiteral("Status"), QStringLiteral("Record")});
+    slots_ = list(parts, {QStringLiteral("Slot"), QStringLiteral("Offset"), QStringLiteral("Length"),
+                        QStringLiteral("Status"), QStringLiteral("Record")});
     slots_->setObjectName(QStringLiteral("pageSlots"));
     hex_ = new QPlainTextEdit(split);
     hex_->setObjectName(QStringLiteral("pageHex"));
     hex_->setReadOnly(true);
     hex_->setLineWrapMode(QPlainTextEdit::NoWrap);
     hex_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
     layout->addWidget(split, 1);
     setWidget(body);
 
@@ -84,6 +86,12 @@ PageView::PageView(QWidget* parent) : QDockWidget(parent) {
         if (index >= 0 && size_t(index) < inspection_.fields.size())
             highlight(inspection_.fields[size_t(index)].offset, inspection_.fields[size_t(index)].length);
     });
+}
+
+int PageView::preferredWidth() const {
+    // A whole line of the dump, its scroll bar and the dock's margins.
+    const QFontMetrics metrics(hex_->font());
+    return metrics.horizontalAdvance(QString(int(kHexLineLength), QLatin1Char('0'))) + 60;
 }
 
 bool PageView::parseAddress(const QString& text, PagePointer& page) {

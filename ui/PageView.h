@@ -37,6 +37,9 @@ public:
     size_t highlightOffset() const { return highlightOffset_; }
     size_t highlightLength() const { return highlightLength_; }
 
+    // The width that shows a whole line of the hex dump.
+    int preferredWidth() const;
+
     // "1:154" or "154" (file 1); false for anything else.
     static bool parseAddress(const QString& text, PagePointer& page);
 

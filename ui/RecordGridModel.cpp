@@ -147,7 +147,12 @@ QString RecordGridModel::fullText(int row, int column) const {
     if (!origin) return QString();
     switch (columnKind(column)) {
         case ColumnKind::State: return QString::fromLatin1(rowStateName(origin->state).data());
-        case ColumnKind::Origin: return originText(*origin);
+        case ColumnKind::Origin:
+            // Without a state column the origin names a state other than live.
+            if (!page_->withRecordState && origin->state != RowState::Live)
+                return originText(*origin) + QStringLiteral(" (") +
+                       QString::fromLatin1(rowStateName(origin->state).data()) + QLatin1Char(')');
+            return originText(*origin);
         case ColumnKind::Value: break;
     }
     const Value* value = valueAt(index(row, column));

@@ -124,6 +124,12 @@ void ValueViewer::showValue(const QString& heading, const QString& declaredType,
         case ValueKind::Invalid: text = QStringLiteral("%1 bytes: see Hex").arg(value.bytes.size()); break;
         default: text = QString::fromStdString(valueText(value)); break;
     }
+    const qsizetype characters = text.size();
+    if (text.size() > kTextCharacters) {
+        text.truncate(kTextCharacters);
+        text += QStringLiteral("\n... %1 more characters (Save value to file writes them all)")
+                    .arg(characters - kTextCharacters);
+    }
     text_->setPlainText(text);
     const size_t shown = std::min(bytes_.size(), kHexDumpBytes);
     QString hex = QString::fromStdString(formatHexLines(reinterpret_cast<const uint8_t*>(bytes_.data()), shown));
@@ -132,7 +138,7 @@ void ValueViewer::showValue(const QString& heading, const QString& declaredType,
 
     QString size;
     if (value.kind == ValueKind::Text || value.kind == ValueKind::Xml)
-        size = QStringLiteral(", %1 characters").arg(text.size());
+        size = QStringLiteral(", %1 characters").arg(characters);
     else if (value.kind == ValueKind::Binary)
         size = QStringLiteral(", %1 bytes").arg(value.bytes.size());
     if (value.kind == ValueKind::Binary) {

@@ -25,6 +25,8 @@ class ValueViewer : public QDockWidget {
 public:
     // Bytes of a value the hex dump shows at most.
     static constexpr size_t kHexDumpBytes = size_t(1) << 20;
+    // Characters of a text the Text tab shows at most.
+    static constexpr qsizetype kTextCharacters = qsizetype(4) << 20;
 
     ValueViewer(Prompter& prompter, QWidget* parent = nullptr);
 

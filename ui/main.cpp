@@ -124,6 +124,7 @@ void prepareView(pw::ui::MainWindow& window, const ScreenshotRequest& request) {
             const QString text = request.filter.mid(colon + 1);
             if (QLineEdit* box = grid->filterHeader()->box(column)) box->setText(text);
             model->setFilter(column, text);
+            grid->view()->scrollTo(model->index(0, column), QAbstractItemView::PositionAtCenter);
         }
     }
     if (request.view == QStringLiteral("viewer")) {
@@ -233,7 +234,13 @@ int main(int argc, char* argv[]) {
     context.options.collations = pw::loadCollationList(pw::collationFileBesideExecutable());
 
     pw::ui::MainWindow window(context, pw::ui::defaultPrompter());
-    window.showMaximized();
+    if (window.layoutRestored()) {
+        window.show();  // as the user left it
+    } else {
+        // A first start: maximised, with a size to come back to.
+        window.resize(1280, 800);
+        window.showMaximized();
+    }
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {
         // The first Open takes the file of the command line; later ones ask.

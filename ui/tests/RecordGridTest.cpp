@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -184,6 +185,7 @@ private slots:
         QTest::keyClick(country, Qt::Key_Return);
         QCOMPARE(panel->rowCount(), france);
         for (int r = 0; r < panel->rowCount(); ++r) QCOMPARE(panel->cellText(r, 13), QStringLiteral("France"));
+        QCOMPARE(panel->filterNote()->text(), QStringLiteral("%1 of 830 rows shown by the filters").arg(france));
         QLineEdit* freightBox = grid->filterHeader()->box(7);
         QTest::keyClicks(freightBox, QStringLiteral("100..200"));
         QTest::keyClick(freightBox, Qt::Key_Return);
@@ -198,6 +200,7 @@ private slots:
         country->clear();
         QTest::keyClick(country, Qt::Key_Return);
         QCOMPARE(panel->rowCount(), 830);
+        QVERIFY(panel->filterNote()->text().isEmpty());
 
         // Copy a block of cells with their headings (Ctrl+C).
         QTableView* view = panel->recordList();
@@ -509,7 +512,8 @@ private slots:
         QCOMPARE(counted, truth);
         // A click on a cell opens its page.
         PageMapCells* cells = map->cells();
-        const QPoint second(1 + PageMapCells::kCellSize + 2, 3);
+        QVERIFY(cells->cellSize() >= PageMapCells::kSmallestCell);
+        const QPoint second(1 + cells->cellSize() + 2, 3);
         QCOMPARE(cells->pageAt(second), int64_t(1));
         QTest::mouseClick(cells, Qt::LeftButton, {}, second);
         QCOMPARE(view->inspection().page, (PagePointer{1, 1}));
