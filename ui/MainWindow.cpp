@@ -326,6 +326,8 @@ bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
 void MainWindow::reapBackground() {
     if (!backgroundAlive_ && background_.joinable()) {
         background_.join();
+        // A run that opened a database while the page map shows: its map.
+        if (work_ == WorkKind::Recovery && pageMap_->isVisible() && engine_.hasDatabase()) openPageMap();
         work_ = WorkKind::None;
     }
     updateCommandStates();

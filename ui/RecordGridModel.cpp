@@ -311,7 +311,12 @@ void RecordGridModel::applySort() {
 
 void RecordGridModel::sort(int column, Qt::SortOrder order) {
     if (!page_) return;
-    emit layoutAboutToBeChanged();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the current cell stay on their rows.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> pageRows;
+    pageRows.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before) pageRows.push_back(pageRow(index.row()));
     sortColumn_ = column;
     sortOrder_ = order;
     if (column < 0) {
@@ -319,7 +324,16 @@ void RecordGridModel::sort(int column, Qt::SortOrder order) {
     } else {
         applySort();
     }
-    emit layoutChanged();
+    std::vector<int> viewRowOf(page_->rows.size(), -1);
+    for (size_t r = 0; r < rows_.size(); ++r) viewRowOf[rows_[r]] = int(r);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int pageRowIndex = pageRows[size_t(i)];
+        after << (pageRowIndex < 0 ? QModelIndex() : index(viewRowOf[size_t(pageRowIndex)], before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 std::vector<int> RecordGridModel::contentWidths(int maximumCharacters) const {

@@ -159,6 +159,7 @@ private slots:
 
         // A click on Freight's header sorts by the money value, not its text.
         QHeaderView* header = panel->recordList()->horizontalHeader();
+        panel->recordList()->setCurrentIndex(grid->model()->index(0, 7));
         panel->recordList()->scrollTo(grid->model()->index(0, 7));
         const QPoint freight(header->sectionViewportPosition(7) + header->sectionSize(7) / 2, 6);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, freight);
@@ -166,6 +167,8 @@ private slots:
         for (size_t r = 1; r < truth.size(); ++r) freights.push_back(truth[r][7].toDouble());
         std::sort(freights.begin(), freights.end());
         for (int r = 0; r < 830; ++r) QCOMPARE(panel->cellText(r, 7).toDouble(), freights[size_t(r)]);
+        // The current cell stays on its row (order 10248) wherever it went.
+        QCOMPARE(panel->cellText(panel->recordList()->currentIndex().row(), 0), QStringLiteral("10248"));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, freight);  // descending
         QCOMPARE(panel->cellText(0, 7).toDouble(), freights.back());
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, freight);  // the page's own order
