@@ -117,6 +117,24 @@ void BM_ShowPageInGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowPageInGrid)->Unit(benchmark::kMillisecond);
 
+// Showing the next page of the table already shown (paging): the model
+// reset and the grid drawn; the columns and filter boxes stay.
+void BM_ShowNextPageInGrid(benchmark::State& state) {
+    PagerBench& bench = pagerBench();
+    auto page = bench.decodePage();
+    ui::RecordGrid grid;
+    grid.resize(1200, 700);
+    grid.show();
+    grid.showPage(page);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        grid.showPage(page);
+        grid.view()->viewport()->repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * kRowsPerDisplayPage);
+}
+BENCHMARK(BM_ShowNextPageInGrid)->Unit(benchmark::kMillisecond);
+
 // Answers every box at once.
 class QuietPrompter : public ui::Prompter {
 public:
