@@ -68,17 +68,12 @@ std::string keyScript(const Database& database, KeyKind kind, int32_t tableId, c
     return keyConstraintScript(database.schemaNameOf(*table), table->name, *key);
 }
 
-std::string checkConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                  const std::string& constraintName, const std::string& definition) {
-    return "ALTER TABLE  [" + schemaName + "].[" + tableName + "] WITH NOCHECK ADD CONSTRAINT[" + constraintName +
-           "] CHECK " + definition;
-}
-
-std::string defaultConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                    const std::string& constraintName, const std::string& definition,
-                                    const std::string& columnName) {
-    return "ALTER TABLE " + bracketName(schemaName) + "." + bracketName(tableName) + " ADD CONSTRAINT " +
-           bracketName(constraintName) + " DEFAULT " + definition + " FOR " + bracketName(columnName);
+std::string foreignKeyText(const Database& database, int32_t tableId, const std::string& constraintName) {
+    const CatalogObject* table = database.objectById(tableId);
+    if (table)
+        for (const ForeignKey& key : foreignKeysOf(database, tableId))
+            if (key.name == constraintName) return foreignKeyScript(database.schemaNameOf(*table), table->name, key);
+    return "-- The catalog does not give the columns of foreign key " + bracketName(constraintName) + ".";
 }
 
 }  // namespace pw

@@ -1,6 +1,6 @@
 #pragma once
-// The ALTER TABLE scripts the definition window shows for a key or
-// constraint node of a table.
+// The ALTER TABLE scripts the definition window shows for a key node of a
+// table (the texts themselves come from catalog/TableConstraints.h).
 //
 // Keys of a 2005-and-later catalog come from the catalog's indexes and index
 // columns (column order, ASC/DESC and CLUSTERED/NONCLUSTERED as stored).
@@ -35,13 +35,10 @@ LegacyKeyColumns legacyKeyColumns(const std::vector<LegacyTable>& tables, int32_
 // found the script names no table: "ALTER TABLE  ADD PRIMARY KEY ( )".
 std::string keyScript(const Database& database, KeyKind kind, int32_t tableId, const std::string& constraintName);
 
-// "ALTER TABLE  [schema].[table] WITH NOCHECK ADD CONSTRAINT[name] CHECK definition".
-std::string checkConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                  const std::string& constraintName, const std::string& definition);
-
-// "ALTER TABLE [schema].[table] ADD CONSTRAINT [name] DEFAULT definition FOR [column]".
-std::string defaultConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                    const std::string& constraintName, const std::string& definition,
-                                    const std::string& columnName);
+// The script of foreign key `constraintName` of table `tableId`:
+// "ALTER TABLE [dbo].[T] WITH NOCHECK ADD CONSTRAINT [FK] FOREIGN KEY ([a])
+// REFERENCES [dbo].[R] ([id])"; a comment line saying so when the catalog
+// does not give its columns.
+std::string foreignKeyText(const Database& database, int32_t tableId, const std::string& constraintName);
 
 }  // namespace pw

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "catalog/TableConstraints.h"
-#include "presentation/ContentPanel.h"
 
 namespace pw {
 
@@ -20,12 +19,11 @@ ObjectDisplay::ObjectDisplay(RunContext& context, EngineHolder& engine, TreeSink
       treeSink_(tree),
       content_(content),
       tree_(context, tree, content),
-      pager_(context, engine, content) {}
+      pager_(context, engine, content, &cancel_) {}
 
 void ObjectDisplay::resetForRun() {
     tree_.reset();
     pager_.reset();
-    listedColumns_ = 0;
 }
 
 bool ObjectDisplay::buildObjectTree(const std::string& databaseName) {
@@ -39,8 +37,8 @@ void ObjectDisplay::finishObjectTree() {
     tree_.sortUserTables();
     treeSink_.redraw();
     if (engine_.hasDatabase()) {
-        clearContentPanel(content_, listedColumns_);
-        listedColumns_ = 0;
+        content_.clearRecordList();
+        content_.setDefinitionText(std::string());
         // Read now, with its progress and log lines, rather than at the
         // first selection that needs a definition.
         engine_.database->definitions();
@@ -49,6 +47,14 @@ void ObjectDisplay::finishObjectTree() {
 }
 
 // --- DisplayController ------------------------------------------------------------
+
+void ObjectDisplay::beginWork(uint64_t generation) {
+    cancel_ = false;
+    generation_ = generation;
+    pager_.setGeneration(generation);
+}
+
+void ObjectDisplay::requestCancel() { cancel_ = true; }
 
 void ObjectDisplay::resetPaging() { pager_.reset(); }
 
@@ -78,6 +84,34 @@ void ObjectDisplay::showPreviousRecords() {
     }
 }
 
+void ObjectDisplay::showRecordsPage(int32_t pageNumber) {
+    try {
+        pager_.showDisplayPage(pageNumber);
+    } catch (const std::exception&) {
+        endQuietly();
+    }
+}
+
+void ObjectDisplay::sortWholeTable(int listedColumn, bool descending) {
+    try {
+        switch (pager_.sortWholeTable(listedColumn, descending)) {
+            case SortOutcome::TooLarge:
+                content_.appendLogLine(kSortTooLarge);
+                content_.setCaptionText(kSortTooLarge);
+                break;
+            case SortOutcome::Stopped:
+                content_.appendLogLine(kSortStopped);
+                content_.setCaptionText(kSortStopped);
+                break;
+            case SortOutcome::Sorted:
+            case SortOutcome::NothingShown:
+                break;
+        }
+    } catch (const std::exception&) {
+        endQuietly();
+    }
+}
+
 // --- The display thread ----------------------------------------------------------------
 
 void ObjectDisplay::endQuietly() {
@@ -94,15 +128,16 @@ bool ObjectDisplay::display(TreeItem item) {
     // A stop request left over from work that had ended is not for this
     // display; a Stop pressed from now on clears isRunning as well.
     context_.stopRequested = false;
-    if (!engine_.hasDatabase()) {
+    if (!engine_.hasDatabase() || cancelled()) {
         endQuietly();
         return false;
     }
     const OpenedDatabase& database = *engine_.database;
 
     // Clear the display of the previous selection.
-    clearContentPanel(content_, listedColumns_);
-    listedColumns_ = 0;
+    content_.clearRecordList();
+    content_.setDefinitionText(std::string());
+    content_.setPageLabel(std::string());
 
     // Items the builder did not make, and the root, stand for nothing.
     const TreeNode* found = item == kNoTreeItem ? nullptr : tree_.nodeOf(item);
@@ -119,77 +154,85 @@ bool ObjectDisplay::display(TreeItem item) {
 
     switch (node.kind) {
         case TreeNodeKind::Table: showTable(database, item, node); break;
-        case TreeNodeKind::PrimaryKey: showKeyScript(database, node, KeyKind::Primary); break;
-        case TreeNodeKind::UniqueKey: showKeyScript(database, node, KeyKind::Unique); break;
-        case TreeNodeKind::Object:
+        case TreeNodeKind::PrimaryKey:
+        case TreeNodeKind::UniqueKey:
         case TreeNodeKind::Constraint:
-        case TreeNodeKind::ForeignKey: showDefinition(database, node); break;
+        case TreeNodeKind::ForeignKey: showText(constraintScript(database, node)); break;
+        case TreeNodeKind::Object: showDefinition(database, node); break;
         case TreeNodeKind::Root:
         case TreeNodeKind::Folder:
         case TreeNodeKind::Column: break;  // nothing to show
     }
-    finishDisplay(text);
+    if (cancelled()) {
+        endQuietly();
+        return false;
+    }
+    finishDisplay(text, node.kind == TreeNodeKind::Table);
     return true;
 }
 
 void ObjectDisplay::showTable(const OpenedDatabase& database, TreeItem item, const TreeNode& node) {
-    tree_.populateTableNode(database.catalog(), item, 0);
+    tree_.populateTableNode(database.catalog(), item);
     TableSelection selection = database.selectTable(node.objectId);
     if (!selection.hasRows()) return;
     const bool withRecordState = database.readOptions().includeGhosts;
     content_.showRecordList(true);
     content_.setPreviousEnabled(false);
     content_.setNextEnabled(false);
-    listedColumns_ = setupRecordColumns(content_, selection.layout, withRecordState);
-    pager_.showTableRecords(std::move(selection), withRecordState);
+    pager_.showTableRecords(std::move(selection), withRecordState, generation_.load());
 }
 
-void ObjectDisplay::finishDisplay(const std::string& nodeText) {
+void ObjectDisplay::finishDisplay(const std::string& nodeText, bool table) {
+    const int rows = table && pager_.selection() ? pager_.rowsInList() : 0;
+    const bool stopped = table && pager_.lastFillStopped();
     content_.setPreviousEnabled(false);
-    content_.setNextEnabled(pager_.knownPageCount() > 1);
-    const int rows = content_.rowCount();
-    pager_.advanceDisplayPageNumber();
-    const std::string label = formatPageLabel(pager_.displayPageNumber(), rows, rows > 0 ? 1 : 0, rows);
+    content_.setNextEnabled(table && (pager_.knownPageCount() > 1 || !pager_.sequenceComplete()) &&
+                            pager_.selection() != nullptr);
     const std::string summary = nodeText + "[" + std::to_string(rows) + "]";
     content_.setCaptionText(summary);
     content_.appendLogLine(summary);
-    content_.setPageLabel(label);
-    content_.repaintList();
     content_.showProgress(false);
     context_.isRunning = false;
-    content_.appendLogLine(kScanningCompleted);
+    if (context_.stopRequested) context_.stopRequested = false;
+    content_.appendLogLine(stopped ? kScanningStopped : kScanningCompleted);
 }
 
-void ObjectDisplay::showKeyScript(const OpenedDatabase& database, const TreeNode& node, KeyKind kind) {
+std::string ObjectDisplay::scriptOf(const TreeNode& node) const {
+    if (!engine_.hasDatabase()) return std::string();
+    return constraintScript(*engine_.database, node);
+}
+
+std::string ObjectDisplay::constraintScript(const OpenedDatabase& database, const TreeNode& node) const {
     const Database& catalog = database.catalog();
-    const CatalogObject* key = catalog.objectById(node.objectId);
-    showText(keyScript(catalog, kind, node.tableId, key ? key->name : std::string()));
+    const CatalogObject* object = catalog.objectById(node.objectId);
+    const std::string name = object ? object->name : std::string();
+    switch (node.kind) {
+        case TreeNodeKind::PrimaryKey: return keyScript(catalog, KeyKind::Primary, node.tableId, name);
+        case TreeNodeKind::UniqueKey: return keyScript(catalog, KeyKind::Unique, node.tableId, name);
+        case TreeNodeKind::ForeignKey: return foreignKeyText(catalog, node.tableId, name);
+        case TreeNodeKind::Constraint: break;
+        default: return std::string();
+    }
+    if (!object || !hasDefinitionText(object->type)) return std::string();
+    const std::string definition = database.definitionText(node.objectId);
+    const CatalogObject* table = catalog.objectById(node.tableId);
+    if (!table) return definition;
+    const std::string schema = catalog.schemaNameOf(*table);
+    if (object->type == "D ") {
+        // A default constraint is scripted as the default it is when its
+        // column is known, else its definition stays as it is.
+        for (const DefaultConstraint& constraint :
+             defaultConstraintsOf(catalog, table->objectId, database.definitions()))
+            if (constraint.name == object->name) return defaultConstraintScript(schema, table->name, constraint);
+        return definition;
+    }
+    return checkConstraintScript(schema, table->name, CheckConstraint{object->name, definition});
 }
 
 void ObjectDisplay::showDefinition(const OpenedDatabase& database, const TreeNode& node) {
-    const Database& catalog = database.catalog();
-    const CatalogObject* object = catalog.objectById(node.objectId);
+    const CatalogObject* object = database.catalog().objectById(node.objectId);
     if (!object || !hasDefinitionText(object->type)) return;
-    const std::string definition = database.definitionText(node.objectId);
-    showText(definition);
-    if (node.kind != TreeNodeKind::Constraint) return;
-
-    const CatalogObject* table = catalog.objectById(node.tableId);
-    if (!table) return;
-    const std::string schema = catalog.schemaNameOf(*table);
-    if (object->type == "D ") {
-        // A default constraint is no check: it is scripted as the default it
-        // is when its column is known, else its definition stays as shown.
-        for (const DefaultConstraint& constraint :
-             defaultConstraintsOf(catalog, table->objectId, database.definitions())) {
-            if (constraint.name != object->name) continue;
-            showText(defaultConstraintScript(schema, table->name, object->name, constraint.definition,
-                                             constraint.column));
-            return;
-        }
-        return;
-    }
-    showText(checkConstraintScript(schema, table->name, object->name, definition));
+    showText(database.definitionText(node.objectId));
 }
 
 }  // namespace pw

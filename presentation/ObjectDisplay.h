@@ -1,8 +1,9 @@
 #pragma once
 // What the content panel shows for a selection in the object tree: the rows
 // of a table (through the RecordPager), the definition text of a view,
-// procedure, function, trigger, default or constraint, or the ALTER TABLE
-// script of a key. Also the part of a recovery run that builds the tree and
+// procedure, function, trigger or default, or the ALTER TABLE script of a
+// key or constraint (primary, unique and foreign keys, checks, defaults;
+// catalog/TableConstraints.h is the one home of those scripts). Also the part of a recovery run that builds the tree and
 // reads the definitions once the catalog is loaded.
 //
 // A selection is resolved through the node the tree builder made for the
@@ -12,6 +13,7 @@
 // DisplayController operations on a background thread; each ends by
 // clearing isRunning and hiding the progress bar, whichever way it ends.
 
+#include <atomic>
 #include <string>
 
 #include "app/RunContext.h"
@@ -26,6 +28,10 @@
 namespace pw {
 
 constexpr const char* kScanningCompleted = "Scanning process completed.";
+constexpr const char* kScanningStopped = "Scanning process stopped.";
+constexpr const char* kSortTooLarge =
+    "The table is too large to sort as a whole; the rows of the page shown are sorted instead.";
+constexpr const char* kSortStopped = "Sorting of the table stopped.";
 
 // The type codes whose objects have a definition text to show.
 bool hasDefinitionText(const std::string& typeCode);
@@ -45,32 +51,41 @@ public:
     void finishObjectTree();
 
     // --- DisplayController ------------------------------------------------
+    void beginWork(uint64_t generation) override;
+    void requestCancel() override;
     void resetPaging() override;
     bool displaySelectedObject(TreeItem item) override;
     void showPreviousRecords() override;
     void showNextRecords() override;
+    void showRecordsPage(int32_t pageNumber) override;
+    void sortWholeTable(int listedColumn, bool descending) override;
+
+    // The generation of the work begun last.
+    uint64_t generation() const { return generation_.load(); }
+    // The script a key or constraint node shows (empty for other nodes).
+    std::string scriptOf(const TreeNode& node) const;
 
     ObjectTreeBuilder& treeBuilder() { return tree_; }
     RecordPager& pager() { return pager_; }
-    // List columns set up for the table shown last.
-    int listedColumnCount() const { return listedColumns_; }
 
 private:
     bool display(TreeItem item);
     void endQuietly();
     void showText(const std::string& text);
-    void finishDisplay(const std::string& nodeText);
+    void finishDisplay(const std::string& nodeText, bool table);
     void showTable(const OpenedDatabase& database, TreeItem item, const TreeNode& node);
     void showDefinition(const OpenedDatabase& database, const TreeNode& node);
-    void showKeyScript(const OpenedDatabase& database, const TreeNode& node, KeyKind kind);
+    std::string constraintScript(const OpenedDatabase& database, const TreeNode& node) const;
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
     RunContext& context_;
     EngineHolder& engine_;
     TreeSink& treeSink_;
     ContentSink& content_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<uint64_t> generation_{0};
     ObjectTreeBuilder tree_;
     RecordPager pager_;
-    int listedColumns_ = 0;
 };
 
 }  // namespace pw

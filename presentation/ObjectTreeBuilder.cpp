@@ -5,7 +5,6 @@
 #include <map>
 #include <utility>
 
-#include "presentation/ContentPanel.h"
 
 namespace pw {
 namespace {
@@ -18,6 +17,17 @@ uint32_t clampToU32(size_t value) {
 }
 
 bool isTableType(const std::string& type) { return type == "U " || type == "S "; }
+
+TreeIcon iconForType(const std::string& type) {
+    if (type == "U ") return TreeIcon::Table;
+    if (type == "S ") return TreeIcon::SystemTable;
+    if (type == "V ") return TreeIcon::View;
+    if (type == "P ") return TreeIcon::Procedure;
+    if (type == "FN" || type == "IF" || type == "TF") return TreeIcon::Function;
+    if (type == "TR") return TreeIcon::Trigger;
+    if (type == "D ") return TreeIcon::Default;
+    return TreeIcon::Folder;
+}
 
 TreeNode folderNode() { return TreeNode{TreeNodeKind::Folder, 0, 0, false}; }
 
@@ -70,9 +80,11 @@ TreeItem ObjectTreeBuilder::itemOfObject(int32_t objectId) const {
     return found == objectItems_.end() ? kNoTreeItem : found->second;
 }
 
-TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text, const TreeNode& node) {
+TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text, const TreeNode& node,
+                                         TreeIcon icon) {
     TreeItem item = tree_.insertItem(parent, text, true);
     if (item == kNoTreeItem) return item;
+    if (icon != TreeIcon::Folder) tree_.setIcon(item, icon);
     if (node.objectId != 0) tree_.setItemData(item, node.objectId);
     nodes_[item] = node;
     return item;
@@ -81,7 +93,10 @@ TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text
 void ObjectTreeBuilder::createTreeFolders(const std::string& databaseName) {
     reset();
     folders_.root = tree_.insertItem(kNoTreeItem, databaseName.empty() ? treeText::kDefaultRoot : databaseName, false);
-    if (folders_.root != kNoTreeItem) nodes_[folders_.root] = TreeNode{TreeNodeKind::Root, 0, 0, false};
+    if (folders_.root != kNoTreeItem) {
+        nodes_[folders_.root] = TreeNode{TreeNodeKind::Root, 0, 0, false};
+        tree_.setIcon(folders_.root, TreeIcon::Database);
+    }
     folders_.tables = insertFirst(folders_.root, treeText::kTables, folderNode());
     folders_.userTables = insertFirst(folders_.tables, treeText::kUserTables, folderNode());
     folders_.systemTables = insertFirst(folders_.tables, treeText::kSystemTables, folderNode());
@@ -135,8 +150,10 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
             const std::string text = namesInFolder[{folder, object.name}] > 1
                                          ? database.schemaNameOf(object) + "." + object.name
                                          : object.name;
-            const TreeItem node = insertFirst(
-                folder, text, TreeNode{table ? TreeNodeKind::Table : TreeNodeKind::Object, object.objectId, 0, false});
+            const TreeItem node =
+                insertFirst(folder, text,
+                            TreeNode{table ? TreeNodeKind::Table : TreeNodeKind::Object, object.objectId, 0, false},
+                            iconForType(object.type));
             if (node != kNoTreeItem) objectItems_[object.objectId] = node;
             if (table && node != kNoTreeItem) {
                 insertFirst(node, treeText::kColumns, TreeNode{TreeNodeKind::Folder, 0, object.objectId, false});
@@ -160,13 +177,12 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
 
 void ObjectTreeBuilder::sortUserTables() { tree_.sortChildren(folders_.userTables); }
 
-bool ObjectTreeBuilder::populateTableNode(const Database& database, TreeItem item, int listedColumnCount) {
+bool ObjectTreeBuilder::populateTableNode(const Database& database, TreeItem item) {
     auto found = nodes_.find(item);
     if (found == nodes_.end() || found->second.kind != TreeNodeKind::Table || found->second.populated) return false;
     const int32_t tableId = found->second.objectId;
     const TreeItem columnsFolder = tree_.firstChild(item);
 
-    clearContentPanel(content_, listedColumnCount);
     const TableSelection selection = database.selectTable(tableId);
     // A table the catalog does not find (or that has no columns) is tried
     // again at its next selection.
@@ -184,17 +200,22 @@ bool ObjectTreeBuilder::populateTableNode(const Database& database, TreeItem ite
     const std::vector<TableColumn>& columns = selection.layout.columns;
     for (auto column = columns.rbegin(); column != columns.rend(); ++column)
         if (!column->schema.name.empty())
-            insertFirst(columnsFolder, columnNodeText(*column), TreeNode{TreeNodeKind::Column, 0, tableId, false});
+            insertFirst(columnsFolder, columnNodeText(*column), TreeNode{TreeNodeKind::Column, 0, tableId, false},
+                        column->keys.primaryKey || column->keys.uniqueKey ? TreeIcon::KeyColumn : TreeIcon::Column);
 
     for (const ChildObjectEntry& child : database.childObjectsOf(tableId)) {
         if (child.type == "PK")
-            insertFirst(primaryKey, child.name, TreeNode{TreeNodeKind::PrimaryKey, child.objectId, tableId, false});
+            insertFirst(primaryKey, child.name, TreeNode{TreeNodeKind::PrimaryKey, child.objectId, tableId, false},
+                        TreeIcon::PrimaryKey);
         else if (child.type == "F ")
-            insertFirst(foreignKey, child.name, TreeNode{TreeNodeKind::ForeignKey, child.objectId, tableId, false});
+            insertFirst(foreignKey, child.name, TreeNode{TreeNodeKind::ForeignKey, child.objectId, tableId, false},
+                        TreeIcon::ForeignKey);
         else if (child.type == "C " || child.type == "D ")
-            insertFirst(constraint, child.name, TreeNode{TreeNodeKind::Constraint, child.objectId, tableId, false});
+            insertFirst(constraint, child.name, TreeNode{TreeNodeKind::Constraint, child.objectId, tableId, false},
+                        TreeIcon::Constraint);
         else if (child.type == "UQ")
-            insertFirst(unique, child.name, TreeNode{TreeNodeKind::UniqueKey, child.objectId, tableId, false});
+            insertFirst(unique, child.name, TreeNode{TreeNodeKind::UniqueKey, child.objectId, tableId, false},
+                        TreeIcon::UniqueKey);
     }
     return true;
 }

@@ -113,13 +113,11 @@ public:
     // Sorts "User Tables" by text (the end of a successful build).
     void sortUserTables();
 
-    // First selection of the table node `item`: empties the record list
-    // (clearContentPanel with `listedColumnCount`, the list columns of the
-    // previous display), selects the table by its id and fills its key
-    // folders, column nodes and constraint nodes. False, with nothing done,
+    // First selection of the table node `item`: selects the table by its id
+    // and fills its key folders, column nodes and constraint nodes. False, with nothing done,
     // when `item` is not an unpopulated table node. A table the catalog
     // does not find stays unpopulated (true: it was tried).
-    bool populateTableNode(const Database& database, TreeItem item, int listedColumnCount);
+    bool populateTableNode(const Database& database, TreeItem item);
 
     const TreeFolders& folders() const { return folders_; }
     // The "PrimaryKey" folder of the table populated last.
@@ -130,7 +128,8 @@ public:
     TreeItem itemOfObject(int32_t objectId) const;
 
 private:
-    TreeItem insertFirst(TreeItem parent, const std::string& text, const TreeNode& node);
+    TreeItem insertFirst(TreeItem parent, const std::string& text, const TreeNode& node,
+                         TreeIcon icon = TreeIcon::Folder);
     TreeItem folderForType(const std::string& type) const;
 
     RunContext& context_;

@@ -16,6 +16,25 @@ namespace pw {
 using TreeItem = uint64_t;
 constexpr TreeItem kNoTreeItem = 0;
 
+// The picture of a node: what kind of thing it stands for.
+enum class TreeIcon : uint8_t {
+    Database,
+    Folder,
+    Table,
+    SystemTable,
+    View,
+    Procedure,
+    Function,
+    Trigger,
+    Default,
+    Column,
+    KeyColumn,
+    PrimaryKey,
+    UniqueKey,
+    ForeignKey,
+    Constraint,
+};
+
 class TreeSink {
 public:
     virtual ~TreeSink() = default;
@@ -36,6 +55,11 @@ public:
     virtual int64_t itemData(TreeItem item) const = 0;
 
     virtual void setBold(TreeItem item, bool bold) = 0;
+    // The node's picture (a folder's until set).
+    virtual void setIcon(TreeItem item, TreeIcon icon) {
+        (void)item;
+        (void)icon;
+    }
     // Sorts the children of `item` by text, one level only.
     virtual void sortChildren(TreeItem item) = 0;
 

@@ -117,29 +117,19 @@ public:
 
 class FakeContentSink : public ContentSink {
 public:
-    void deleteAllRows() override { rows.clear(); }
-    void insertColumn(int index, const std::string& heading, int widthPixels) override {
-        index = std::clamp(index, 0, int(columns.size()));
-        columns.insert(columns.begin() + index, heading);
-        widths.insert(widths.begin() + index, widthPixels);
+    void showRecordPage(std::shared_ptr<const RecordPage> shown) override {
+        page = shown;
+        ++pagesShown;
+        columns.clear();
+        for (const RecordColumn& column : page->columns) columns.push_back(column.name);
+        if (page->withRecordState) columns.push_back(kRecordStateHeading);
+        rows = listedRows(*page);
     }
-    void deleteColumn(int index) override {
-        if (index < 0 || index >= int(columns.size())) return;
-        columns.erase(columns.begin() + index);
-        widths.erase(widths.begin() + index);
+    void clearRecordList() override {
+        page.reset();
+        columns.clear();
+        rows.clear();
     }
-    int columnCount() const override { return int(columns.size()); }
-    int appendRow(const std::vector<std::string>& values) override {
-        std::vector<std::string> row(values.begin(),
-                                     values.begin() + std::min(values.size(), columns.size()));
-        rows.push_back(std::move(row));
-        return int(rows.size()) - 1;
-    }
-    void removeRow(int index) override {
-        if (index >= 0 && index < int(rows.size())) rows.erase(rows.begin() + index);
-    }
-    int rowCount() const override { return int(rows.size()); }
-    void repaintList() override { ++repaints; }
     void showRecordList(bool show) override { listShown = show; }
     void setDefinitionText(const std::string& text) override { definition = text; }
     void setPageLabel(const std::string& text) override { pageLabel = text; }
@@ -153,17 +143,20 @@ public:
         else
             logPane.back() = text;
     }
-    void writeLogFileLine(const std::string& text) override { logFile.push_back(text); }
+    void writeLogFileLines(const std::vector<std::string>& lines) override {
+        logFile.insert(logFile.end(), lines.begin(), lines.end());
+        ++logBatches;
+    }
     void showProgress(bool show) override { progressShown = show; }
+    void pausePoint() override { ++pausePoints; }
 
-    // The list starts with its empty-headed filler column.
-    std::vector<std::string> columns{std::string()};
-    std::vector<int> widths{0};
+    std::shared_ptr<const RecordPage> page;
+    std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;
     std::string definition, pageLabel, caption;
     std::vector<std::string> logPane, logFile;
     bool listShown = false, previousEnabled = true, nextEnabled = true, progressShown = true;
-    int repaints = 0;
+    int pagesShown = 0, logBatches = 0, pausePoints = 0;
 };
 
 // A catalog over a tiny data file that holds no system tables: the tests

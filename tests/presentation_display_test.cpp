@@ -1,5 +1,6 @@
-// The display of a selection: table rows in display pages of 1000 with the
-// paging history, labels and per-row reports; definitions; key and
+// The display of a selection: table rows in display pages of 1000, each
+// handed over in one piece, with the page starts, labels and per-row
+// reports; Stop and Next after it; definitions; key, foreign-key and
 // constraint scripts; the quiet ends.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "catalog/SqlName.h"
+#include "catalog/TableConstraints.h"
 #include "presentation/KeyScripts.h"
 #include "presentation/ObjectDisplay.h"
 #include "tests/PresentationFakes.h"
@@ -17,19 +19,19 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// A content panel whose Stop button is pressed after `stopAfterRows` rows.
+// A content panel whose Stop button is pressed at the display's
+// `stopAtPausePoint`th pause point (one per data page).
 class StoppingContent : public test::FakeContentSink {
 public:
     explicit StoppingContent(RunContext& context) : context_(context) {}
-    int appendRow(const std::vector<std::string>& values) override {
-        int index = FakeContentSink::appendRow(values);
-        if (stopAfterRows > 0 && int(rows.size()) == stopAfterRows) {
+    void pausePoint() override {
+        FakeContentSink::pausePoint();
+        if (stopAtPausePoint > 0 && pausePoints == stopAtPausePoint) {
             context_.isRunning = false;
             context_.stopRequested = true;
         }
-        return index;
     }
-    int stopAfterRows = 0;
+    int stopAtPausePoint = 0;
 
 private:
     RunContext& context_;
@@ -51,6 +53,7 @@ protected:
 
     // What the window does for a click on `item`.
     bool select(TreeItem item) {
+        content.pausePoints = 0;
         context.isRunning = true;
         display.resetPaging();
         bool result = display.displaySelectedObject(item);
@@ -103,11 +106,13 @@ TEST_F(DisplayTest, A2500RowTablePagesBy1000AndBack) {
     openPaging({{"Numbers", 2500}});
     ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_TRUE(content.listShown);
-    EXPECT_EQ(content.columns, (Texts{"Id", "Label", ""}));
-    EXPECT_EQ(content.widths.front(), 200);
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label"}));
     EXPECT_EQ(firstValues(), numbers(1, 1000));
     EXPECT_EQ(content.rows.front(), (Texts{"1", "row 1"}));
-    EXPECT_EQ(content.pageLabel, "Page1 - [1000](1-1000) Records");
+    // One hand-over of the page, one batch of row reports.
+    EXPECT_EQ(content.pagesShown, 1);
+    EXPECT_EQ(content.logBatches, 1);
+    EXPECT_EQ(content.pageLabel, "Page 1 of 3 \u2014 rows 1\u20131000 of 2500");
     EXPECT_EQ(content.caption, "Numbers[1000]");
     EXPECT_FALSE(content.previousEnabled);
     EXPECT_TRUE(content.nextEnabled);
@@ -116,18 +121,18 @@ TEST_F(DisplayTest, A2500RowTablePagesBy1000AndBack) {
     EXPECT_EQ(content.logPane[content.logPane.size() - 2], "Numbers[1000]");
     EXPECT_EQ(content.logPane.back(), "Scanning process completed.");
     EXPECT_EQ(rowReportsInLogFile(), 1000u);
-    EXPECT_EQ(display.pager().history().size(), 2u);
+    EXPECT_EQ(display.pager().pageStarts().size(), 3u);
 
     next();
     EXPECT_EQ(firstValues(), numbers(1001, 2000));
-    EXPECT_EQ(content.pageLabel, "Page2 - [1000](1001-2000) Records");
+    EXPECT_EQ(content.pageLabel, "Page 2 of 3 \u2014 rows 1001\u20132000 of 2500");
     EXPECT_EQ(content.caption, "1000 rows to 2000");
     EXPECT_TRUE(content.previousEnabled);
     EXPECT_TRUE(content.nextEnabled);
 
     next();
     EXPECT_EQ(firstValues(), numbers(2001, 2500));
-    EXPECT_EQ(content.pageLabel, "Page3 - [500](2001-2500) Records");
+    EXPECT_EQ(content.pageLabel, "Page 3 of 3 \u2014 rows 2001\u20132500 of 2500");
     EXPECT_EQ(content.caption, "2000 rows to 2500");
     EXPECT_TRUE(content.previousEnabled);
     EXPECT_FALSE(content.nextEnabled);
@@ -139,18 +144,24 @@ TEST_F(DisplayTest, A2500RowTablePagesBy1000AndBack) {
 
     previous();
     EXPECT_EQ(firstValues(), numbers(1001, 2000));
-    EXPECT_EQ(content.pageLabel, "Page2 - [1000](1001-2000) Records");
+    EXPECT_EQ(content.pageLabel, "Page 2 of 3 \u2014 rows 1001\u20132000 of 2500");
     EXPECT_TRUE(content.previousEnabled);
     EXPECT_TRUE(content.nextEnabled);
 
     previous();
     EXPECT_EQ(firstValues(), numbers(1, 1000));
-    EXPECT_EQ(content.pageLabel, "Page1 - [1000](1-1000) Records");
+    EXPECT_EQ(content.pageLabel, "Page 1 of 3 \u2014 rows 1\u20131000 of 2500");
     EXPECT_FALSE(content.previousEnabled);
     EXPECT_TRUE(content.nextEnabled);
 
     next();
     EXPECT_EQ(firstValues(), numbers(1001, 2000));
+
+    // A jump to a page, as "go to row" makes it.
+    context.isRunning = true;
+    display.showRecordsPage(3);
+    EXPECT_FALSE(context.isRunning);
+    EXPECT_EQ(firstValues(), numbers(2001, 2500));
 }
 
 TEST_F(DisplayTest, TablesAtThePageBoundary) {
@@ -159,24 +170,24 @@ TEST_F(DisplayTest, TablesAtThePageBoundary) {
         const char* table;
         size_t rows;
         bool next;
-        size_t history;
+        size_t starts;
         const char* label;
     } cases[] = {
-        {"Short", 999, false, 1, "Page1 - [999](1-999) Records"},
-        {"Exact", 1000, false, 1, "Page1 - [1000](1-1000) Records"},
-        {"OneMore", 1000, true, 2, "Page1 - [1000](1-1000) Records"},
+        {"Short", 999, false, 1, "Page 1 of 1 \u2014 rows 1\u2013999 of 999"},
+        {"Exact", 1000, false, 1, "Page 1 of 1 \u2014 rows 1\u20131000 of 1000"},
+        {"OneMore", 1000, true, 2, "Page 1 of 2 \u2014 rows 1\u20131000 of 1001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         ASSERT_TRUE(select(userTable(c.table)));
         EXPECT_EQ(content.rows.size(), c.rows);
         EXPECT_EQ(content.nextEnabled, c.next);
-        EXPECT_EQ(display.pager().history().size(), c.history);
+        EXPECT_EQ(display.pager().pageStarts().size(), c.starts);
         EXPECT_EQ(content.pageLabel, c.label);
     }
     next();
     EXPECT_EQ(firstValues(), Texts{"1001"});
-    EXPECT_EQ(content.pageLabel, "Page2 - [1](1001-1001) Records");
+    EXPECT_EQ(content.pageLabel, "Page 2 of 2 \u2014 rows 1001\u20131001 of 1001");
 }
 
 TEST_F(DisplayTest, NullShowsAsNullAndEmptyRowsAreLeftOut) {
@@ -184,7 +195,7 @@ TEST_F(DisplayTest, NullShowsAsNullAndEmptyRowsAreLeftOut) {
     ASSERT_TRUE(select(userTable("Gaps")));
     EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "one"}, {"NULL", "NULL"}, {"2", "NULL"}, {"NULL", "four"}}));
     EXPECT_EQ(int(content.rows.size()), fixtures::kGapsListedRows);
-    EXPECT_EQ(content.pageLabel, "Page1 - [4](1-4) Records");
+    EXPECT_EQ(content.pageLabel, "Page 1 of 1 \u2014 rows 1\u20134 of 4");
     EXPECT_EQ(content.caption, "Gaps[4]");
 }
 
@@ -199,18 +210,78 @@ TEST_F(DisplayTest, EmptyRowRule) {
     for (const auto& c : cases) EXPECT_EQ(isEmptyRow(c.values), c.empty) << ::testing::PrintToString(c.values);
 }
 
-TEST_F(DisplayTest, StopEndsTheFillAtTheCurrentRow) {
+TEST_F(DisplayTest, StopEndsTheFillAtADataPageAndNextGoesOn) {
     openPaging({{"Numbers", 2500}});
-    content.stopAfterRows = 10;
+    // The rows of the table's first data page, read apart from the display.
+    const TableSelection selection =
+        engine.database->selectTable(display.treeBuilder().nodeOf(userTable("Numbers"))->objectId);
+    size_t firstPageRows = 0;
+    engine.database->readTable(selection, engine.database->readOptions())->read([&](const RowBatch& rows) {
+        firstPageRows = rows.size();
+        return false;
+    });
+    ASSERT_GT(firstPageRows, 0u);
+    ASSERT_LT(firstPageRows, 1000u);
+
+    content.stopAtPausePoint = 1;
     ASSERT_TRUE(select(userTable("Numbers")));
-    EXPECT_EQ(content.rows.size(), 10u);
-    EXPECT_EQ(content.pageLabel, "Page1 - [10](1-10) Records");
-    EXPECT_FALSE(content.nextEnabled);
+    EXPECT_EQ(content.rows.size(), firstPageRows);
+    EXPECT_EQ(firstValues(), numbers(1, int(firstPageRows)));
+    EXPECT_EQ(content.pageLabel, "Page 1 \u2014 rows 1\u2013" + std::to_string(firstPageRows) + " (stopped)");
+    EXPECT_EQ(content.caption, "Numbers[" + std::to_string(firstPageRows) + "]");
+    EXPECT_EQ(content.logPane.back(), "Scanning process stopped.");
+    EXPECT_TRUE(content.nextEnabled);  // Next stays usable
     EXPECT_FALSE(context.stopRequested);
+
+    // Next walks on from where the stop left the table.
+    content.stopAtPausePoint = 0;
+    next();
+    EXPECT_EQ(firstValues(), numbers(1001, 2000));
+    EXPECT_EQ(content.pageLabel, "Page 2 \u2014 rows 1001\u20132000");
+    EXPECT_TRUE(content.nextEnabled);
+    next();
+    EXPECT_EQ(firstValues(), numbers(2001, 2500));
+    EXPECT_EQ(content.pageLabel, "Page 3 of 3 \u2014 rows 2001\u20132500 of 2500");
+    EXPECT_FALSE(content.nextEnabled);
+
     // The application is idle and the next display runs in full.
-    content.stopAfterRows = 0;
     ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_EQ(content.rows.size(), 1000u);
+    EXPECT_EQ(content.logPane.back(), "Scanning process completed.");
+}
+
+// A cancel (the user clicked another object) ends the display quietly.
+TEST_F(DisplayTest, ACancelledDisplayShowsNothingMore) {
+    openPaging({{"Numbers", 2500}});
+    class Cancelling : public test::FakeContentSink {
+    public:
+        explicit Cancelling(ObjectDisplay*& display) : display_(display) {}
+        void pausePoint() override {
+            if (display_) display_->requestCancel();
+        }
+        ObjectDisplay*& display_;
+    };
+    ObjectDisplay* target = nullptr;
+    Cancelling quiet(target);
+    ObjectDisplay cancelled(context, engine, tree, quiet);
+    ASSERT_TRUE(cancelled.buildObjectTree(engine.database->file().databaseName));
+    target = &cancelled;
+    context.isRunning = true;
+    cancelled.beginWork(7);
+    cancelled.resetPaging();
+    const TreeItem numbersTable = tree.childNamed(cancelled.treeBuilder().folders().userTables, "Numbers");
+    EXPECT_FALSE(cancelled.displaySelectedObject(numbersTable));
+    EXPECT_FALSE(context.isRunning);
+    EXPECT_EQ(quiet.pagesShown, 0);
+    EXPECT_TRUE(quiet.logPane.empty() || quiet.logPane.back() != "Scanning process completed.");
+    // The next piece of work starts uncancelled.
+    target = nullptr;
+    cancelled.beginWork(8);
+    context.isRunning = true;
+    EXPECT_TRUE(cancelled.displaySelectedObject(numbersTable));
+    ASSERT_TRUE(quiet.page);
+    EXPECT_EQ(quiet.page->generation, 8u);
+    EXPECT_EQ(quiet.rows.size(), 1000u);
 }
 
 // Presses Stop at the first progress report once the record list holds a
@@ -242,7 +313,7 @@ TEST_F(DisplayTest, AWalkStoppedAfterTheFirstPageIsTakenUpByTheNextPage) {
     EXPECT_FALSE(stopper.armed);
     EXPECT_EQ(firstValues(), numbers(1, 1000));
     EXPECT_TRUE(content.nextEnabled);
-    EXPECT_EQ(display.pager().history().size(), 2u);
+    EXPECT_EQ(display.pager().pageStarts().size(), 2u);
     ASSERT_FALSE(display.pager().sequenceComplete());
     const size_t known = display.pager().knownSequenceLength();
 
@@ -251,7 +322,7 @@ TEST_F(DisplayTest, AWalkStoppedAfterTheFirstPageIsTakenUpByTheNextPage) {
     EXPECT_EQ(firstValues(), numbers(1001, 2000));
     next();
     EXPECT_EQ(firstValues(), numbers(2001, 2500));
-    EXPECT_EQ(content.pageLabel, "Page3 - [500](2001-2500) Records");
+    EXPECT_EQ(content.pageLabel, "Page 3 of 3 \u2014 rows 2001\u20132500 of 2500");
     EXPECT_FALSE(content.nextEnabled);
     EXPECT_TRUE(display.pager().sequenceComplete());
     EXPECT_GT(display.pager().knownSequenceLength(), known);
@@ -262,23 +333,25 @@ TEST_F(DisplayTest, AWalkStoppedAfterTheFirstPageIsTakenUpByTheNextPage) {
 TEST_F(DisplayTest, DeletedRowsAreListedWithTheirStateWhenAskedFor) {
     openPaging({{"Numbers", 5, {2, 4}}});
     ASSERT_TRUE(select(userTable("Numbers")));
-    EXPECT_EQ(content.columns, (Texts{"Id", "Label", ""}));
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label"}));
     EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "row 1"}, {"3", "row 3"}, {"5", "row 5"}}));
 
     context.options.showDeleted = true;
     ASSERT_TRUE(select(userTable("Numbers")));
-    EXPECT_EQ(content.columns, (Texts{"Id", "Label", "Record State", ""}));
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label", "Record State"}));
     EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "row 1", "live"},
                                                 {"2", "row 2", "ghost"},
                                                 {"3", "row 3", "live"},
                                                 {"4", "row 4", "ghost"},
                                                 {"5", "row 5", "live"}}));
-    EXPECT_EQ(content.pageLabel, "Page1 - [5](1-5) Records");
+    EXPECT_EQ(content.pageLabel, "Page 1 of 1 \u2014 rows 1\u20135 of 5");
+    ASSERT_TRUE(content.page);
+    EXPECT_EQ(content.page->rows.origin(1).state, RowState::Ghost);
 
     // The state column goes with the table's columns at the next selection.
     context.options.showDeleted = false;
     ASSERT_TRUE(select(userTable("Numbers")));
-    EXPECT_EQ(content.columns, (Texts{"Id", "Label", ""}));
+    EXPECT_EQ(content.columns, (Texts{"Id", "Label"}));
 }
 
 TEST_F(DisplayTest, APrimaryKeyScriptComesFromTheCatalogIndex) {
@@ -291,8 +364,9 @@ TEST_F(DisplayTest, APrimaryKeyScriptComesFromTheCatalogIndex) {
     EXPECT_EQ(content.definition,
               "ALTER TABLE [dbo].[Numbers] ADD CONSTRAINT [PK_Numbers] PRIMARY KEY CLUSTERED ([Id] ASC)");
     EXPECT_EQ(content.caption, "PK_Numbers[0]");
-    EXPECT_EQ(content.pageLabel, "Page1 - [0](0-0) Records");
-    EXPECT_TRUE(content.columns == Texts{""});  // the table's list columns are gone
+    EXPECT_EQ(content.pageLabel, "");
+    EXPECT_TRUE(content.columns.empty());  // the table's list columns are gone
+    EXPECT_TRUE(content.rows.empty());
 }
 
 TEST_F(DisplayTest, FoldersAndColumnNodesShowNothing) {
@@ -343,8 +417,8 @@ TEST_F(DisplayTest, KeyWalkOfTheLegacyCatalog) {
     EXPECT_EQ(legacyKeyColumns(tables, 10, KeyKind::Unique).columns, (Texts{"OrderID", "Note", "Ship]Via"}));
     EXPECT_FALSE(legacyKeyColumns(tables, 30, KeyKind::Primary).found);
     EXPECT_EQ(bracketName("Ship]Via"), "[Ship]]Via]");
-    EXPECT_EQ(checkConstraintScript("sales", "T", "CK_T", "([a]>(0))"),
-              "ALTER TABLE  [sales].[T] WITH NOCHECK ADD CONSTRAINT[CK_T] CHECK ([a]>(0))");
+    EXPECT_EQ(checkConstraintScript("sales", "T", CheckConstraint{"CK_T", "([a]>(0))"}),
+              "ALTER TABLE [sales].[T] WITH NOCHECK ADD CONSTRAINT [CK_T] CHECK ([a]>(0))");
 }
 
 // --- Real files ------------------------------------------------------------------
@@ -380,12 +454,12 @@ TEST_F(CorpusDisplayTest, NorthwindViewsKeysAndConstraints) {
 
     ASSERT_TRUE(select(userTable("Order Details")));
     EXPECT_EQ(content.rows.size(), 1000u);
-    EXPECT_EQ(content.pageLabel, "Page1 - [1000](1-1000) Records");
+    EXPECT_EQ(content.pageLabel, "Page 1 of 3 \u2014 rows 1\u20131000 of 2155");
     EXPECT_TRUE(content.nextEnabled);
     next();
-    EXPECT_EQ(content.pageLabel, "Page2 - [1000](1001-2000) Records");
+    EXPECT_EQ(content.pageLabel, "Page 2 of 3 \u2014 rows 1001\u20132000 of 2155");
     next();
-    EXPECT_EQ(content.pageLabel, "Page3 - [155](2001-2155) Records");
+    EXPECT_EQ(content.pageLabel, "Page 3 of 3 \u2014 rows 2001\u20132155 of 2155");
 
     ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "PrimaryKey", "PK_Order_Details"})));
     EXPECT_EQ(content.definition,
@@ -394,16 +468,28 @@ TEST_F(CorpusDisplayTest, NorthwindViewsKeysAndConstraints) {
 
     ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "Constraint", "CK_Discount"})));
     EXPECT_EQ(content.definition,
-              "ALTER TABLE  [dbo].[Order Details] WITH NOCHECK ADD CONSTRAINT[CK_Discount] CHECK "
+              "ALTER TABLE [dbo].[Order Details] WITH NOCHECK ADD CONSTRAINT [CK_Discount] CHECK "
               "([Discount]>=(0) AND [Discount]<=(1))");
     ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "Constraint", "DF_Order_Details_Discount"})));
     EXPECT_EQ(content.definition,
               "ALTER TABLE [dbo].[Order Details] ADD CONSTRAINT [DF_Order_Details_Discount] DEFAULT ((0)) FOR "
               "[Discount]");
 
+    // A foreign key shows its script, as the keys and constraints do.
+    ASSERT_TRUE(select(userTable("Orders")));
+    ASSERT_TRUE(select(node({"Tables", "User Tables", "Orders", "ForeignKey", "FK_Orders_Customers"})));
+    EXPECT_FALSE(content.listShown);
+    EXPECT_EQ(content.definition,
+              "ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Customers] FOREIGN KEY "
+              "([CustomerID]) REFERENCES [dbo].[Customers] ([CustomerID])");
+    ASSERT_TRUE(select(node({"Tables", "User Tables", "Order Details", "ForeignKey", "FK_Order_Details_Products"})));
+    EXPECT_EQ(content.definition,
+              "ALTER TABLE [dbo].[Order Details] WITH NOCHECK ADD CONSTRAINT [FK_Order_Details_Products] FOREIGN KEY "
+              "([ProductID]) REFERENCES [dbo].[Products] ([ProductID])");
+
     ASSERT_TRUE(select(node({"Programmability", "Store Procedure", "CustOrderHist"})));
     EXPECT_NE(content.definition.find("CustOrderHist"), std::string::npos);
-    EXPECT_EQ(content.pageLabel, "Page1 - [0](0-0) Records");
+    EXPECT_EQ(content.pageLabel, "");
     EXPECT_EQ(content.caption, "CustOrderHist[0]");
 }
 
@@ -437,18 +523,22 @@ TEST_F(CorpusDisplayTest, TheFirstPageDecodesTextAsEveryOtherRead) {
         ASSERT_TRUE(selection.hasRows());
         std::unique_ptr<TableReader> reader = engine.database->readTable(selection, engine.database->readOptions());
         std::vector<Texts> later;
+        const std::vector<RecordColumn> columns = recordColumnsOf(selection.layout);
         reader->read([&](const RowBatch& rows) {
-            for (size_t r = 0; r < rows.size(); ++r) {
-                Texts values = listedValues(rows.row(r), selection.layout);
+            for (size_t r = 0; r < rows.size() && later.size() < size_t(kRowsPerDisplayPage); ++r) {
+                Texts values = listedValues(rows.row(r), columns);
+                // The text rule and the value rule of unlisted rows agree.
+                EXPECT_EQ(isEmptyRow(values), isUnlistedRow(rows.row(r), columns));
                 if (!isEmptyRow(values)) later.push_back(values);
             }
             return true;
         });
+        // The first display page reads large values as every later read
+        // does: no placeholder is left in it.
         ASSERT_EQ(firstPage.size(), later.size());
         for (size_t r = 0; r < later.size(); ++r)
             for (size_t c = 0; c < later[r].size(); ++c)
-                if (firstPage[r][c] != "<BINARY DATA>" && firstPage[r][c] != "<BIG BINARY DATA>")
-                    EXPECT_EQ(firstPage[r][c], later[r][c]) << "row " << r << " column " << c;
+                EXPECT_EQ(firstPage[r][c], later[r][c]) << "row " << r << " column " << c;
     }
 }
 

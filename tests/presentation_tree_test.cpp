@@ -193,7 +193,7 @@ TEST_F(ObjectTreeTest, TheFirstSelectionOfATableFillsItOnce) {
     addTables();
     ASSERT_TRUE(build());
     TreeItem orders = tree.childNamed(builder.folders().userTables, "Orders");
-    ASSERT_TRUE(builder.populateTableNode(*catalog->database, orders, 0));
+    ASSERT_TRUE(builder.populateTableNode(*catalog->database, orders));
     EXPECT_EQ(tree.childTexts(orders), (Texts{"ForeignKey", "Unique", "Constraint", "PrimaryKey", "Columns"}));
     EXPECT_EQ(builder.primaryKeyFolder(), tree.childNamed(orders, "PrimaryKey"));
     // Column nodes show the declared type ("int"), not the stored width.
@@ -217,11 +217,11 @@ TEST_F(ObjectTreeTest, TheFirstSelectionOfATableFillsItOnce) {
     EXPECT_EQ(tree.itemData(tree.firstChild(tree.childNamed(orders, "Columns"))), 0);
 
     const size_t nodes = tree.nodes.size();
-    EXPECT_FALSE(builder.populateTableNode(*catalog->database, orders, 0));
+    EXPECT_FALSE(builder.populateTableNode(*catalog->database, orders));
     EXPECT_EQ(tree.nodes.size(), nodes);
     // A folder or a column node is no table node.
-    EXPECT_FALSE(builder.populateTableNode(*catalog->database, tree.childNamed(orders, "Columns"), 0));
-    EXPECT_FALSE(builder.populateTableNode(*catalog->database, builder.folders().userTables, 0));
+    EXPECT_FALSE(builder.populateTableNode(*catalog->database, tree.childNamed(orders, "Columns")));
+    EXPECT_FALSE(builder.populateTableNode(*catalog->database, builder.folders().userTables));
 }
 
 TEST_F(ObjectTreeTest, KeyNodesOfTheLegacyCatalogKnowTheirTable) {
@@ -240,7 +240,7 @@ TEST_F(ObjectTreeTest, KeyNodesOfTheLegacyCatalogKnowTheirTable) {
     // The SQL Server 2000 key scripts are found through the key's table:
     // every key node carries the table's id (and its own id as item data).
     TreeItem orders = tree.childNamed(builder.folders().userTables, "Orders");
-    ASSERT_TRUE(builder.populateTableNode(*catalog->database, orders, 0));
+    ASSERT_TRUE(builder.populateTableNode(*catalog->database, orders));
     const TreeItem primary = tree.childNamed(tree.childNamed(orders, "PrimaryKey"), "PK_Orders");
     const TreeItem unique = tree.childNamed(tree.childNamed(orders, "Unique"), "UQ_Orders");
     const TreeItem foreign = tree.childNamed(tree.childNamed(orders, "ForeignKey"), "FK_Orders_Customers");
@@ -315,9 +315,9 @@ TEST_F(ObjectTreeTest, ATableTheCatalogNoLongerFindsStaysUnpopulated) {
     // table for the node, whatever names it holds.
     db.objects.front().objectId = 701;
     Database& changed = catalog->reload();
-    EXPECT_TRUE(builder.populateTableNode(changed, table, 0));
+    EXPECT_TRUE(builder.populateTableNode(changed, table));
     EXPECT_EQ(tree.childTexts(table), Texts{"Columns"});
-    EXPECT_TRUE(builder.populateTableNode(changed, table, 0));  // tried again
+    EXPECT_TRUE(builder.populateTableNode(changed, table));  // tried again
 }
 
 TEST_F(ObjectTreeTest, TheUserTableWithMostRows) {

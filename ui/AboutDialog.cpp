@@ -1,7 +1,6 @@
 #include "ui/AboutDialog.h"
 
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -49,6 +48,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     heading->setFont(headingFont);
     heading->setContentsMargins(12, 6, 12, 0);
     layout->addWidget(heading);
+    auto* version = new QLabel(versionText(), this);
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    version->setContentsMargins(12, 0, 12, 0);
+    layout->addWidget(version);
 
     const QString site = QString::fromUtf8(kProductUrl);
     const QString support = QString::fromUtf8(kSupportAddress);
@@ -71,24 +74,14 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(rule);
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setAutoDefault(false);
-    ok_->setDefault(false);
+    ok_->setAutoDefault(true);
+    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok_, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(395, 0)));
 }
 
-void AboutDialog::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();  // the box stays open
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
-}
+QString AboutDialog::versionText() { return QStringLiteral("Version ") + QStringLiteral(PW_VERSION); }
 
 void AboutDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {

@@ -1,7 +1,8 @@
 #pragma once
-// The About box: header image, the application title as heading, links to
-// the maker's web site and mail addresses, a notice line and OK. Enter and
-// Esc do not close it; OK does. It can be dragged by any point of its area.
+// The About box: header image, the application title as heading, the
+// program's version, links to the maker's web site and mail addresses, a
+// notice line and OK. OK, Enter and Esc close it. It can be dragged by any
+// point of its area.
 
 #include <QDialog>
 #include <QPoint>
@@ -15,9 +16,10 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
     QPushButton* okButton() const { return ok_; }
+    // "Version 1.0".
+    static QString versionText();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -54,7 +54,7 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent) {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("commandPanel"));
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* buttons = new QHBoxLayout(panel);
+    auto* buttons = buttons_ = new QHBoxLayout(panel);
     buttons->setContentsMargins(4, 2, 4, 2);
     buttons->setSpacing(2);
     for (const CommandSpec& spec : kCommands) {
@@ -72,6 +72,24 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent) {
     }
     buttons->addStretch(1);
     outer->addWidget(panel);
+}
+
+void CommandBar::addViewButton(QAction* action) {
+    QWidget* panel = buttons_->parentWidget();
+    if (!separated_) {
+        auto* line = new QFrame(panel);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        buttons_->insertWidget(buttons_->count() - 1, line);
+        separated_ = true;
+    }
+    auto* button = new QToolButton(panel);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    button->setMinimumWidth(52);
+    buttons_->insertWidget(buttons_->count() - 1, button);
 }
 
 QAction* CommandBar::action(Command command) const {

@@ -1,18 +1,19 @@
 #include "ui/ContentPane.h"
 
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTableWidget>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ui/Icons.h"
+#include "ui/RecordGrid.h"
+#include "ui/RecordGridModel.h"
 
 namespace pw::ui {
 namespace {
-
-constexpr int kFillerColumnWidth = 1500;
-constexpr int kButtonBandHeight = 35;
 
 QFont panelFont() {
     QFont font(QStringLiteral("Arial"));
@@ -30,6 +31,7 @@ QToolButton* pagingButton(QWidget* parent, const QIcon& icon, const QString& tip
     button->setAccessibleName(tip);
     button->setAutoRaise(false);
     button->setFont(panelFont());
+    button->setMinimumWidth(50);
     return button;
 }
 
@@ -37,104 +39,76 @@ QToolButton* pagingButton(QWidget* parent, const QIcon& icon, const QString& tip
 
 ContentPane::ContentPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("contentPane"));
-    recordList_ = new QTableWidget(0, 1, this);
-    recordList_->setObjectName(QStringLiteral("recordList"));
-    recordList_->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
-    recordList_->setColumnWidth(0, kFillerColumnWidth);
-    recordList_->setShowGrid(true);
-    recordList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    recordList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    recordList_->verticalHeader()->setVisible(false);
-    // Report-list rows: one text line high.
-    recordList_->verticalHeader()->setMinimumSectionSize(1);
-    recordList_->verticalHeader()->setDefaultSectionSize(recordList_->fontMetrics().height() + 6);
-    recordList_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    recordList_->horizontalHeader()->setStretchLastSection(false);
-    recordList_->setWordWrap(false);
-    recordList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
 
-    definition_ = new QPlainTextEdit(this);
+    gridPage_ = new QWidget(stack_);
+    auto* gridLayout = new QVBoxLayout(gridPage_);
+    gridLayout->setContentsMargins(0, 0, 0, 2);
+    gridLayout->setSpacing(2);
+    grid_ = new RecordGrid(gridPage_);
+    gridLayout->addWidget(grid_, 1);
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(8, 0, 8, 0);
+    pageLabel_ = new QLabel(gridPage_);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    pageLabel_->setFont(panelFont());
+    pageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    previous_ = pagingButton(gridPage_, icons::previousRecords(), QStringLiteral("Previous Records"));
+    previous_->setObjectName(QStringLiteral("previousRecords"));
+    next_ = pagingButton(gridPage_, icons::nextRecords(), QStringLiteral("Next Records"));
+    next_->setObjectName(QStringLiteral("nextRecords"));
+    filterNote_ = new QLabel(gridPage_);
+    filterNote_->setObjectName(QStringLiteral("filterNote"));
+    filterNote_->setFont(panelFont());
+    filterNote_->setStyleSheet(QStringLiteral("QLabel { color: #1a5fb4; }"));
+    band->addWidget(pageLabel_);
+    band->addSpacing(16);
+    band->addWidget(filterNote_, 1);
+    band->addWidget(previous_);
+    band->addWidget(next_);
+    gridLayout->addLayout(band);
+    stack_->addWidget(gridPage_);
+
+    definition_ = new QPlainTextEdit(stack_);
     definition_->setObjectName(QStringLiteral("definitionWindow"));
     definition_->setReadOnly(true);
     definition_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    definition_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    definition_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     definition_->setFont(panelFont());
+    stack_->addWidget(definition_);
 
-    previous_ = pagingButton(this, icons::previousRecords(), QStringLiteral("Previous Records"));
-    previous_->setObjectName(QStringLiteral("previousRecords"));
-    next_ = pagingButton(this, icons::nextRecords(), QStringLiteral("Next Records"));
-    next_->setObjectName(QStringLiteral("nextRecords"));
+    RecordGridModel* model = grid_->model();
+    connect(model, &QAbstractItemModel::modelReset, this, &ContentPane::updateFilterNote);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ContentPane::updateFilterNote);
     connect(previous_, &QToolButton::clicked, this, &ContentPane::previousRecordsClicked);
     connect(next_, &QToolButton::clicked, this, &ContentPane::nextRecordsClicked);
-
-    pageLabel_ = new QLabel(this);
-    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
-    pageLabel_->setFont(panelFont());
-
     showRecordList(false);
-    placeChildren();
 }
 
-void ContentPane::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeChildren();
+QTableView* ContentPane::recordList() const { return grid_->view(); }
+
+void ContentPane::updateFilterNote() {
+    const RecordGridModel* model = grid_->model();
+    const auto& page = model->page();
+    const int shown = model->rowCount();
+    if (!page || size_t(shown) == page->rowCount()) {
+        filterNote_->clear();
+        return;
+    }
+    filterNote_->setText(QStringLiteral("%1 of %2 rows shown by the filters").arg(shown).arg(page->rowCount()));
 }
 
-void ContentPane::placeChildren() {
-    const int w = width();
-    const int h = height();
-    recordList_->setGeometry(0, 0, w, qMax(0, h - kButtonBandHeight));
-    definition_->setGeometry(0, 0, w, h);
-    previous_->setGeometry(w - 120, h - 31, 50, 25);
-    next_->setGeometry(w - 65, h - 31, 50, 25);
-    pageLabel_->setGeometry(10, h - 31, 490, 25);
-}
+void ContentPane::showRecordPage(std::shared_ptr<const RecordPage> page) { grid_->showPage(std::move(page)); }
+void ContentPane::clearRecordList() { grid_->clear(); }
+int ContentPane::rowCount() const { return grid_->model()->rowCount(); }
+int ContentPane::columnCount() const { return grid_->model()->columnCount(); }
+QString ContentPane::cellText(int row, int column) const { return grid_->model()->fullText(row, column); }
+QString ContentPane::headerText(int column) const { return grid_->model()->headingText(column); }
 
-void ContentPane::deleteAllRows() { recordList_->setRowCount(0); }
-
-void ContentPane::deleteAllColumns() {
-    recordList_->setRowCount(0);
-    recordList_->setColumnCount(0);
-}
-
-void ContentPane::insertColumn(int index, const QString& heading, int widthPixels) {
-    index = qBound(0, index, recordList_->columnCount());
-    recordList_->insertColumn(index);
-    auto* header = new QTableWidgetItem(heading);
-    header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    recordList_->setHorizontalHeaderItem(index, header);
-    recordList_->setColumnWidth(index, widthPixels);
-}
-
-void ContentPane::deleteColumn(int index) {
-    if (index >= 0 && index < recordList_->columnCount()) recordList_->removeColumn(index);
-}
-
-int ContentPane::columnCount() const { return recordList_->columnCount(); }
-
-int ContentPane::appendRow(const QStringList& values) {
-    int row = recordList_->rowCount();
-    recordList_->insertRow(row);
-    int columns = qMin<int>(int(values.size()), recordList_->columnCount());
-    for (int column = 0; column < columns; ++column)
-        recordList_->setItem(row, column, new QTableWidgetItem(values[column]));
-    return row;
-}
-
-void ContentPane::removeRow(int index) {
-    if (index >= 0 && index < recordList_->rowCount()) recordList_->removeRow(index);
-}
-
-int ContentPane::rowCount() const { return recordList_->rowCount(); }
-
-void ContentPane::showRecordList(bool show) {
-    recordList_->setVisible(show);
-    pageLabel_->setVisible(show);
-    previous_->setVisible(show);
-    next_->setVisible(show);
-    definition_->setVisible(!show);
-}
+void ContentPane::showRecordList(bool show) { stack_->setCurrentWidget(show ? gridPage_ : static_cast<QWidget*>(definition_)); }
+bool ContentPane::recordListShown() const { return stack_->currentWidget() == gridPage_; }
 
 void ContentPane::setDefinitionText(const QString& text) { definition_->setPlainText(text); }
 QString ContentPane::definitionText() const { return definition_->toPlainText(); }

@@ -1,41 +1,52 @@
 #pragma once
-// The content pane that fills the view: the record list with its page label
+// The content pane that fills the view: the record grid with its page label
 // and the "Previous Records" / "Next Records" buttons for a table, or the
 // read-only definition window for everything else. At start only the empty
-// definition window shows.
+// definition window shows. Laid out by layouts, so it keeps its share of
+// the window at any window size.
 
 #include <QWidget>
+#include <memory>
+
+#include "presentation/RecordPage.h"
 
 class QLabel;
 class QPlainTextEdit;
-class QTableWidget;
+class QStackedWidget;
+class QTableView;
 class QToolButton;
 
 namespace pw::ui {
+
+class RecordGrid;
 
 class ContentPane : public QWidget {
     Q_OBJECT
 public:
     explicit ContentPane(QWidget* parent = nullptr);
 
-    QTableWidget* recordList() const { return recordList_; }
+    RecordGrid* grid() const { return grid_; }
+    QTableView* recordList() const;
     QPlainTextEdit* definitionWindow() const { return definition_; }
     QLabel* pageLabel() const { return pageLabel_; }
+    // "77 of 830 rows shown by the filters" while filters hide rows.
+    QLabel* filterNote() const { return filterNote_; }
     QToolButton* previousButton() const { return previous_; }
     QToolButton* nextButton() const { return next_; }
 
-    // Record list operations (columns numbered from 0).
-    void deleteAllRows();
-    void deleteAllColumns();
-    void insertColumn(int index, const QString& heading, int widthPixels);
-    void deleteColumn(int index);
-    int columnCount() const;
-    int appendRow(const QStringList& values);
-    void removeRow(int index);
+    // Record list.
+    void showRecordPage(std::shared_ptr<const RecordPage> page);
+    void clearRecordList();
     int rowCount() const;
+    int columnCount() const;
+    // The whole text of a cell and a column's heading, as the grid shows
+    // them (view order).
+    QString cellText(int row, int column) const;
+    QString headerText(int column) const;
 
-    // true: list, page label and buttons shown, definition hidden.
+    // true: grid, page label and buttons shown, definition hidden.
     void showRecordList(bool show);
+    bool recordListShown() const;
     void setDefinitionText(const QString& text);
     QString definitionText() const;
     void setPageLabel(const QString& text);
@@ -47,15 +58,15 @@ signals:
     void previousRecordsClicked();
     void nextRecordsClicked();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void placeChildren();
+    void updateFilterNote();
 
-    QTableWidget* recordList_ = nullptr;
+    RecordGrid* grid_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* gridPage_ = nullptr;
     QPlainTextEdit* definition_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QLabel* filterNote_ = nullptr;
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "ui/GuiSinks.h"
 
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <climits>
 
 #include "ui/ContentPane.h"
@@ -15,6 +14,11 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// Background threads wait here while the window's pause gate is closed.
+void pauseHere(MainWindow& window) {
+    if (QThread::currentThread() != window.thread()) window.pauseGate().waitWhileClosed();
+}
+
 }  // namespace
 
 // --- MessageSink --------------------------------------------------------------
@@ -24,6 +28,7 @@ void GuiMessageSink::setProgressRange(uint32_t lower, uint32_t upper) {
 }
 
 void GuiMessageSink::setProgressPos(uint32_t position) {
+    pauseHere(window_);
     callOnGui(&window_, [&] { window_.setProgressPos(position); });
 }
 
@@ -36,12 +41,14 @@ void GuiMessageSink::recoveryError(const std::string& text) {
 }
 
 void GuiMessageSink::addLogLine(const std::string& text) {
+    pauseHere(window_);
     callOnGui(&window_, [&] { window_.appendLogLine(qs(text)); });
 }
 
 // --- TreeSink -------------------------------------------------------------------
 
 TreeItem GuiTreeSink::insertItem(TreeItem parent, const std::string& text, bool asFirstChild) {
+    pauseHere(window_);
     return callOnGui(&window_, [&] { return tree_.insertItem(parent, qs(text), asFirstChild); });
 }
 
@@ -77,6 +84,10 @@ void GuiTreeSink::setBold(TreeItem item, bool bold) {
     callOnGui(&window_, [&] { tree_.setBold(item, bold); });
 }
 
+void GuiTreeSink::setIcon(TreeItem item, TreeIcon icon) {
+    callOnGui(&window_, [&] { tree_.setIcon(item, icon); });
+}
+
 void GuiTreeSink::sortChildren(TreeItem item) {
     callOnGui(&window_, [&] { tree_.sortChildren(item); });
 }
@@ -95,39 +106,12 @@ void GuiTreeSink::redraw() {
 
 // --- ContentSink ----------------------------------------------------------------
 
-void GuiContentSink::deleteAllRows() {
-    callOnGui(&window_, [&] { window_.contentPane()->deleteAllRows(); });
+void GuiContentSink::showRecordPage(std::shared_ptr<const RecordPage> page) {
+    callOnGui(&window_, [&] { window_.showRecordPage(page); });
 }
 
-void GuiContentSink::insertColumn(int index, const std::string& heading, int widthPixels) {
-    callOnGui(&window_, [&] { window_.contentPane()->insertColumn(index, qs(heading), widthPixels); });
-}
-
-void GuiContentSink::deleteColumn(int index) {
-    callOnGui(&window_, [&] { window_.contentPane()->deleteColumn(index); });
-}
-
-int GuiContentSink::columnCount() const {
-    return callOnGui(&window_, [&] { return window_.contentPane()->columnCount(); });
-}
-
-int GuiContentSink::appendRow(const std::vector<std::string>& values) {
-    QStringList row;
-    row.reserve(qsizetype(values.size()));
-    for (const std::string& value : values) row << qs(value);
-    return callOnGui(&window_, [&] { return window_.contentPane()->appendRow(row); });
-}
-
-void GuiContentSink::removeRow(int index) {
-    callOnGui(&window_, [&] { window_.contentPane()->removeRow(index); });
-}
-
-int GuiContentSink::rowCount() const {
-    return callOnGui(&window_, [&] { return window_.contentPane()->rowCount(); });
-}
-
-void GuiContentSink::repaintList() {
-    callOnGui(&window_, [&] { window_.contentPane()->recordList()->viewport()->update(); });
+void GuiContentSink::clearRecordList() {
+    callOnGui(&window_, [&] { window_.contentPane()->clearRecordList(); });
 }
 
 void GuiContentSink::showRecordList(bool show) {
@@ -155,6 +139,7 @@ void GuiContentSink::setCaptionText(const std::string& text) {
 }
 
 void GuiContentSink::appendLogLine(const std::string& text) {
+    pauseHere(window_);
     callOnGui(&window_, [&] { window_.appendLogLine(qs(text)); });
 }
 
@@ -162,13 +147,15 @@ void GuiContentSink::replaceLastLogLine(const std::string& text) {
     callOnGui(&window_, [&] { window_.replaceLastLogLine(qs(text)); });
 }
 
-void GuiContentSink::writeLogFileLine(const std::string& text) {
-    callOnGui(&window_, [&] { window_.writeLogFileLine(qs(text)); });
+void GuiContentSink::writeLogFileLines(const std::vector<std::string>& lines) {
+    callOnGui(&window_, [&] { window_.writeLogFileLines(lines); });
 }
 
 void GuiContentSink::showProgress(bool show) {
     callOnGui(&window_, [&] { window_.showProgress(show); });
 }
+
+void GuiContentSink::pausePoint() { pauseHere(window_); }
 
 // --- RecoveryHost ---------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 #pragma once
 // The main window as background threads reach it: each adapter carries its
 // calls out on the window's thread while the calling thread waits (a call
-// made on the window's own thread runs at once).
+// made on the window's own thread runs at once). Progress, log lines, new
+// tree items and the display's pause points wait first while the window's
+// pause gate is closed (a question about the work is open).
 
 #include "app/MessageSink.h"
 #include "presentation/ContentSink.h"
@@ -38,6 +40,7 @@ public:
     void setItemData(TreeItem item, int64_t data) override;
     int64_t itemData(TreeItem item) const override;
     void setBold(TreeItem item, bool bold) override;
+    void setIcon(TreeItem item, TreeIcon icon) override;
     void sortChildren(TreeItem item) override;
     TreeItem selectedItem() const override;
     void selectItem(TreeItem item) override;
@@ -51,14 +54,8 @@ private:
 class GuiContentSink : public ContentSink {
 public:
     explicit GuiContentSink(MainWindow& window) : window_(window) {}
-    void deleteAllRows() override;
-    void insertColumn(int index, const std::string& heading, int widthPixels) override;
-    void deleteColumn(int index) override;
-    int columnCount() const override;
-    int appendRow(const std::vector<std::string>& values) override;
-    void removeRow(int index) override;
-    int rowCount() const override;
-    void repaintList() override;
+    void showRecordPage(std::shared_ptr<const RecordPage> page) override;
+    void clearRecordList() override;
     void showRecordList(bool show) override;
     void setDefinitionText(const std::string& text) override;
     void setPageLabel(const std::string& text) override;
@@ -67,8 +64,9 @@ public:
     void setCaptionText(const std::string& text) override;
     void appendLogLine(const std::string& text) override;
     void replaceLastLogLine(const std::string& text) override;
-    void writeLogFileLine(const std::string& text) override;
+    void writeLogFileLines(const std::vector<std::string>& lines) override;
     void showProgress(bool show) override;
+    void pausePoint() override;
 
 private:
     MainWindow& window_;

@@ -25,6 +25,14 @@ void LogList::replaceLastLine(const QString& text) {
     item(count() - 1)->setText(text);
 }
 
+void LogList::replaceLine(int index, const QString& text) {
+    if (index < 0 || index >= count()) {
+        replaceLastLine(text);
+        return;
+    }
+    item(index)->setText(text);
+}
+
 QStringList LogList::lines() const {
     QStringList result;
     for (int i = 0; i < count(); ++i) result << item(i)->text();

@@ -14,6 +14,8 @@ public:
     void insertLine(int index, const QString& text);
     // Replaces the text of the last line (adds one when the list is empty).
     void replaceLastLine(const QString& text);
+    // Replaces the text of line `index`; the last line when `index` is not one.
+    void replaceLine(int index, const QString& text);
     QStringList lines() const;
 };
 

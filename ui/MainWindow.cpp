@@ -1,20 +1,34 @@
 #include "ui/MainWindow.h"
-#include "ui/SaveCommand.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QSettings>
+#include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <chrono>
 #include <cstdlib>
 
+#include "presentation/DisplayController.h"
+#include "presentation/ObjectDisplay.h"
+#include "presentation/PageInspection.h"
+#include "presentation/PageMapModel.h"
+#include "presentation/RecordLookup.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppTexts.h"
 #include "ui/ApplicationLook.h"
+#include "ui/BackupSetDialog.h"
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
 #include "ui/ContentPane.h"
@@ -24,17 +38,30 @@
 #include "ui/LogPane.h"
 #include "ui/ObjectTree.h"
 #include "ui/ObjectTreePane.h"
+#include "ui/PageMapView.h"
+#include "ui/PageView.h"
 #include "ui/Prompter.h"
+#include "ui/RecordGrid.h"
+#include "ui/RecordGridModel.h"
 #include "ui/RecoveryOptionsDialog.h"
 #include "ui/RecoveryWorker.h"
+#include "ui/SaveCommand.h"
 #include "ui/StatusBar.h"
-#include "presentation/DisplayController.h"
-#include "presentation/ObjectDisplay.h"
+#include "ui/TreeIcons.h"
+#include "ui/ValueViewer.h"
+#include "values/OpenedDatabase.h"
 
 namespace pw::ui {
 namespace {
 
 constexpr int kCommandUpdateMilliseconds = 100;
+constexpr int kTreeWidth = 280;
+constexpr int kLogHeight = 130;
+constexpr int kSideViewWidth = 420;
+const char* const kLayoutKey = "window/layout";
+const char* const kGeometryKey = "window/geometry";
+// Bumped when the docks change, so that an older saved layout is not restored.
+constexpr int kLayoutVersion = 2;
 
 int clampToInt(uint32_t value) { return value > uint32_t(INT32_MAX) ? INT32_MAX : int(value); }
 
@@ -49,6 +76,16 @@ QToolBar* fixedToolBar(QMainWindow* window, const QString& title, QWidget* conte
     return bar;
 }
 
+// The README shipped beside the program (or in the source tree of a build).
+QString readmePath() {
+    const QStringList candidates = {QCoreApplication::applicationDirPath() + QStringLiteral("/README.md"),
+                                    QCoreApplication::applicationDirPath() + QStringLiteral("/../README.md"),
+                                    QStringLiteral("/usr/share/doc/pagewright/README.md")};
+    for (const QString& path : candidates)
+        if (QFile::exists(path)) return path;
+    return QString();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
@@ -57,8 +94,14 @@ MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
         RecoveryOptionsDialog dialog(options, prompter_, this);
         return dialog.exec() == QDialog::Accepted;
     };
+    backupSetChooser_ = [this](const BackupSetListing& listing) {
+        BackupSetDialog dialog(listing, this);
+        return dialog.exec() == QDialog::Accepted ? dialog.chosenSet() : -1;
+    };
     terminator_ = [](int code) { std::_Exit(code); };
-    helpOpener_ = [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHelpUrl))); };
+    helpOpener_ = [this] {
+        if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHelpUrl)))) showReadme();
+    };
     buildWindow();
     messageSink_ = std::make_unique<GuiMessageSink>(*this);
     treeSink_ = std::make_unique<GuiTreeSink>(*this, *tree());
@@ -71,8 +114,12 @@ MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
 MainWindow::~MainWindow() {
     // A test or an abnormal end may leave a background thread running: ask
     // it to stop and let it finish its calls into this window first.
+    pendingDisplay_ = nullptr;
+    pauseGate_.open();
     context_.stopRequested = true;
+    if (display_) display_->requestCancel();
     waitForBackgroundThread();
+    stopSideThread();
     context_.stopRequested = false;
     context_.sink = &nullMessageSink();
 }
@@ -97,16 +144,21 @@ void MainWindow::buildWindow() {
     statusBar_ = new StatusBar(this);
     setStatusBar(statusBar_);
 
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     treePane_ = new ObjectTreePane(this);
     logPane_ = new LogPane(this);
     addDockWidget(Qt::LeftDockWidgetArea, treePane_);
     addDockWidget(Qt::BottomDockWidgetArea, logPane_);
-    resizeDocks({treePane_}, {200}, Qt::Horizontal);
-    resizeDocks({logPane_}, {100}, Qt::Vertical);
+    // The left and right columns keep their docks; the log lies under the
+    // content only.
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
     content_ = new ContentPane(this);
     setCentralWidget(content_);
+    buildSideViews();
+    resizeDocks({treePane_}, {kTreeWidth}, Qt::Horizontal);
+    resizeDocks({logPane_}, {kLogHeight}, Qt::Vertical);
 
     connect(commandBar_->action(Command::Open), &QAction::triggered, this, &MainWindow::openFile);
     connect(commandBar_->action(Command::Stop), &QAction::triggered, this, &MainWindow::stop);
@@ -116,6 +168,17 @@ void MainWindow::buildWindow() {
     connect(tree(), &ObjectTree::objectSelected, this, &MainWindow::displayObject);
     connect(content_, &ContentPane::previousRecordsClicked, this, &MainWindow::showPreviousRecords);
     connect(content_, &ContentPane::nextRecordsClicked, this, &MainWindow::showNextRecords);
+    buildShortcuts();
+
+    RecordGrid* grid = content_->grid();
+    connect(grid, &RecordGrid::currentCellChanged, this, [this] {
+        if (valueViewer_->isVisible()) updateValueViewer();
+    });
+    connect(grid, &RecordGrid::openValueViewerRequested, this, &MainWindow::openValueViewer);
+    connect(grid, &RecordGrid::showRowPageRequested, this, &MainWindow::showRowPage);
+    connect(grid, &RecordGrid::exportTableRequested, this, &MainWindow::saveTable);
+    connect(grid, &RecordGrid::sortWholeTableRequested, this, &MainWindow::sortWholeTable);
+    connect(grid, &RecordGrid::goToRowRequested, this, &MainWindow::askGoToRow);
 
     // Commands follow the busy flag, which background threads change.
     auto* commandTimer = new QTimer(this);
@@ -125,12 +188,90 @@ void MainWindow::buildWindow() {
     setCaptionText(QString::fromUtf8(kSelectFileCaption));
     showProgress(false);
     logLineCounter_ = 0;
+    progressLine_ = -1;
     log_.close();
+    restoreLayout();
     updateCommandStates();
+}
+
+void MainWindow::buildSideViews() {
+    valueViewer_ = new ValueViewer(prompter_, this);
+    pageView_ = new PageView(this);
+    pageMap_ = new PageMapView(this);
+    addDockWidget(Qt::RightDockWidgetArea, valueViewer_);
+    addDockWidget(Qt::RightDockWidgetArea, pageView_);
+    addDockWidget(Qt::RightDockWidgetArea, pageMap_);
+    tabifyDockWidget(valueViewer_, pageView_);
+    tabifyDockWidget(pageView_, pageMap_);
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(valueViewer_), static_cast<QDockWidget*>(pageView_),
+                              static_cast<QDockWidget*>(pageMap_)})
+        dock->hide();
+    resizeDocks({valueViewer_}, {kSideViewWidth}, Qt::Horizontal);
+
+    QAction* value = valueViewer_->toggleViewAction();
+    value->setText(QStringLiteral("Value"));
+    value->setIcon(icons::valueView());
+    value->setToolTip(QStringLiteral("Show the selected cell's whole value (text, xml, hex, picture)"));
+    QAction* page = pageView_->toggleViewAction();
+    page->setText(QStringLiteral("Page"));
+    page->setIcon(icons::pageView());
+    page->setToolTip(QStringLiteral("Show a page of the file: header, slot array, records and bytes"));
+    QAction* map = pageMap_->toggleViewAction();
+    map->setText(QStringLiteral("Map"));
+    map->setIcon(icons::pageMap());
+    map->setToolTip(QStringLiteral("Show the file's pages by type and owner"));
+    commandBar_->addViewButton(value);
+    commandBar_->addViewButton(page);
+    commandBar_->addViewButton(map);
+    connect(valueViewer_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) updateValueViewer();
+    });
+    connect(pageMap_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !pageMap_->hasMap() && !sideAlive_) openPageMap();
+    });
+    connect(pageView_, &PageView::pageRequested, this, [this](PagePointer page) { openPageView(page); });
+    connect(pageMap_, &PageMapView::pageClicked, this, [this](PagePointer page) { openPageView(page); });
+}
+
+void MainWindow::buildShortcuts() {
+    commandAction(Command::Open)->setShortcut(QKeySequence::Open);
+    commandAction(Command::Save)->setShortcut(QKeySequence::Save);
+    commandAction(Command::Help)->setShortcut(QKeySequence::HelpContents);
+    for (Command command : {Command::Open, Command::Save, Command::Help, Command::About, Command::Stop}) {
+        QAction* action = commandAction(command);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    reload_ = new QAction(QStringLiteral("Reload"), this);
+    reload_->setShortcut(QKeySequence::Refresh);
+    reload_->setToolTip(QStringLiteral("Display the selected object again (F5)"));
+    connect(reload_, &QAction::triggered, this, &MainWindow::reload);
+    addAction(reload_);
+    goToRow_ = new QAction(QStringLiteral("Go to row..."), this);
+    goToRow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(goToRow_, &QAction::triggered, this, &MainWindow::askGoToRow);
+    addAction(goToRow_);
+}
+
+void MainWindow::restoreLayout() {
+    QSettings settings;
+    if (settings.value(QStringLiteral("window/layoutVersion")).toInt() != kLayoutVersion) return;
+    layoutRestored_ = restoreGeometry(settings.value(QString::fromLatin1(kGeometryKey)).toByteArray()) &&
+                      restoreState(settings.value(QString::fromLatin1(kLayoutKey)).toByteArray(), kLayoutVersion);
+}
+
+void MainWindow::saveLayout() {
+    QSettings settings;
+    settings.setValue(QStringLiteral("window/layoutVersion"), kLayoutVersion);
+    settings.setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
+    settings.setValue(QString::fromLatin1(kLayoutKey), saveState(kLayoutVersion));
 }
 
 void MainWindow::setOptionsProvider(std::function<bool(RecoveryOptions&)> provider) {
     optionsProvider_ = std::move(provider);
+}
+void MainWindow::setBackupSetChooser(std::function<int(const BackupSetListing&)> chooser) {
+    backupSetChooser_ = std::move(chooser);
 }
 void MainWindow::setTerminator(std::function<void(int)> terminator) { terminator_ = std::move(terminator); }
 void MainWindow::setHelpOpener(std::function<void()> opener) { helpOpener_ = std::move(opener); }
@@ -163,10 +304,11 @@ bool MainWindow::refuseWhileBusy() {
 
 // --- Background thread ------------------------------------------------------------
 
-bool MainWindow::runInBackground(std::function<void()> body) {
+bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
     if (backgroundAlive_) return false;
     if (background_.joinable()) background_.join();  // ended already; only reaped late
     backgroundAlive_ = true;
+    work_ = kind;
     background_ = std::thread([this, body = std::move(body)] {
         try {
             body();
@@ -182,24 +324,63 @@ bool MainWindow::runInBackground(std::function<void()> body) {
 }
 
 void MainWindow::reapBackground() {
-    if (!backgroundAlive_ && background_.joinable()) background_.join();
+    if (!backgroundAlive_ && background_.joinable()) {
+        background_.join();
+        // A run that opened a database while the page map shows: its map.
+        if (work_ == WorkKind::Recovery && pageMap_->isVisible() && engine_.hasDatabase()) openPageMap();
+        work_ = WorkKind::None;
+    }
     updateCommandStates();
+    startPendingDisplay();
+}
+
+bool MainWindow::startPendingDisplay() {
+    if (!pendingDisplay_ || isBusy()) return false;
+    std::function<void()> pending = std::move(pendingDisplay_);
+    pendingDisplay_ = nullptr;
+    pending();
+    return true;
 }
 
 void MainWindow::waitForBackgroundThread() {
     // The thread may be waiting for this window: keep handling its calls.
-    while (backgroundAlive_) {
+    // A display queued behind a cancelled one starts when that one is
+    // reaped, so wait for it as well.
+    for (;;) {
+        while (backgroundAlive_) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (background_.joinable()) background_.join();
+        work_ = WorkKind::None;
+        if (!startPendingDisplay()) break;
+    }
+    while (sideAlive_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (background_.joinable()) background_.join();
+    QCoreApplication::processEvents();
     updateCommandStates();
 }
 
+void MainWindow::stopSideThread() {
+    sideCancel_ = true;
+    if (side_.joinable()) side_.join();
+    sideCancel_ = false;
+    sideAlive_ = false;
+    ++sideTicket_;  // its result, still queued, is not wanted
+}
+
 void MainWindow::releaseEngine() {
+    stopSideThread();
     // The display's page list and tree handles belong to the released run.
     objectDisplay_->resetForRun();
     engine_.release();
+    content_->clearRecordList();
+    valueViewer_->showNothing(QStringLiteral("Select a cell of the record list."));
+    pageMap_->clear();
+    pageView_->showInspection(PageInspection{});
+    pageView_->showProblem(QString());
 }
 
 // --- Commands ------------------------------------------------------------------
@@ -207,13 +388,25 @@ void MainWindow::releaseEngine() {
 void MainWindow::openFile() {
     if (refuseWhileBusy()) return;
     if (!optionsProvider_ || !optionsProvider_(context_.options)) return;
+    // A backup of several sets: which one.
+    int backupSet = 0;
+    {
+        BackupSetListing listing;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ask = BackupSetDialog::needsChoice(QString::fromStdString(context_.options.mdfPath), listing);
+        QApplication::restoreOverrideCursor();
+        if (ask && backupSetChooser_) {
+            backupSet = backupSetChooser_(listing);
+            if (backupSet < 0) return;
+        }
+    }
     context_.isRunning = true;
     selectedPath_ = context_.options.mdfPath;
 
     tree()->deleteAll();
     content_->setDefinitionText(QString());
     content_->setPageLabel(QString());
-    content_->deleteAllRows();
+    content_->clearRecordList();
     content_->setPreviousEnabled(false);
     content_->setNextEnabled(false);
 
@@ -227,19 +420,26 @@ void MainWindow::openFile() {
 
     releaseEngine();
     clearPanels();
-    runInBackground([this, runPath = selectedPath_] {
-        GuiRecoveryHost host(*this);
-        RecoveryJob job{context_, engine_, host, *treeSink_, runPath, objectDisplay_.get()};
-        runRecovery(job);
-    });
+    runInBackground(
+        [this, runPath = selectedPath_, backupSet] {
+            GuiRecoveryHost host(*this);
+            RecoveryJob job{context_, engine_, host, *treeSink_, runPath, objectDisplay_.get(), backupSet};
+            runRecovery(job);
+        },
+        WorkKind::Recovery);
 }
 
 void MainWindow::stop() {
     if (!context_.isRunning) return;
-    if (prompter_.askYesNo(this, QString::fromUtf8(kAskStop), PromptIcon::Information)) {
+    // The work waits while the question is open.
+    pauseGate_.close();
+    const bool confirmed = prompter_.askYesNo(this, QString::fromUtf8(kAskStop), PromptIcon::Information);
+    if (confirmed && context_.isRunning) {
         context_.isRunning = false;
         context_.stopRequested = true;
+        appendLogLine(QString::fromUtf8(kStopLogged));
     }
+    pauseGate_.open();
     updateCommandStates();
 }
 
@@ -251,6 +451,13 @@ void MainWindow::save() {
         SaveCommand(*this)();
 }
 
+void MainWindow::saveTable(int32_t tableId) {
+    if (refuseWhileBusy()) return;
+    SaveCommand command(*this);
+    command.onlyTables = {tableId};
+    command();
+}
+
 void MainWindow::showHelp() {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
@@ -259,12 +466,58 @@ void MainWindow::showHelp() {
     if (helpOpener_) helpOpener_();
 }
 
+void MainWindow::showReadme() {
+    const QString path = readmePath();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        prompter_.information(this, QStringLiteral("The help is at ") + QString::fromUtf8(kHelpUrl));
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("helpDialog"));
+    dialog.setWindowTitle(QString::fromUtf8(kAppTitle) + QStringLiteral(" Help"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QTextBrowser(&dialog);
+    text->setOpenExternalLinks(true);
+    text->setSearchPaths({QFileInfo(path).absolutePath()});
+    text->setMarkdown(QString::fromUtf8(file.readAll()));
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(760, 640);
+    dialog.exec();
+}
+
 void MainWindow::showAbout() {
     if (context_.isRunning) {
         prompter_.information(this, QString::fromUtf8(kStopToContinue));
         return;
     }
     aboutDialog()->exec();
+}
+
+void MainWindow::reload() {
+    if (remembered_ != kNoTreeItem && tree()->widgetItem(remembered_)) displayObject(remembered_);
+}
+
+void MainWindow::askGoToRow() {
+    const auto& page = content_->grid()->model()->page();
+    if (!page || !content_->recordListShown()) return;
+    bool ok = false;
+    const int row = QInputDialog::getInt(this, QStringLiteral("Go to Row"), QStringLiteral("Row number:"),
+                                         int(std::max<int64_t>(1, page->firstRow)), 1, INT32_MAX, 1, &ok);
+    if (ok) goToRow(row);
+}
+
+void MainWindow::goToRow(int64_t rowNumber) {
+    const auto& page = content_->grid()->model()->page();
+    if (!page || rowNumber < 1) return;
+    if (content_->grid()->selectRowNumber(rowNumber)) return;
+    const int32_t pageNumber = int32_t((rowNumber - 1) / kRowsPerDisplayPage + 1);
+    if (pageNumber == page->pageNumber) return;  // the row is filtered out, or past the table's end
+    pendingRow_ = rowNumber;
+    showRecordsPage(pageNumber);
 }
 
 // --- Reports of background threads ----------------------------------------------
@@ -285,23 +538,57 @@ void MainWindow::showRecoveryError(const QString& text) {
     prompter_.error(this, text);
 }
 
+void MainWindow::showRecordPage(std::shared_ptr<const RecordPage> page) {
+    if (!page || page->generation != generation_) return;  // a display moved on from
+    content_->showRecordPage(page);
+    if (pendingRow_ > 0) {
+        content_->grid()->selectRowNumber(pendingRow_);
+        pendingRow_ = 0;
+    }
+}
+
 // --- Tree selection and paging ------------------------------------------------------
 
-int MainWindow::displayObject(TreeItem item) {
-    if (isBusy()) {
-        // The item being displayed keeps the selection.
-        if (tree()->widgetItem(remembered_)) {
-            tree()->selectTreeItem(remembered_);
-        } else {
-            tree()->clearSelection();
-            tree()->setCurrentItem(nullptr);
-        }
-        prompter_.information(this, QString::fromUtf8(kWaitForRunning));
-        return 0;
+int MainWindow::startDisplayWork(const std::function<void()>& again) {
+    if (!isBusy()) return 1;
+    if (work_ == WorkKind::Display && backgroundAlive_) {
+        // The running display ends at its next data page; this request
+        // runs once it has.
+        if (display_) display_->requestCancel();
+        ++generation_;
+        pendingDisplay_ = again;
+        return 2;
     }
+    return 0;
+}
+
+void MainWindow::startDisplay(std::function<void()> body) {
     context_.isRunning = true;
+    ++generation_;
+    if (display_) display_->beginWork(generation_);
+    runInBackground(std::move(body), WorkKind::Display);
+}
+
+int MainWindow::displayObject(TreeItem item) {
+    switch (startDisplayWork([this, item] { displayObject(item); })) {
+        case 0:
+            // The item being displayed keeps the selection.
+            if (tree()->widgetItem(remembered_)) {
+                tree()->selectTreeItem(remembered_);
+            } else {
+                tree()->clearSelection();
+                tree()->setCurrentItem(nullptr);
+            }
+            prompter_.information(this, QString::fromUtf8(kWaitForRunning));
+            return 0;
+        case 2:
+            setCaptionText(tree()->itemText(item));
+            return 1;
+        default:
+            break;
+    }
     remembered_ = item;
-    content_->deleteAllRows();
+    content_->clearRecordList();
     content_->setDefinitionText(QString());
     content_->setPageLabel(QString());
     const QString text = tree()->itemText(item);
@@ -310,7 +597,7 @@ int MainWindow::displayObject(TreeItem item) {
     statusBar_->setProgressPos(0);
     showProgress(true);
     if (display_) display_->resetPaging();
-    runInBackground([this, item] {
+    startDisplay([this, item] {
         if (display_) {
             display_->displaySelectedObject(item);
             return;
@@ -323,19 +610,133 @@ int MainWindow::displayObject(TreeItem item) {
 }
 
 int MainWindow::showPreviousRecords() {
-    if (refuseWhileBusy()) return 0;
+    const int accepted = startDisplayWork([this] { showPreviousRecords(); });
+    if (accepted == 0) prompter_.information(this, QString::fromUtf8(kWaitForRunning));
+    if (accepted != 1) return accepted == 0 ? 0 : 1;
     if (!display_) return 1;
-    context_.isRunning = true;
-    runInBackground([this] { display_->showPreviousRecords(); });
+    startDisplay([this] { display_->showPreviousRecords(); });
     return 1;
 }
 
 int MainWindow::showNextRecords() {
-    if (refuseWhileBusy()) return 0;
+    const int accepted = startDisplayWork([this] { showNextRecords(); });
+    if (accepted == 0) prompter_.information(this, QString::fromUtf8(kWaitForRunning));
+    if (accepted != 1) return accepted == 0 ? 0 : 1;
     if (!display_) return 1;
-    context_.isRunning = true;
-    runInBackground([this] { display_->showNextRecords(); });
+    startDisplay([this] { display_->showNextRecords(); });
     return 1;
+}
+
+int MainWindow::showRecordsPage(int32_t pageNumber) {
+    const int accepted = startDisplayWork([this, pageNumber] { showRecordsPage(pageNumber); });
+    if (accepted == 0) prompter_.information(this, QString::fromUtf8(kWaitForRunning));
+    if (accepted != 1) return accepted == 0 ? 0 : 1;
+    if (!display_) return 1;
+    startDisplay([this, pageNumber] { display_->showRecordsPage(pageNumber); });
+    return 1;
+}
+
+int MainWindow::sortWholeTable(int listedColumn, bool descending) {
+    const int accepted = startDisplayWork([this, listedColumn, descending] { sortWholeTable(listedColumn, descending); });
+    if (accepted == 0) prompter_.information(this, QString::fromUtf8(kWaitForRunning));
+    if (accepted != 1) return accepted == 0 ? 0 : 1;
+    if (!display_) return 1;
+    setCaptionText(listedColumn < 0 ? QStringLiteral("Listing the table in its own order...")
+                                    : QStringLiteral("Sorting the table..."));
+    startDisplay([this, listedColumn, descending] { display_->sortWholeTable(listedColumn, descending); });
+    return 1;
+}
+
+// --- Side views -------------------------------------------------------------------
+
+void MainWindow::openValueViewer() {
+    valueViewer_->show();
+    valueViewer_->raise();
+    updateValueViewer();
+}
+
+void MainWindow::updateValueViewer() {
+    RecordGrid* grid = content_->grid();
+    RecordGridModel* model = grid->model();
+    const QModelIndex index = grid->view()->currentIndex();
+    const Value* value = index.isValid() ? model->valueAt(index) : nullptr;
+    if (!value || !content_->recordListShown()) {
+        valueViewer_->showNothing(QStringLiteral("Select a cell of the record list."));
+        return;
+    }
+    const auto& page = model->page();
+    const RecordColumn& column = page->columns[size_t(model->listedColumn(index.column()))];
+    const RowOrigin& origin = *model->originAt(index.row());
+    const QString heading = QString::fromStdString(column.name);
+    const QString type = QString::fromStdString(column.declaredType);
+    const QString where = QStringLiteral("Row %1, record %2 (%3)")
+                              .arg(model->rowNumber(index.row()))
+                              .arg(originText(origin), QString::fromLatin1(rowStateName(origin.state).data()));
+    if (value->kind != ValueKind::LargeValueReference) {
+        valueViewer_->showValue(heading, type, *value, where);
+        return;
+    }
+    // A listing left the value unread: read the row again, now with it.
+    if (!engine_.hasDatabase()) {
+        valueViewer_->showNothing(QStringLiteral("The database is no longer open."));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RowBatch row;
+    const TableSelection selection = engine_.database->selectTable(page->tableId);
+    const bool read = readRowAgain(*engine_.database, selection, origin, row);
+    QApplication::restoreOverrideCursor();
+    if (!read || column.valueIndex >= row.columnCount()) {
+        valueViewer_->showNothing(heading + QStringLiteral(": the value could not be read again from ") +
+                                  originText(origin) + QLatin1Char('.'));
+        return;
+    }
+    valueViewer_->showValue(heading, type, row.row(0)[column.valueIndex], where);
+}
+
+void MainWindow::openPageView(PagePointer page, int slot, int offset) {
+    pageView_->show();
+    pageView_->raise();
+    if (!pageView_->isFloating() && pageView_->width() < pageView_->preferredWidth())
+        resizeDocks({pageView_}, {pageView_->preferredWidth()}, Qt::Horizontal);
+    if (!engine_.hasDatabase()) {
+        pageView_->showProblem(QStringLiteral("No database is open."));
+        return;
+    }
+    pageView_->showInspection(readPageInspection(*engine_.database, page), slot, offset);
+}
+
+void MainWindow::showRowPage(int row) {
+    const RowOrigin* origin = content_->grid()->model()->originAt(row);
+    if (!origin) return;
+    openPageView(origin->page, origin->slot, origin->slot < 0 ? origin->offset : 0);
+}
+
+void MainWindow::openPageMap() {
+    pageMap_->show();
+    pageMap_->raise();
+    if (!engine_.hasDatabase()) {
+        pageMap_->clear();
+        return;
+    }
+    if (pageMap_->hasMap() || sideAlive_) return;
+    stopSideThread();
+    pageMap_->showLoading(QStringLiteral("Reading the page headers..."));
+    sideAlive_ = true;
+    const OpenedDatabase* database = engine_.database.get();
+    const uint64_t ticket = ++sideTicket_;
+    side_ = std::thread([this, database, ticket] {
+        auto map = std::make_shared<FilePageMap>(readFilePageMap(*database, 1, &sideCancel_));
+        QMetaObject::invokeMethod(
+            this,
+            [this, map, ticket] {
+                if (ticket != sideTicket_) return;  // stopped; the engine may be gone
+                if (side_.joinable()) side_.join();
+                sideAlive_ = false;
+                pageMap_->setMap(std::move(*map));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // --- Shared window operations --------------------------------------------------------
@@ -346,16 +747,21 @@ void MainWindow::appendLogLine(const QString& text) {
     int index = logLineCounter_++;
     logList()->insertLine(index, text);
     log_.writeLine(text.toStdString());
+    if (text != QString::fromUtf8(kStopLogged)) progressLine_ = index;
 }
 
-void MainWindow::replaceLastLogLine(const QString& text) { logList()->replaceLastLine(text); }
+void MainWindow::replaceLastLogLine(const QString& text) { logList()->replaceLine(progressLine_, text); }
 
 void MainWindow::writeLogFileLine(const QString& text) { log_.writeLine(text.toStdString()); }
+
+void MainWindow::writeLogFileLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) log_.writeLine(line);
+}
 
 void MainWindow::showProgress(bool show) { statusBar_->showProgress(show); }
 
 void MainWindow::clearPanels() {
-    content_->deleteAllColumns();
+    content_->clearRecordList();
     content_->setDefinitionText(QString());
     tree()->deleteAll();
 }
@@ -372,6 +778,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    saveLayout();
     // A stopped thread that has not ended yet still uses the engine objects;
     // the process ends below anyway.
     if (!backgroundAlive_) releaseEngine();

@@ -7,7 +7,7 @@
 #include <QStyleOptionViewItem>
 #include <algorithm>
 
-#include "ui/Icons.h"
+#include "ui/TreeIcons.h"
 
 namespace pw::ui {
 namespace {
@@ -27,7 +27,7 @@ Qt::CheckState qtState(CheckState state) {
 
 }  // namespace
 
-ObjectTree::ObjectTree(QWidget* parent) : QTreeWidget(parent), nodeIcon_(icons::treeNode()) {
+ObjectTree::ObjectTree(QWidget* parent) : QTreeWidget(parent), nodeIcon_(icons::treeIcon(TreeIcon::Folder)) {
     setColumnCount(1);
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -87,6 +87,7 @@ TreeItem ObjectTree::insertItem(TreeItem parent, const QString& text, bool asFir
 void ObjectTree::deleteAll() {
     clear();
     items_.clear();
+    icons_.clear();
     model_.clear();
 }
 
@@ -129,6 +130,18 @@ void ObjectTree::setBold(TreeItem item, bool bold) {
     QFont font = w->font(0);
     font.setBold(bold);
     w->setFont(0, font);
+}
+
+void ObjectTree::setIcon(TreeItem item, TreeIcon icon) {
+    QTreeWidgetItem* w = widgetItem(item);
+    if (!w) return;
+    w->setIcon(0, icons::treeIcon(icon));
+    icons_[item] = icon;
+}
+
+TreeIcon ObjectTree::iconOf(TreeItem item) const {
+    auto found = icons_.find(item);
+    return found == icons_.end() ? TreeIcon::Folder : found->second;
 }
 
 bool ObjectTree::isBold(TreeItem item) const {
@@ -245,6 +258,13 @@ void ObjectTree::mousePressEvent(QMouseEvent* event) {
 }
 
 void ObjectTree::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const TreeItem item = selectedTreeItem();
+        if (item != kNoTreeItem && model_.isEnabled(item)) emit objectSelected(item);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         TreeItem item = selectedTreeItem();
         if (toggleCheck(item)) emit checkboxClicked(item, model_.isChecked(item));

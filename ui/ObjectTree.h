@@ -3,7 +3,8 @@
 // check boxes with a tri-state summary on parents (counted by
 // CheckTreeModel), one image per item, optional bold text and an integer of
 // item data. A left click on an item's label (not on the expand button or
-// the check box) reports objectSelected; keyboard navigation does not.
+// the check box) and Enter on the current item report objectSelected;
+// moving through the tree with the arrow keys does not.
 
 #include <QTreeWidget>
 #include <unordered_map>
@@ -31,6 +32,8 @@ public:
     void setItemData(TreeItem item, int64_t data);
     int64_t itemData(TreeItem item) const;
     void setBold(TreeItem item, bool bold);
+    void setIcon(TreeItem item, TreeIcon icon);
+    TreeIcon iconOf(TreeItem item) const;
     bool isBold(TreeItem item) const;
     void sortChildren(TreeItem item);
     TreeItem selectedTreeItem() const;
@@ -62,6 +65,7 @@ private:
 
     CheckTreeModel model_;
     std::unordered_map<TreeItem, QTreeWidgetItem*> items_;
+    std::unordered_map<TreeItem, TreeIcon> icons_;
     QIcon nodeIcon_;
 };
 

@@ -58,20 +58,35 @@ void RecoveryOptionsDialog::buildControls() {
     fileGrid->addWidget(new QLabel(QStringLiteral("Select MDF File Path:"), fileGroup), 0, 0);
     mdfPath_ = new QLineEdit(fileGroup);
     mdfPath_->setObjectName(QStringLiteral("mdfPath"));
-    mdfPath_->setReadOnly(true);
     mdfPath_->setMinimumWidth(360);
+    mdfPath_->setClearButtonEnabled(true);
+    mdfPath_->setToolTip(QStringLiteral(
+        "The file to recover: a primary data file (.mdf), a secondary data file (.ndf) or a backup (.bak). "
+        "Type or paste its path, or choose it with the button."));
     fileGrid->addWidget(mdfPath_, 0, 1, 1, 2);
     browseMdf_ = browseButton(fileGroup);
+    browseMdf_->setToolTip(QStringLiteral("Choose the file to recover"));
     fileGrid->addWidget(browseMdf_, 0, 3);
     fileGrid->addWidget(new QLabel(QStringLiteral("Select Recovery Mode:"), fileGroup), 1, 0);
     mode_ = new QComboBox(fileGroup);
     mode_->setObjectName(QStringLiteral("recoveryMode"));
+    mode_->setToolTip(QStringLiteral(
+        "Standard Mode reads each table through its allocation (page chain and IAM pages). Advanced Mode also "
+        "takes every page whose header names the table, for files whose allocation is damaged."));
     fileGrid->addWidget(mode_, 1, 1);
     sql2000_ = new QCheckBox(QStringLiteral("Is SQL 2000"), fileGroup);
+    sql2000_->setToolTip(QStringLiteral(
+        "Recorded with the run only: the catalog form (SQL Server 2000 or later) is detected from the file."));
     fileGrid->addWidget(sql2000_, 1, 2);
     showDeleted_ = new QCheckBox(QStringLiteral("Show deleted records"), fileGroup);
+    showDeleted_->setToolTip(QStringLiteral(
+        "List deleted records still in the slot arrays (ghost records) with the live ones, with a Record State "
+        "column that names each row's state."));
     fileGrid->addWidget(showDeleted_, 2, 1);
     showAdvancedDeleted_ = new QCheckBox(QStringLiteral("Show Advanced Deleted records"), fileGroup);
+    showAdvancedDeleted_->setToolTip(QStringLiteral(
+        "Also look for deleted records in the free space of each data page (carved records), checked against "
+        "the table's layout. Finds more, and may find leftovers."));
     fileGrid->addWidget(showAdvancedDeleted_, 2, 2, 1, 2);
     fileGrid->setColumnStretch(2, 1);
     layout->addWidget(fileGroup);
@@ -79,13 +94,19 @@ void RecoveryOptionsDialog::buildControls() {
     auto* collationGroup = new QGroupBox(QStringLiteral("Collation Option:"), this);
     auto* collationRow = new QHBoxLayout(collationGroup);
     autoDetect_ = new QRadioButton(QStringLiteral("Auto detect"), collationGroup);
+    autoDetect_->setToolTip(QStringLiteral(
+        "Decode char, varchar and text values with the code page of each column's collation, as the file records it."));
     manual_ = new QRadioButton(QStringLiteral("Manual"), collationGroup);
+    manual_->setToolTip(QStringLiteral(
+        "Use the collation chosen in the list in place of the database's own (for a file whose collation "
+        "does not match its data)."));
     // Each radio button is its own group; the handlers switch them.
     autoDetect_->setAutoExclusive(false);
     manual_->setAutoExclusive(false);
     collation_ = new QComboBox(collationGroup);
     collation_->setObjectName(QStringLiteral("collationList"));
     collation_->setMinimumWidth(220);
+    collation_->setToolTip(QStringLiteral("The collation whose code page decodes the database's text"));
     collationRow->addWidget(autoDetect_);
     collationRow->addSpacing(24);
     collationRow->addWidget(manual_);
@@ -98,16 +119,21 @@ void RecoveryOptionsDialog::buildControls() {
     logGrid->addWidget(new QLabel(QStringLiteral("Select Log file path:"), logGroup), 0, 0, 1, 2);
     logFolder_ = new QLineEdit(logGroup);
     logFolder_->setObjectName(QStringLiteral("logFolder"));
-    logFolder_->setReadOnly(true);
+    logFolder_->setClearButtonEnabled(true);
+    logFolder_->setToolTip(QStringLiteral(
+        "The folder the run's log file is written to (type, paste or choose it)."));
     logGrid->addWidget(logFolder_, 1, 0);
     browseLog_ = browseButton(logGroup);
+    browseLog_->setToolTip(QStringLiteral("Choose the folder of the log file"));
     logGrid->addWidget(browseLog_, 1, 1);
     layout->addWidget(logGroup);
 
     auto* buttons = new QHBoxLayout;
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setDefault(true);
+    ok_->setToolTip(QStringLiteral("Open the file with these options"));
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setToolTip(QStringLiteral("Close without opening a file (Esc)"));
     cancel_->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(ok_);
@@ -164,8 +190,11 @@ void RecoveryOptionsDialog::chooseMdfFile() {
     QString chosen;
     {
         WaitCursor wait;
-        chosen = QFileDialog::getOpenFileName(this, QString(), QStringLiteral("*.mdf"),
-                                              QStringLiteral(".mdf Files (*.mdf)"));
+        const QString start = QFileInfo(mdfPath_->text()).absolutePath();
+        chosen = QFileDialog::getOpenFileName(
+            this, QString(), mdfPath_->text().isEmpty() ? QString() : start,
+            QStringLiteral("Database files (*.mdf *.ndf *.bak);;Data files (*.mdf);;Secondary data files (*.ndf);;"
+                           "Backups (*.bak);;All files (*)"));
     }
     if (chosen.isEmpty()) return;  // cancelled
     acceptChosenMdfPath(chosen);
@@ -211,14 +240,15 @@ void RecoveryOptionsDialog::onCollationChanged(int index) {
 }
 
 void RecoveryOptionsDialog::onOk() {
-    const QString mdfPath = mdfPath_->text();
-    // A further extension after .mdf passes; the file itself must exist.
-    if (!mdfPath.toUpper().contains(QStringLiteral(".MDF")) || !QFileInfo(mdfPath).isFile()) {
+    const QString mdfPath = QDir::toNativeSeparators(mdfPath_->text().trimmed());
+    // Any file name passes (data files, secondary files and backups open
+    // alike); the file itself must exist.
+    if (mdfPath.isEmpty() || !QFileInfo(mdfPath).isFile()) {
         prompter_.information(this,
                               QStringLiteral("Please select valid SQL file path to continue the recovery process."));
         return;
     }
-    QString logFolder = logFolder_->text();
+    QString logFolder = logFolder_->text().trimmed();
     if (logFolder.isEmpty() || !QFileInfo(logFolder).isDir()) {
         prompter_.information(this,
                               QStringLiteral("Please select valid Log file path to continue the recovery process."));

@@ -1,9 +1,10 @@
 #pragma once
 // The options dialog "Select Corrupted MDF file" shown before every recovery
-// run: the data file, the recovery mode, the deleted-record switches, the
-// collation choice and the log folder. OK validates the two paths and writes
-// the options; the collation controls write their two fields at once, so
-// Cancel keeps their effect.
+// run: the data file (typed, pasted or chosen: .mdf, .ndf or .bak), the
+// recovery mode, the deleted-record switches, the collation choice and the
+// log folder, each with a tooltip that says what it does. OK validates the
+// two paths and writes the options; the collation controls write their two
+// fields at once, so Cancel keeps their effect.
 
 #include <QDialog>
 

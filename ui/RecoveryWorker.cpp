@@ -34,9 +34,10 @@ void endWithoutTree(RecoveryJob& job) {
     job.host.hideProgress();
 }
 
-OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode) {
+OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode, int backupSet) {
     OpenOptions open;
     open.advancedMode = advancedMode;
+    open.backupSet = backupSet;
     open.forcedCodePage = options.forcedCodePage;
     // A collation the user chose stands in for the boot page's when the
     // collation list knows it.
@@ -50,7 +51,7 @@ OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode) {
 bool openDatabase(RecoveryJob& job) {
     try {
         job.engine.database = OpenedDatabase::open(job.path, job.context,
-                                                   openOptionsFor(job.context.options, job.engine.advancedMode));
+                                                   openOptionsFor(job.context.options, job.engine.advancedMode, job.backupSet));
     } catch (const std::exception&) {
         // Only the standard library throws here (memory); the run reports
         // an unopened file.

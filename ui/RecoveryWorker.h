@@ -41,6 +41,8 @@ struct RecoveryJob {
     // Builds the object tree and reads the definitions once the catalog is
     // loaded; without it the run builds no tree.
     ObjectDisplay* display = nullptr;
+    // A backup: the set to open (OpenOptions::backupSet).
+    int backupSet = 0;
 };
 
 // "Browse File Path:\t" logs the path with every backslash doubled.

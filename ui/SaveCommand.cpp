@@ -25,6 +25,35 @@ std::vector<int32_t> SaveCommand::checkedUserTables(const ObjectTree& tree, Tree
     return ids;
 }
 
+std::vector<SaveCommand::PartlyChecked> SaveCommand::partlyCheckedUserTables(const ObjectTree& tree,
+                                                                               TreeItem userTables) {
+    std::vector<PartlyChecked> tables;
+    if (userTables == kNoTreeItem) return tables;
+    for (TreeItem item = tree.firstChild(userTables); item != kNoTreeItem; item = tree.nextSibling(item)) {
+        if (tree.checkModel().displayState(item) != CheckState::Mixed || tree.itemData(item) == 0) continue;
+        PartlyChecked table;
+        table.tableId = int32_t(tree.itemData(item));
+        table.name = tree.itemText(item);
+        for (TreeItem folder = tree.firstChild(item); folder != kNoTreeItem; folder = tree.nextSibling(folder)) {
+            if (tree.itemText(folder) != QString::fromLatin1(treeText::kColumns)) continue;
+            for (TreeItem column = tree.firstChild(folder); column != kNoTreeItem; column = tree.nextSibling(column)) {
+                ++table.columns;
+                if (tree.checkModel().isChecked(column)) ++table.checkedColumns;
+            }
+        }
+        tables.push_back(table);
+    }
+    return tables;
+}
+
+QString SaveCommand::partlyCheckedQuestion(const std::vector<PartlyChecked>& tables) {
+    QStringList names;
+    for (const PartlyChecked& table : tables)
+        names << QStringLiteral("%1 (%2 of %3 columns checked)").arg(table.name).arg(table.checkedColumns).arg(table.columns);
+    return QStringLiteral("Tables are saved with all their columns. These tables are only partly checked: ") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(". Save them with all their columns?");
+}
+
 std::vector<std::string> SaveCommand::existingOutputs(const OpenedDatabase& database, const ExportOptions& options,
                                                       const std::vector<int32_t>& tableIds) {
     std::vector<std::string> existing;
@@ -67,8 +96,24 @@ void SaveCommand::operator()() {
         options = dialog.options();
     }
     const OpenedDatabase& database = *engine.database;
-    if (window_.tree())
-        options.tableIds = checkedUserTables(*window_.tree(), window_.objectDisplay().treeBuilder().folders().userTables);
+    if (!onlyTables.empty()) {
+        options.tableIds = onlyTables;
+    } else if (window_.tree()) {
+        const TreeItem userTables = window_.objectDisplay().treeBuilder().folders().userTables;
+        options.tableIds = checkedUserTables(*window_.tree(), userTables);
+        const std::vector<PartlyChecked> partly = partlyCheckedUserTables(*window_.tree(), userTables);
+        if (!partly.empty()) {
+            if (!prompter.askYesNo(&window_, partlyCheckedQuestion(partly), PromptIcon::Question)) return;
+            for (const PartlyChecked& table : partly) {
+                options.tableIds.push_back(table.tableId);
+                if (table.checkedColumns < table.columns)
+                    window_.appendLogLine(QStringLiteral("%1: saved with all %2 columns (%3 checked).")
+                                              .arg(table.name)
+                                              .arg(table.columns)
+                                              .arg(table.checkedColumns));
+            }
+        }
+    }
     options.databaseName = scriptBaseName(database.file().databaseName);
     options.sourcePath = database.file().path;
 

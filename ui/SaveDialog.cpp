@@ -18,10 +18,11 @@
 namespace pw::ui {
 namespace {
 
-QLineEdit* pathField(QWidget* parent) {
+QLineEdit* pathField(QWidget* parent, const QString& tip) {
     auto* field = new QLineEdit(parent);
-    field->setReadOnly(true);
     field->setMinimumWidth(320);
+    field->setClearButtonEnabled(true);
+    field->setToolTip(tip);
     return field;
 }
 
@@ -35,7 +36,7 @@ SaveDialog::SaveDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), p
     auto* grid = new QGridLayout(targets);
     scriptRadio_ = new QRadioButton(QStringLiteral("SQL Server Compatible SQL Scripts"), targets);
     scriptRadio_->setObjectName(QStringLiteral("1013"));
-    scriptFolder_ = pathField(targets);
+    scriptFolder_ = pathField(targets, QStringLiteral("The folder the scripts are written to (type, paste or choose it)"));
     scriptFolder_->setObjectName(QStringLiteral("1019"));
     scriptBrowse_ = new QPushButton(QStringLiteral("...."), targets);
     scriptBrowse_->setObjectName(QStringLiteral("1020"));
@@ -43,10 +44,10 @@ SaveDialog::SaveDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), p
     compatible_->setObjectName(QStringLiteral("1000"));
     perTable_ = new QCheckBox(QStringLiteral("One script file per table"), targets);
     csvRadio_ = new QRadioButton(QStringLiteral("CSV Files (one per table)"), targets);
-    csvFolder_ = pathField(targets);
+    csvFolder_ = pathField(targets, QStringLiteral("The folder the CSV files are written to (type, paste or choose it)"));
     csvBrowse_ = new QPushButton(QStringLiteral("...."), targets);
     sqliteRadio_ = new QRadioButton(QStringLiteral("SQLite Database"), targets);
-    sqliteFile_ = pathField(targets);
+    sqliteFile_ = pathField(targets, QStringLiteral("The SQLite database file to write (type, paste or choose it)"));
     sqliteBrowse_ = new QPushButton(QStringLiteral("...."), targets);
     grid->addWidget(scriptRadio_, 0, 0, 1, 3);
     grid->addWidget(scriptFolder_, 1, 0, 1, 2);
@@ -126,6 +127,7 @@ void SaveDialog::chooseSqliteFile() {
 }
 
 void SaveDialog::accept() {
+    for (QLineEdit* field : {scriptFolder_, csvFolder_, sqliteFile_}) field->setText(field->text().trimmed());
     if (scriptRadio_->isChecked() || csvRadio_->isChecked()) {
         QLineEdit* field = scriptRadio_->isChecked() ? scriptFolder_ : csvFolder_;
         if (field->text().isEmpty() || !QFileInfo(field->text()).isDir()) {

@@ -12,20 +12,24 @@ class AboutDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void enterAndEscapeLeaveTheBoxOpen() {
-        AboutDialog box;
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QCOMPARE(box.windowTitle(), QStringLiteral("Orvex Pagewright"));
+    void enterAndEscapeCloseTheBox() {
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            AboutDialog box;
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QCOMPARE(box.windowTitle(), QStringLiteral("Orvex Pagewright"));
             QTest::keyClick(&box, key);
-            QVERIFY(box.isVisible());
-            // Also with the focus on OK itself.
-            box.okButton()->setFocus();
-            QTest::keyClick(box.okButton(), key);
-            QVERIFY(box.isVisible());
+            QVERIFY(!box.isVisible());
+            QCOMPARE(box.result(), key == Qt::Key_Escape ? int(QDialog::Rejected) : int(QDialog::Accepted));
         }
-        QCOMPARE(box.result(), 0);
+    }
+
+    void theVersionIsShown() {
+        AboutDialog box;
+        QLabel* version = box.findChild<QLabel*>(QStringLiteral("aboutVersion"));
+        QVERIFY(version);
+        QCOMPARE(version->text(), QStringLiteral("Version " PW_VERSION));
+        QVERIFY(QStringLiteral(PW_VERSION).contains(QLatin1Char('.')));
     }
 
     void okClosesTheBox() {

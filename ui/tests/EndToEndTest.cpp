@@ -119,9 +119,9 @@ private slots:
         clickLabel(shippers);
         ContentPane* panel = window_->contentPane();
         QCOMPARE(panel->rowCount(), 3);
-        QCOMPARE(panel->recordList()->horizontalHeaderItem(0)->text(), QStringLiteral("ShipperID"));
-        QCOMPARE(panel->recordList()->item(0, 1)->text(), QStringLiteral("Speedy Express"));
-        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [3](1-3) Records"));
+        QCOMPARE(panel->headerText(0), QStringLiteral("ShipperID"));
+        QCOMPARE(panel->cellText(0, 1), QStringLiteral("Speedy Express"));
+        QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 of 1 \u2014 rows 1\u20133 of 3"));
         QVERIFY(panel->recordList()->isVisible());
         QVERIFY(!panel->nextButton()->isEnabled());
         QCOMPARE(window_->logList()->lines().last(), kCompleted);
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(sorted(childTexts(f.views)), sorted(truth[QStringLiteral("V ")]));
         clickLabel(child(f.userTables, QStringLiteral("authors")));
         QCOMPARE(window_->contentPane()->rowCount(), 23);
-        QCOMPARE(window_->contentPane()->pageLabelText(), QStringLiteral("Page1 - [23](1-23) Records"));
+        QCOMPARE(window_->contentPane()->pageLabelText(), QString::fromUtf8("Page 1 of 1 \u2014 rows 1\u201323 of 23"));
     }
 
     void aTableOf2500RowsPagesBy1000() {
@@ -164,24 +164,24 @@ private slots:
         ContentPane* panel = window_->contentPane();
         clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
         QCOMPARE(panel->rowCount(), 1000);
-        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [1000](1-1000) Records"));
+        QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 of 3 \u2014 rows 1\u20131000 of 2500"));
         QVERIFY(!panel->previousButton()->isEnabled());
         QVERIFY(panel->nextButton()->isEnabled());
 
         page(panel->nextButton());
         QCOMPARE(panel->rowCount(), 1000);
-        QCOMPARE(panel->recordList()->item(0, 0)->text(), QStringLiteral("1001"));
-        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page2 - [1000](1001-2000) Records"));
+        QCOMPARE(panel->cellText(0, 0), QStringLiteral("1001"));
+        QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 2 of 3 \u2014 rows 1001\u20132000 of 2500"));
         page(panel->nextButton());
         QCOMPARE(panel->rowCount(), 500);
-        QCOMPARE(panel->recordList()->item(499, 1)->text(), QStringLiteral("row 2500"));
-        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page3 - [500](2001-2500) Records"));
+        QCOMPARE(panel->cellText(499, 1), QStringLiteral("row 2500"));
+        QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 3 of 3 \u2014 rows 2001\u20132500 of 2500"));
         QVERIFY(!panel->nextButton()->isEnabled());
         page(panel->previousButton());
         QCOMPARE(panel->rowCount(), 1000);
-        QCOMPARE(panel->recordList()->item(0, 0)->text(), QStringLiteral("1001"));
-        QCOMPARE(panel->recordList()->item(999, 0)->text(), QStringLiteral("2000"));
-        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page2 - [1000](1001-2000) Records"));
+        QCOMPARE(panel->cellText(0, 0), QStringLiteral("1001"));
+        QCOMPARE(panel->cellText(999, 0), QStringLiteral("2000"));
+        QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 2 of 3 \u2014 rows 1001\u20132000 of 2500"));
         QVERIFY(panel->previousButton()->isEnabled());
         QVERIFY(panel->nextButton()->isEnabled());
         QVERIFY(!context_->isRunning);
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {}));
         openThroughDialog(path);
         clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Gaps")));
-        QCOMPARE(window_->contentPane()->recordList()->item(1, 0)->text(), QStringLiteral("NULL"));
+        QCOMPARE(window_->contentPane()->cellText(1, 0), QStringLiteral("NULL"));
 
         QFile log(QString::fromStdString(window_->log().path()));
         QVERIFY(log.open(QIODevice::ReadOnly));

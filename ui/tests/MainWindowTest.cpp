@@ -28,21 +28,30 @@ namespace {
 
 const QString kWait = QStringLiteral("Please wait for the running process.");
 
-// A display that fills the panel through the sinks, as the record list does.
+// A display that fills the panel through the sinks, as the record list does:
+// one page of two rows handed over in one piece.
 class FakeDisplay : public DisplayController {
 public:
     FakeDisplay(RunContext& context, TreeSink& tree, ContentSink& content)
         : context_(context), tree_(tree), content_(content) {}
+    void beginWork(uint64_t generation) override { generation_ = generation; }
     void resetPaging() override { ++resets; }
     bool displaySelectedObject(TreeItem item) override {
         shownText = tree_.itemText(item);
         content_.showRecordList(true);
-        content_.insertColumn(0, "id", 200);
-        content_.insertColumn(1, "name", 200);
-        content_.appendRow({"1", "alpha"});
-        content_.appendRow({"2", "beta"});
+        auto page = std::make_shared<RecordPage>();
+        page->generation = generation_;
+        page->columns = {RecordColumn{"id", "int", 0, true}, RecordColumn{"name", "nvarchar(10)", 1, false}};
+        page->rows.reset(2);
+        for (auto [id, name] : {std::pair{1, "alpha"}, std::pair{2, "beta"}}) {
+            Value* values = page->rows.beginRow(RowOrigin{});
+            values[0] = Value::makeInteger(id);
+            values[1] = Value::makeText(page->rows.arena().copy(name));
+        }
+        page->firstRow = 1;
+        content_.showRecordPage(page);
         content_.replaceLastLogLine(" row 2 inserted");
-        content_.setPageLabel("Page1 - [2](1-2) Records");
+        content_.setPageLabel("Page 1 of 1 - rows 1-2 of 2");
         content_.setPreviousEnabled(false);
         content_.setNextEnabled(false);
         content_.showProgress(false);
@@ -55,6 +64,8 @@ public:
         ++nextPages;
         finish();
     }
+    void showRecordsPage(int32_t) override { finish(); }
+    void sortWholeTable(int, bool) override { finish(); }
 
     int resets = 0;
     int nextPages = 0;
@@ -68,6 +79,7 @@ private:
     RunContext& context_;
     TreeSink& tree_;
     ContentSink& content_;
+    uint64_t generation_ = 0;
 };
 
 QString corpusFile(const char* name) {
@@ -112,7 +124,7 @@ private slots:
         QVERIFY(!window_->contentPane()->pageLabel()->isVisible());
         QCOMPARE(window_->contentPane()->previousButton()->toolTip(), QStringLiteral("Previous Records"));
         QCOMPARE(window_->contentPane()->nextButton()->toolTip(), QStringLiteral("Next Records"));
-        QCOMPARE(window_->contentPane()->columnCount(), 1);
+        QCOMPARE(window_->contentPane()->columnCount(), 0);
 
         const struct {
             Command command;
@@ -328,9 +340,9 @@ private slots:
         QVERIFY(panel->recordList()->isVisible());
         QVERIFY(!panel->definitionWindow()->isVisible());
         QCOMPARE(panel->rowCount(), 2);
-        QCOMPARE(panel->columnCount(), 3);  // two table columns before the filler
-        QCOMPARE(panel->recordList()->item(1, 1)->text(), QStringLiteral("beta"));
-        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page1 - [2](1-2) Records"));
+        QCOMPARE(panel->columnCount(), 2);  // the page's two columns, nothing else
+        QCOMPARE(panel->cellText(1, 1), QStringLiteral("beta"));
+        QCOMPARE(panel->pageLabelText(), QStringLiteral("Page 1 of 1 - rows 1-2 of 2"));
         QVERIFY(!window_->statusBar()->progressBar()->isVisible());
 
         QCOMPARE(window_->showNextRecords(), 1);

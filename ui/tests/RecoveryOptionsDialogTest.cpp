@@ -53,8 +53,15 @@ private slots:
         QCOMPARE(dialog.collationList()->itemText(1), QStringLiteral("b_collation"));
         QCOMPARE(dialog.collationList()->itemText(2), QStringLiteral("c_collation"));
         QCOMPARE(options_.manualCollationId, int64_t(9));
-        QVERIFY(dialog.mdfPathEdit()->isReadOnly());
-        QVERIFY(dialog.logFolderEdit()->isReadOnly());
+        // Both paths can be typed or pasted.
+        QVERIFY(!dialog.mdfPathEdit()->isReadOnly());
+        QVERIFY(!dialog.logFolderEdit()->isReadOnly());
+        // Every option says what it does.
+        for (QWidget* option : std::initializer_list<QWidget*>{
+                 dialog.mdfPathEdit(), dialog.logFolderEdit(), dialog.modeList(), dialog.collationList(),
+                 dialog.sql2000Box(), dialog.showDeletedBox(), dialog.showAdvancedDeletedBox(),
+                 dialog.autoDetectButton(), dialog.manualButton(), dialog.okButton(), dialog.cancelButton()})
+            QVERIFY2(!option->toolTip().isEmpty(), qPrintable(option->objectName()));
         QCOMPARE(dialog.mdfPathEdit()->text(), QString());
         QCOMPARE(dialog.logFolderEdit()->text(), RecoveryOptionsDialog::desktopFolder());
         QVERIFY(QFileInfo(dialog.logFolderEdit()->text()).isDir());
@@ -71,7 +78,7 @@ private slots:
         QTest::addColumn<bool>("create");
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("missing mdf") << QStringLiteral("missing.mdf") << false;
-        QTest::newRow("ndf") << QStringLiteral("data.ndf") << true;
+        QTest::newRow("missing bak") << QStringLiteral("missing.bak") << false;
         QTest::newRow("folder named mdf") << QStringLiteral("dir.mdf") << false;
     }
     void okRefusesABadDataFilePath() {
@@ -86,6 +93,28 @@ private slots:
         QCOMPARE(prompter_.messages(), QStringList{kBadSqlPath});
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(options_.mdfPath.empty());
+    }
+
+    // Data files, secondary files and backups open alike: an existing file
+    // passes whatever its name, typed with spaces around it too.
+    void okTakesAnyExistingFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mdf") << QStringLiteral("x.mdf");
+        QTest::newRow("ndf") << QStringLiteral("data.ndf");
+        QTest::newRow("bak") << QStringLiteral("full.bak");
+        QTest::newRow("other") << QStringLiteral("copy.bin");
+    }
+    void okTakesAnyExistingFile() {
+        QFETCH(QString, name);
+        const QString path = folder_.filePath(name);
+        touch(path);
+        RecoveryOptionsDialog dialog(options_, prompter_);
+        dialog.mdfPathEdit()->setText(QStringLiteral(" ") + path + QStringLiteral(" "));
+        dialog.logFolderEdit()->setText(folder_.path());
+        dialog.onOk();
+        QVERIFY(prompter_.messages().isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(options_.mdfPath), QDir::toNativeSeparators(path));
     }
 
     void okRefusesAMissingLogFolder() {
@@ -142,6 +171,16 @@ private slots:
         QCOMPARE(dialog.mdfPathEdit()->text(), QString());
         dialog.acceptChosenLogFolder(folder_.filePath(QStringLiteral("gone")));
         QCOMPARE(dialog.logFolderEdit()->text(), RecoveryOptionsDialog::desktopFolder());
+    }
+
+    void escapeCancelsTheDialog() {
+        RecoveryOptionsDialog dialog(options_, prompter_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(options_.mdfPath.empty());
     }
 
     void collationChoiceOutlivesCancel() {

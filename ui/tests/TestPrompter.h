@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 
 #include "ui/Prompter.h"
@@ -18,9 +19,12 @@ public:
         icons_.push_back(icon);
     }
     bool askYesNo(QWidget*, const QString& text, PromptIcon icon) override {
-        std::lock_guard lock(mutex_);
-        questions_ << text;
-        icons_.push_back(icon);
+        {
+            std::lock_guard lock(mutex_);
+            questions_ << text;
+            icons_.push_back(icon);
+        }
+        if (onQuestion) onQuestion(text);
         return answer;
     }
     QStringList messages() const {
@@ -43,6 +47,8 @@ public:
     }
 
     bool answer = false;
+    // Runs while a question is open (as the user reads it).
+    std::function<void(const QString&)> onQuestion;
 
 private:
     mutable std::mutex mutex_;

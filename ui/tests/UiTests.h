@@ -15,6 +15,7 @@ std::unique_ptr<QObject> makeRecoveryWorkerTest();
 std::unique_ptr<QObject> makeStartUpTest();
 std::unique_ptr<QObject> makeEndToEndTest();
 std::unique_ptr<QObject> makeSaveCommandTest();
+std::unique_ptr<QObject> makeRecordGridTest();
 
 inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     std::vector<std::unique_ptr<QObject>> suites;
@@ -26,6 +27,7 @@ inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     suites.push_back(makeMainWindowTest());
     suites.push_back(makeEndToEndTest());
     suites.push_back(makeSaveCommandTest());
+    suites.push_back(makeRecordGridTest());
     return suites;
 }
 

@@ -1,5 +1,6 @@
-# Runs `pagewright --screenshot OUT FILE` and checks that it ends with 0 and
-# leaves a PNG. Skips when the corpus is absent outside CI.
+# Runs `pagewright --screenshot OUT FILE` (with VIEW: `--view VIEW FILE
+# TABLE`) and checks that it ends with 0 and leaves a PNG. Skips when the
+# corpus is absent outside CI.
 if(NOT EXISTS "${DATA}")
   if(DEFINED ENV{CI})
     message(FATAL_ERROR "missing data file ${DATA}")
@@ -8,7 +9,12 @@ if(NOT EXISTS "${DATA}")
   return()
 endif()
 file(REMOVE "${OUT}")
-execute_process(COMMAND "${APP}" --screenshot "${OUT}" "${DATA}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(DEFINED VIEW)
+  execute_process(COMMAND "${APP}" --screenshot "${OUT}" --view "${VIEW}" "${DATA}" "${TABLE}"
+                  RESULT_VARIABLE result ERROR_VARIABLE errors)
+else()
+  execute_process(COMMAND "${APP}" --screenshot "${OUT}" "${DATA}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "pagewright --screenshot ended with ${result}: ${errors}")
 endif()

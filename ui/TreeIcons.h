@@ -1,0 +1,16 @@
+#pragma once
+// The pictures of the object tree's nodes, one per kind of object, and of
+// the side views (value viewer, page view, page map), drawn at run time.
+
+#include <QIcon>
+
+#include "presentation/TreeSink.h"
+
+namespace pw::ui::icons {
+
+QIcon treeIcon(TreeIcon kind);
+QIcon valueView();
+QIcon pageView();
+QIcon pageMap();
+
+}  // namespace pw::ui::icons
