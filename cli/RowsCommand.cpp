@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli/DateFormat.h"
@@ -10,6 +11,7 @@
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
 #include "cli/RowPrinter.h"
+#include "values/LostAndFound.h"
 
 namespace pw::cli {
 namespace {
@@ -135,8 +137,41 @@ int runRows(const Arguments& arguments) {
     if (!input) return kExitUnreadable;
     const OpenedDatabase& database = *input->database;
 
-    // The typed name resolved to one table; from here on it is its object id.
+    // Lost and found: an orphan allocation unit by its name.
     const std::string& typed = arguments.positionals[1];
+    if (const uint64_t unitId = orphanUnitIdOf(typed)) {
+        std::vector<LostUnit> lost = surveyLostAndFound(database, input->context.stopSignal());
+        auto found = std::find_if(lost.begin(), lost.end(),
+                                  [&](const LostUnit& unit) { return unit.unit.allocationUnitId == unitId; });
+        if (found == lost.end()) {
+            printError("'" + typed + "' names no allocation unit whose pages no table owns in " + file +
+                       " (tables FILE --scan lists them)");
+            return kExitUsage;
+        }
+        const TableSelection selection = lostUnitSelection(database, *found);
+        RowPrinter printer(printerOptions, selection);
+        writeOut(printer.begin());
+        uint64_t written = 0;
+        std::string lines;
+        if (limit > 0)
+            readLostUnit(
+                database, *found, database.readOptions().includeGhosts,
+                [&](const RowBatch& rows) {
+                    lines.clear();
+                    bool more = true;
+                    for (size_t r = 0; r < rows.size() && more; ++r) {
+                        printer.appendRow(lines, rows.row(r));
+                        more = ++written < limit;
+                    }
+                    writeOut(lines);
+                    return more && outputHealthy();
+                },
+                input->context.stopSignal());
+        writeOut(printer.end());
+        return finishCommand(*input);
+    }
+
+    // The typed name resolved to one table; from here on it is its object id.
     ResolvedObject resolved = resolveObject(database.catalog(), typed, hasRowsOfItsOwn, "table");
     if (!resolved.object) {
         printError(wrongKindError(database.catalog(), typed, file, "table", resolved.error + " in " + file));

@@ -10,6 +10,7 @@
 #include "cli/CatalogListing.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
+#include "values/LostAndFound.h"
 
 namespace pw::cli {
 namespace {
@@ -63,6 +64,15 @@ int runTables(const Arguments& arguments) {
         if (a.kind.order != b.kind.order) return a.kind.order < b.kind.order;
         return a.object->name < b.object->name;
     });
+    // Lost and found: pages no table owns, known once the whole file was
+    // read (it is not read for them alone).
+    std::vector<LostUnit> lost;
+    const bool mapped = input->database->file().isMapped();
+    if (mapped) lost = surveyLostAndFound(*input->database, input->context.stopSignal());
+    auto layoutText = [&](const LostUnit& unit) -> std::string {
+        const CatalogObject* table = unit.layoutTableId >= 0 ? database.objectById(unit.layoutTableId) : nullptr;
+        return table ? listedName(database, *table) : std::string();
+    };
 
     if (format == OutputFormat::Json) {
         JsonWriter json;
@@ -81,6 +91,16 @@ int runTables(const Arguments& arguments) {
             }
             json.endObject();
         }
+        for (const LostUnit& unit : lost) {
+            json.beginObject();
+            json.key("name").value(unit.unit.name());
+            json.key("kind").value("orphan allocation unit");
+            json.key("allocationUnitId").value(unit.unit.allocationUnitId);
+            json.key("records").value(unit.records);
+            json.key("dataPages").value(uint64_t(unit.pages.size()));
+            json.key("layoutOf").value(layoutText(unit));
+            json.endObject();
+        }
         json.endArray();
         std::printf("%s\n", json.text().c_str());
         return finishCommand(*input);
@@ -94,6 +114,9 @@ int runTables(const Arguments& arguments) {
                         entry.object->objectId, entry.object->parentObjectId, rows.c_str(), pages.c_str(),
                         tsvCell(entry.object->name).c_str());
         }
+        for (const LostUnit& unit : lost)
+            std::printf("orphan		%d	0	%llu	%zu	%s\n", unit.unit.pageObjectId, (unsigned long long)unit.records,
+                        unit.pages.size(), unit.unit.name().c_str());
         return finishCommand(*input);
     }
 
@@ -119,6 +142,17 @@ int runTables(const Arguments& arguments) {
         else
             std::printf("  %-4s %12d %12d  %s\n", typeCode(entry.object->type).c_str(), entry.object->objectId,
                         entry.object->parentObjectId, name.c_str());
+    }
+    if (!lost.empty()) {
+        std::printf("\nLost and found (pages no table of the catalog owns; rows FILE '#orphan:N' reads them):\n");
+        std::printf("  %10s %8s  %-28s %s\n", "records", "pages", "name", "read as");
+        for (const LostUnit& unit : lost) {
+            const std::string layout = layoutText(unit);
+            std::printf("  %10llu %8zu  %-28s %s\n", (unsigned long long)unit.records, unit.pages.size(),
+                        unit.unit.name().c_str(), layout.empty() ? "raw records" : ("the layout of " + layout).c_str());
+        }
+    } else if (!mapped) {
+        std::printf("\n(Pages no table owns are looked for by the whole-file pass: add --scan.)\n");
     }
     return finishCommand(*input);
 }

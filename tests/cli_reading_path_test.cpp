@@ -24,15 +24,15 @@ std::string quoted(const std::filesystem::path& path) { return "'" + path.string
 TEST(CliReadingPath, ThePassRunsOnlyWhenAskedOrNeeded) {
     PW_REQUIRE_CORPUS();
     const std::string file = quoted(test::corpusFile(kFile));
-    const test::CommandResult sound = cli("tables " + file + " -v");
+    const test::CommandResult sound = cli("tables " + file + " --format tsv -v");
     ASSERT_EQ(sound.exitCode, 0) << sound.err;
     EXPECT_NE(sound.err.find("found through the allocation from the boot page; no whole-file pass was needed"),
               std::string::npos)
         << sound.err;
     // Without -v a sound file says nothing about it.
-    EXPECT_EQ(cli("tables " + file).err, "");
+    EXPECT_EQ(cli("tables " + file + " --format tsv").err, "");
 
-    const test::CommandResult scanned = cli("tables " + file + " --scan -v");
+    const test::CommandResult scanned = cli("tables " + file + " --format tsv --scan -v");
     EXPECT_EQ(scanned.exitCode, 0);
     EXPECT_EQ(scanned.out, sound.out);
     EXPECT_NE(scanned.err.find("the page map of the whole file was used (a scan of the whole file was asked for)"),
@@ -44,7 +44,7 @@ TEST(CliReadingPath, ThePassRunsOnlyWhenAskedOrNeeded) {
     std::vector<uint8_t> bytes = test::readFileBytes(test::corpusFile(kFile));
     for (size_t k = 0; k < 6; ++k) bytes[size_t(kBootPageNumber) * 8192 + boot::kPageAddress + k] = 0;
     test::writeFileBytes(dir.file("copy.mdf"), bytes);
-    const test::CommandResult fallback = cli("tables " + quoted(dir.file("copy.mdf")));
+    const test::CommandResult fallback = cli("tables " + quoted(dir.file("copy.mdf")) + " --format tsv");
     EXPECT_EQ(fallback.out, sound.out);
     EXPECT_NE(fallback.err.find("the allocation cannot be followed: the boot page names no first page of the catalog"),
               std::string::npos)

@@ -67,4 +67,15 @@ TablePlan makeTablePlan(const TableLayout& layout, const TextDecoding& text, boo
     return plan;
 }
 
+size_t expectedFixedEnd(const TablePlan& plan) {
+    constexpr int32_t kRecordHeaderSize = 4;
+    size_t end = 0;
+    for (const ColumnPlan& column : plan.columns) {
+        if (column.storage != ColumnStorage::Fixed && column.storage != ColumnStorage::Bit) continue;
+        if (!column.placed || column.placementOffset < kRecordHeaderSize) return 0;
+        end = std::max(end, size_t(column.placementOffset) + column.width);
+    }
+    return end;
+}
+
 }  // namespace pw

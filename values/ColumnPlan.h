@@ -57,4 +57,8 @@ struct TablePlan {
 
 TablePlan makeTablePlan(const TableLayout& layout, const TextDecoding& text, bool definitionRows = false);
 
+// The end of the fixed part (from the record start) the plan's placed
+// fixed-length columns imply; 0 when the layout does not place them all.
+size_t expectedFixedEnd(const TablePlan& plan);
+
 }  // namespace pw

@@ -1,0 +1,167 @@
+// Lost and found: pages no table of the catalog owns come back as rows.
+// - A dropped table's pages left among the file's pages are an orphan unit
+//   whose records fit a catalog table's layout: read with it, state orphan;
+//   the table itself reads only its own rows.
+// - Records that fit no table are read raw: the fixed part and each
+//   variable column as bytes.
+// - A real file whose column pages are zeroed: every user table's rows
+//   come back through lost and found, from the same pages and slots.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/RunContext.h"
+#include "catalog/Database.h"
+#include "tests/TestSupport.h"
+#include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/PageBuilder.h"
+#include "tools/fixtures/RecordBuilder.h"
+#include "values/LostAndFound.h"
+#include "values/OpenedDatabase.h"
+#include "values/ValueText.h"
+
+namespace pw {
+namespace {
+
+using fixtures::CatalogWriter;
+using fixtures::ColumnSpec;
+using fixtures::TableSpec;
+using Value_ = std::optional<std::vector<uint8_t>>;
+
+Value_ int32Bytes(int32_t v) {
+    std::vector<uint8_t> out;
+    fixtures::appendU32(out, uint32_t(v));
+    return out;
+}
+Value_ textBytes(const std::string& ascii) { return std::vector<uint8_t>(ascii.begin(), ascii.end()); }
+
+TableSpec customers() {
+    TableSpec table;
+    table.objectId = 2000;
+    table.name = "Customers";
+    ColumnSpec id{"Id", 56, 4, false};
+    ColumnSpec name{"Name", 167, 40};
+    name.collationId = 872468488;
+    table.columns = {id, name};
+    return table;
+}
+
+std::vector<std::string> rowTexts(const OpenedDatabase& database, const LostUnit& unit) {
+    std::vector<std::string> texts;
+    readLostUnit(database, unit, false, [&](const RowBatch& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::string line;
+            for (const Value& value : rows.row(r)) line += (value.isNull() ? "NULL" : valueText(value)) + "|";
+            line += rows.origin(r).state == RowState::Orphan ? "orphan" : "other";
+            texts.push_back(line);
+        }
+        return true;
+    });
+    return texts;
+}
+
+TEST(LostAndFound, ADroppedTablesPagesComeBackWithTheLayoutTheyFit) {
+    test::TempDir dir;
+    CatalogWriter writer;
+    writer.addStandardScalarTypes();
+    TableSpec table = customers();
+    table.rows.push_back(CatalogWriter::rowRecord(table, {int32Bytes(1), textBytes("Ada")}));
+    writer.addTable(table);
+    // A dropped table of the same shape left two records in its own unit,
+    // and a third unit holds records of another shape.
+    const int32_t droppedObject = 77;
+    writer.addDataRecord(droppedObject, 256, CatalogWriter::rowRecord(table, {int32Bytes(7), textBytes("Grace")}));
+    writer.addDataRecord(droppedObject, 256, CatalogWriter::rowRecord(table, {int32Bytes(8), Value_()}));
+    fixtures::OrdinaryRecord odd;
+    odd.fixed = {0xAA, 0xBB};
+    odd.columnCount = 3;
+    odd.nulls = {false, false, false};
+    odd.variable = {{{'x', 'y'}}, {{'z'}}};
+    writer.addDataRecord(78, 256, odd.build());
+    fixtures::catalogImage(writer).writeTo(dir.file("lost.mdf"));
+
+    RunContext context;
+    auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context);
+    ASSERT_TRUE(database);
+    std::vector<LostUnit> lost = surveyLostAndFound(*database);
+    ASSERT_EQ(lost.size(), 2u);
+    EXPECT_EQ(lost[0].unit.name(), "#orphan:" + std::to_string((uint64_t(256) << 48) | (uint64_t(77) << 16)));
+    EXPECT_EQ(lost[0].records, 2u);
+    EXPECT_EQ(lost[0].layoutTableId, 2000);
+    EXPECT_EQ(lost[0].fittingTables, 1u);
+    EXPECT_EQ(rowTexts(*database, lost[0]), (std::vector<std::string>{"7|Grace|orphan", "8|NULL|orphan"}));
+    const TableSelection matched = lostUnitSelection(*database, lost[0]);
+    EXPECT_EQ(matched.object.name, lost[0].unit.name());
+    ASSERT_EQ(matched.layout.columns.size(), 2u);
+    EXPECT_EQ(matched.layout.columns[1].schema.name, "Name");
+
+    EXPECT_EQ(lost[1].layoutTableId, -1);
+    EXPECT_EQ(lost[1].variableColumns, 2u);
+    const TableSelection raw = lostUnitSelection(*database, lost[1]);
+    ASSERT_EQ(raw.layout.columns.size(), 3u);
+    EXPECT_EQ(raw.layout.columns[0].schema.name, "_fixed");
+    EXPECT_EQ(raw.layout.columns[2].schema.name, "_var2");
+    EXPECT_EQ(rowTexts(*database, lost[1]), (std::vector<std::string>{"0xAABB|0x7879|0x7A|orphan"}));
+
+    // The table itself reads its own row only.
+    TableSelection selection = database->selectTable(2000);
+    auto reader = database->readTable(selection, database->readOptions());
+    TableReadResult result = reader->read([](const RowBatch&) { return true; });
+    EXPECT_EQ(result.rows, 1u);
+}
+
+TEST(LostAndFound, ARealFileWhoseColumnsAreLostGivesItsRowsBack) {
+    PW_REQUIRE_CORPUS();
+    const std::string name = "v904_airesume.mdf";
+    // The pristine rows by origin, and the pages of the column table.
+    std::map<int32_t, std::set<std::pair<int32_t, int32_t>>> pristine;  // table -> (page, slot)
+    std::vector<int32_t> columnPages;
+    {
+        RunContext context;
+        auto database = OpenedDatabase::open(test::corpusFile(name).string(), context);
+        ASSERT_TRUE(database);
+        for (const CatalogObject& object : database->catalog().objects()) {
+            if (object.type != "U ") continue;
+            TableSelection selection = database->selectTable(object.objectId);
+            auto reader = database->readTable(selection, database->readOptions());
+            reader->read([&](const RowBatch& rows) {
+                for (size_t r = 0; r < rows.size(); ++r)
+                    pristine[object.objectId].insert({rows.origin(r).page.pageNumber, rows.origin(r).slot});
+                return true;
+            });
+        }
+        for (const PageEntry& entry : database->catalog().systemPagesOf(systemTable::kColumns))
+            columnPages.push_back(entry.pageNumber);
+    }
+    ASSERT_EQ(pristine.size(), 3u);
+    ASSERT_FALSE(columnPages.empty());
+
+    test::TempDir dir;
+    std::vector<uint8_t> bytes = test::readFileBytes(test::corpusFile(name));
+    for (int32_t page : columnPages)
+        std::fill(bytes.begin() + long(page) * 8192, bytes.begin() + long(page + 1) * 8192, uint8_t(0));
+    test::writeFileBytes(dir.file("copy.mdf"), bytes);
+    RunContext context;
+    auto database = OpenedDatabase::open(dir.file("copy.mdf").string(), context);
+    ASSERT_TRUE(database);
+
+    std::set<std::pair<int32_t, int32_t>> found, expected;
+    for (const auto& [table, origins] : pristine) expected.insert(origins.begin(), origins.end());
+    for (const LostUnit& unit : surveyLostAndFound(*database))
+        readLostUnit(*database, unit, false, [&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                EXPECT_EQ(rows.origin(r).state, RowState::Orphan);
+                found.insert({rows.origin(r).page.pageNumber, rows.origin(r).slot});
+            }
+            return true;
+        });
+    EXPECT_EQ(expected.size(), 14u);  // rowcounts.tsv: 8 + 3 + 3
+    for (const auto& origin : expected) EXPECT_TRUE(found.count(origin)) << origin.first << "/" << origin.second;
+}
+
+}  // namespace
+}  // namespace pw
