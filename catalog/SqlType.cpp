@@ -169,6 +169,40 @@ uint32_t fixedWidthOf(TypeCode code, int16_t maxLength, uint8_t precision) {
     }
 }
 
+StoredType parseRowsetTypeInformation(int32_t typeInformation) {
+    const uint32_t bits = uint32_t(typeInformation);
+    StoredType stored;
+    stored.systemTypeId = uint8_t(bits & 0xFF);
+    const uint8_t second = uint8_t((bits >> 8) & 0xFF);
+    const uint8_t third = uint8_t((bits >> 16) & 0xFF);
+    const TypeCode code = typeCodeFor(stored.systemTypeId);
+    switch (code) {
+        case TypeCode::Decimal: case TypeCode::Numeric:
+            stored.precision = second;
+            stored.scale = third;
+            stored.maxLength = int16_t(fixedWidthOf(code, 0, second));
+            break;
+        case TypeCode::Time: case TypeCode::DateTime2: case TypeCode::DateTimeOffset: {
+            stored.scale = second;
+            const int16_t timeBytes = second <= 2 ? 3 : second <= 4 ? 4 : 5;
+            stored.maxLength = int16_t(timeBytes + (code == TypeCode::DateTime2 ? 3 : code == TypeCode::DateTimeOffset ? 5 : 0));
+            break;
+        }
+        case TypeCode::Char: case TypeCode::VarChar: case TypeCode::NChar: case TypeCode::NVarChar:
+        case TypeCode::Binary: case TypeCode::VarBinary: {
+            // The max types record no length.
+            const uint32_t length = (bits >> 8) & 0xFFFF;
+            const bool variable = code == TypeCode::VarChar || code == TypeCode::NVarChar || code == TypeCode::VarBinary;
+            stored.maxLength = length == 0xFFFF || (length == 0 && variable) ? int16_t(-1) : int16_t(length);
+            break;
+        }
+        default:
+            stored.maxLength = int16_t(fixedWidthOf(code, 0, 0));
+            break;
+    }
+    return stored;
+}
+
 int32_t declaredLengthOf(TypeCode code, int16_t maxLength) {
     switch (code) {
         case TypeCode::Binary: case TypeCode::VarBinary: case TypeCode::Char: case TypeCode::VarChar:

@@ -119,6 +119,19 @@ bool isBinaryType(TypeCode code);
 // 0 for variable-length types and for bit.
 uint32_t fixedWidthOf(TypeCode code, int16_t maxLength, uint8_t precision);
 
+// A column's type as the rowset column table records it (sysrscols "ti"):
+// the system type id in bits 0-7; then, by type, the precision (bits 8-15)
+// and scale (16-23) of decimal and numeric, the scale (8-15) of time,
+// datetime2 and datetimeoffset, or the maximum length in bytes (8-23; 0
+// for the max types) of the character and binary types.
+struct StoredType {
+    uint8_t systemTypeId = 0;
+    int16_t maxLength = 0;
+    uint8_t precision = 0;
+    uint8_t scale = 0;
+};
+StoredType parseRowsetTypeInformation(int32_t typeInformation);
+
 // The length as declared in T-SQL, in the type's own units: characters for
 // nchar/nvarchar (half the bytes), bytes otherwise; -1 for "max"; 0 for
 // types declared without a length.

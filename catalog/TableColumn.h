@@ -33,6 +33,10 @@ struct ColumnSchema {
     std::string identityText;  // "identity(1,1)" for identity columns
     bool computed = false;
     std::string computedText;  // the expression of a computed column
+    // The catalog's row for the column is half lost (no name, or a type no
+    // server has): it is named _col<id> and, when no surviving rowset
+    // column gives its type, read as raw bytes.
+    bool definitionLost = false;
 
     // The length as declared in T-SQL, in the type's units (-1: max; 0: none).
     int32_t declaredLength() const { return declaredLengthOf(typeCode, maxLength); }

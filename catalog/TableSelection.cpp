@@ -230,6 +230,31 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
         }
     }
 
+    // Half-lost column rows: a column without a name is named by its id; a
+    // column of a type no server has takes the type its rowset column
+    // records (2005 and later), else it is read as raw bytes.
+    for (TableColumn& column : layout.columns) {
+        ColumnSchema& schema = column.schema;
+        const bool nameLost = schema.name.empty();
+        const bool typeLost = column.placement.stored && schema.typeCode == TypeCode::Unknown && schema.systemTypeId != 0;
+        if (!nameLost && !typeLost) continue;
+        schema.definitionLost = true;
+        if (nameLost) schema.name = "_col" + std::to_string(schema.columnId);
+        if (!typeLost || legacy) continue;
+        for (const RowsetColumnRow* row : rowsetColumns) {
+            if (row->rowsetColumnId != schema.columnId) continue;
+            const StoredType stored = parseRowsetTypeInformation(row->typeInformation);
+            if (typeCodeFor(stored.systemTypeId) == TypeCode::Unknown) break;
+            schema.systemTypeId = stored.systemTypeId;
+            schema.userTypeId = stored.systemTypeId;
+            schema.typeCode = typeCodeFor(stored.systemTypeId);
+            schema.maxLength = stored.maxLength;
+            schema.precision = stored.precision;
+            schema.scale = stored.scale;
+            break;
+        }
+    }
+
     // Key marks: primary and unique keys from the indexes, foreign keys
     // from the reference pairs.
     std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);

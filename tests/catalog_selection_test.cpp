@@ -467,3 +467,88 @@ TEST_F(CatalogSelection, LayoutTablesOfThe2005ReleaseMapColumnsToTheirPlaces) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+// Types as the rowset column table records them, each proved on a corpus
+// file against its column table: decimal(4,2) and (19,0), numeric(18,0),
+// time(7), datetime2(7), datetimeoffset(7), varchar(50), nvarchar(max), int.
+TEST(RowsetTypeInformation, GivesTheColumnType) {
+    struct Case {
+        int32_t typeInformation;
+        uint8_t systemTypeId;
+        int16_t maxLength;
+        uint8_t precision, scale;
+    };
+    const Case cases[] = {
+        {0x0002046a, 106, 5, 4, 2},  {0x0000136a, 106, 9, 19, 0}, {0x0000126c, 108, 9, 18, 0},
+        {0x00000729, 41, 5, 0, 7},   {0x0000072a, 42, 8, 0, 7},   {0x0000072b, 43, 10, 0, 7},
+        {0x000032a7, 167, 50, 0, 0}, {0x000000e7, 231, -1, 0, 0}, {0x00000038, 56, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const StoredType stored = parseRowsetTypeInformation(c.typeInformation);
+        EXPECT_EQ(stored.systemTypeId, c.systemTypeId) << std::hex << c.typeInformation;
+        EXPECT_EQ(stored.maxLength, c.maxLength) << std::hex << c.typeInformation;
+        EXPECT_EQ(stored.precision, c.precision) << std::hex << c.typeInformation;
+        EXPECT_EQ(stored.scale, c.scale) << std::hex << c.typeInformation;
+    }
+}
+
+// Half-lost column rows: a nameless column is named by its id; a column of
+// a type no server has takes the type its rowset column records; both are
+// marked, so that a read counts them.
+TEST(HalfLostColumns, AreNamedByIdAndTypedByTheirRowsetColumn) {
+    CatalogContents c;
+    CatalogObject table;
+    table.objectId = 500;
+    table.name = "Orders";
+    table.type = "U ";
+    table.schemaId = 1;
+    c.objects.push_back(table);
+    auto column = [&](int32_t id, const std::string& name, uint8_t type) {
+        ColumnRow row;
+        row.objectId = 500;
+        row.columnId = id;
+        row.name = name;
+        row.systemTypeId = type;
+        row.userTypeId = type;
+        row.maxLength = 4;
+        row.number = 0;
+        c.columns.push_back(row);
+    };
+    column(1, "Id", 56);
+    column(2, "", 56);       // the name lost
+    column(3, "Note", 253);  // a type no server has
+    RowsetRow rowset;
+    rowset.rowsetId = 7000;
+    rowset.ownerObjectId = 500;
+    rowset.indexId = 0;
+    c.rowsets.push_back(rowset);
+    for (int32_t id : {1, 2, 3}) {
+        RowsetColumnRow placed;
+        placed.rowsetId = 7000;
+        placed.rowsetColumnId = id;
+        placed.heapColumnId = id;
+        placed.nullBit = id;
+        placed.leafOffset = id == 3 ? -1 : 4 * id;
+        placed.typeInformation = id == 3 ? 0x000032a7 : 0x38;
+        c.rowsetColumns.push_back(placed);
+    }
+    Database database(std::move(c));
+    const TableSelection selection = database.selectTable(500);
+    ASSERT_EQ(selection.layout.columns.size(), 3u);
+    const ColumnSchema& id = selection.layout.columns[0].schema;
+    const ColumnSchema& nameless = selection.layout.columns[1].schema;
+    const ColumnSchema& retyped = selection.layout.columns[2].schema;
+    EXPECT_FALSE(id.definitionLost);
+    EXPECT_EQ(nameless.name, "_col2");
+    EXPECT_TRUE(nameless.definitionLost);
+    EXPECT_EQ(nameless.declaredType(), "int");
+    EXPECT_EQ(retyped.name, "Note");
+    EXPECT_TRUE(retyped.definitionLost);
+    EXPECT_EQ(retyped.declaredType(), "varchar(50)");
+}
+
+}  // namespace
+}  // namespace pw

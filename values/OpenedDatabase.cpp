@@ -110,6 +110,16 @@ TableReadOptions OpenedDatabase::readOptions() const {
 
 std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& selection, TableReadOptions options,
                                                        StopSignal stop) const {
+    // Columns whose catalog row is half lost are counted once per table.
+    for (const TableColumn& column : selection.layout.columns) {
+        if (!column.schema.definitionLost) continue;
+        std::lock_guard<std::mutex> lock(countedMutex_);
+        if (!countedColumns_.insert({selection.object.objectId, column.schema.columnId}).second) continue;
+        damage_.add(DamageKind::ColumnUndefined, {0, 0}, -1,
+                    "column " + std::to_string(column.schema.columnId) + " of " + database_->qualifiedNameOf(selection.object) +
+                        " has a half-lost catalog row: read as " + column.schema.name +
+                        (column.schema.typeCode == TypeCode::Unknown ? " (raw bytes)" : " (" + column.schema.declaredType() + ")"));
+    }
     return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
 }
 

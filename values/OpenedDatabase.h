@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ private:
     mutable std::once_flag definitionsRead_;
     mutable std::vector<DefinitionRow> definitions_;
     mutable ComputedColumnTexts computedTexts_;
+    mutable std::mutex countedMutex_;
+    mutable std::set<std::pair<int32_t, int32_t>> countedColumns_;  // (object, column) counted as undefined
 };
 
 }  // namespace pw
