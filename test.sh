@@ -10,7 +10,7 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SA
       -DPW_BUILD_BENCH=OFF >/dev/null
 ninja -C "$root/build-test" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs")
 

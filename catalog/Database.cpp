@@ -109,13 +109,19 @@ uint32_t Database::databaseCollationId() const { return contents_.databaseCollat
 
 void Database::load(DatabaseFile& file, DamageTally* damage) {
     StopSignal stop(file.context().stopRequested);
+    // Stop during a pass made for the catalog ends the pass, not the load:
+    // what was mapped is read.
+    auto mapForCatalog = [&](const std::string& reason) {
+        file.requestMapping(reason);
+        if (file.pageMaps().stopped) file.context().stopRequested.store(false);
+    };
     file.loadDatabaseName();
     // A file not yet mapped had its boot page at its place: the catalog is
     // looked for through the allocation first, and only what cannot be
     // followed costs the whole-file pass.
     if (!file.isMapped()) {
         if (!file.bootPage) {
-            file.requestMapping("the boot page cannot be read");
+            mapForCatalog("the boot page cannot be read");
         } else {
             PageStore quiet(file);  // what this meets is met again below, and counted then
             CatalogAllocation allocation = readCatalogAllocation(*file.bootPage, quiet, stop);
@@ -123,7 +129,7 @@ void Database::load(DatabaseFile& file, DamageTally* damage) {
                 allocationSystemPages_ = std::move(allocation.systemPages);
                 throughAllocation_ = true;
             } else {
-                file.requestMapping("the allocation cannot be followed: " + allocation.problem);
+                mapForCatalog("the allocation cannot be followed: " + allocation.problem);
             }
         }
     }
@@ -135,7 +141,7 @@ void Database::load(DatabaseFile& file, DamageTally* damage) {
         contents_ = CatalogContents();
         throughAllocation_ = false;
         allocationSystemPages_.clear();
-        file.requestMapping("the object table found through the allocation holds no rows");
+        mapForCatalog("the object table found through the allocation holds no rows");
         file.loadDatabaseName();
     }
     loadTables(file, file.pageMaps().system, damage);

@@ -56,6 +56,10 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
         opened->database_ = std::make_unique<Database>(CatalogContents{}, opened->file_.get());
     } else {
         opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_);
+        // Stopped during the pass before any of the catalog was found: the
+        // open was abandoned.
+        if (opened->database_->objects().empty() && opened->file_->isMapped() && opened->file_->pageMaps().stopped)
+            return nullptr;
     }
     // A file shorter than its header says was cut: the pages past its end
     // are missing.
