@@ -61,6 +61,12 @@ std::vector<OptionHelp> openOptions() {
             {"index-dir", 0, "DIR",
              "Keeps the result of the whole-file pass in folder DIR (made when missing; never the input's folder), "
              "so that the next command on the same unchanged files skips the pass."},
+            {"set", 0, "N",
+             "A backup: reads its set N (as the sets verb numbers them) instead of the last full set with the "
+             "differential sets after it."},
+            {"stripes", 0, "FILE,...",
+             "A backup striped over several files: the other members (by default they are looked for beside the "
+             "first by name)."},
         },
         messageOptions());
 }

@@ -6,6 +6,8 @@
 
 #include "cli/Output.h"
 #include "storage/PageIndexFile.h"
+#include "storage/backup/BackupSetList.h"
+#include "storage/backup/StripeSiblings.h"
 
 namespace pw::cli {
 
@@ -69,6 +71,41 @@ bool messageOptionsOf(const Arguments& arguments, MessageOptions& options) {
 bool openOptionsOf(const Arguments& arguments, InputOptions& options) {
     if (!messageOptionsOf(arguments, options.messages)) return false;
     options.scan = arguments.has("scan");
+    if (arguments.has("set")) {
+        const std::string text = arguments.value("set");
+        int value = 0;
+        bool digits = !text.empty() && text.size() <= 4;
+        for (char c : text) {
+            if (c < '0' || c > '9') digits = false;
+            else value = value * 10 + (c - '0');
+        }
+        if (!digits || value < 1) {
+            printError("--set needs a set number from 1 on (pagewright-cli sets FILE lists them)");
+            return false;
+        }
+        options.backupSet = value;
+        if (!arguments.positionals.empty()) {
+            const std::string& path = arguments.positionals[0];
+            if (!looksLikeBackup(path)) {
+                printError("--set applies to a backup; " + path + " is none");
+                return false;
+            }
+            const BackupSetListing listing = listBackupSets(path);
+            if (listing.readable && size_t(value) > listing.sets.size()) {
+                printError("--set " + text + ": " + path + " holds " + std::to_string(listing.sets.size()) +
+                           " backup set" + (listing.sets.size() == 1 ? "" : "s"));
+                return false;
+            }
+        }
+    }
+    if (arguments.has("stripes")) {
+        std::string list = arguments.value("stripes");
+        for (size_t start = 0; start <= list.size();) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            if (comma > start) options.stripes.push_back(list.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
     if (!arguments.has("index-dir")) return true;
     options.indexDirectory = arguments.value("index-dir");
     std::error_code error;
@@ -106,6 +143,8 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
     open.advancedMode = options.advanced;
     open.forcedCodePage = options.codePage;
     open.wholeFilePass = options.scan;
+    open.backupSet = options.backupSet;
+    open.backupMembers = options.stripes;
     open.pageIndexDirectory = options.indexDirectory;
     input->database = OpenedDatabase::open(path, input->context, open);
     input->sink.finishLine();

@@ -55,6 +55,8 @@ struct InputOptions {
     std::optional<int32_t> codePage;   // forced on every non-Unicode value
     bool scan = false;                 // the whole-file pass at open
     std::string indexDirectory;        // where the pass's result is kept
+    int backupSet = 0;                 // 1-based; 0: the last full set
+    std::vector<std::string> stripes;  // the other members of a striped backup
     MessageOptions messages;
 };
 

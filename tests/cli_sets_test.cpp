@@ -60,3 +60,25 @@ TEST(CliSets, ExitCodes) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+TEST(CliSets, ASetIsChosenByItsNumber) {
+    PW_REQUIRE_CORPUS();
+    const std::string file = "'" + test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string() + "'";
+    const std::string cli = test::cliCommand();
+    const test::CommandResult second = test::runCommand(cli + " tables " + file + " --set 2 --format tsv");
+    EXPECT_TRUE(second.exitCode == 0 || second.exitCode == 3) << second.err;
+    EXPECT_EQ(second.out.rfind("kind\ttype\tid", 0), 0u);
+    const test::CommandResult beyond = test::runCommand(cli + " tables " + file + " --set 7");
+    EXPECT_EQ(beyond.exitCode, 2);
+    EXPECT_NE(beyond.err.find("holds 6 backup sets"), std::string::npos) << beyond.err;
+    const test::CommandResult notBackup =
+        test::runCommand(cli + " tables '" + test::corpusFile("v904_airesume.mdf").string() + "' --set 1");
+    EXPECT_EQ(notBackup.exitCode, 2);
+    EXPECT_NE(notBackup.err.find("--set applies to a backup"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pw
