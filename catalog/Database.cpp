@@ -158,7 +158,20 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
     if (!stop.requested())
         pages.feed(systemTable::kDataFiles, [&](const SlottedPage& page) { catalog::readDataFileRows(page, c.dataFiles); });
 
-    if (file.searchesSecondaryFiles()) resolveSecondaryFiles(file, c.dataFiles);
+    if (file.searchesSecondaryFiles()) {
+        resolveSecondaryFiles(file, c.dataFiles);
+        // A data file the catalog lists that is not beside the primary file:
+        // the pages of its tables there are missing.
+        for (const DataFileRow& row : c.dataFiles) {
+            if (row.fileId <= 1 || (row.status & kDataFileIsLog) || !damage) continue;
+            auto found = file.secondaryFiles.find(int16_t(row.fileId));
+            if (found != file.secondaryFiles.end() && found->second.path == row.physicalName) continue;
+            damage->add(DamageKind::FileMissing, {int16_t(row.fileId), 0}, -1,
+                        "data file " + std::to_string(row.fileId) + " (" + row.logicalName + ", " + row.recordedName +
+                            ") is not beside the primary file as " + row.physicalName +
+                            ", or belongs to another database: the pages of its tables there are missing");
+        }
+    }
 
     // The object table: the 2005 format first; nothing there means SQL
     // Server 2000. The counter runs on across both passes.

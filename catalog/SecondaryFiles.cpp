@@ -36,16 +36,27 @@ FileGeometry geometryOf(const FileHandle& handle) {
     return geometry;
 }
 
+// The file header (page 0) of a file; not valid when it cannot be read.
+FileHeaderPage fileHeaderOf(const FileHandle& handle, const FileGeometry& geometry) {
+    std::vector<uint8_t> page(kPageSize, 0);
+    if (geometry.pageCount == 0 || handle.readAt(geometry.origin, page.data(), kPageSize) != kPageSize) return {};
+    checkPage(std::span<uint8_t, kPageSize>(page.data(), kPageSize));  // torn-page bits restored
+    return parseFileHeaderPage(Bytes(page.data(), page.size()));
+}
+
+// Whether a file whose header is `candidate` belongs to the database whose
+// primary file's header is `primary`: the files of one database carry one
+// binding id. A file whose header cannot tell is taken.
+bool sameDatabase(const FileHeaderPage& primary, const FileHeaderPage& candidate) {
+    return !primary.valid || !candidate.valid || primary.bindingId == candidate.bindingId;
+}
+
 // The file number of a secondary file: the one its file header (page 0)
 // names, else the header file number of its first data page above 1 (a
 // file whose first page is damaged). 0 when neither names one.
 int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, RunContext& context) {
-    std::vector<uint8_t> page(kPageSize, 0);
-    if (geometry.pageCount > 0 && handle.readAt(geometry.origin, page.data(), kPageSize) == kPageSize) {
-        checkPage(std::span<uint8_t, kPageSize>(page.data(), kPageSize));  // torn-page bits restored
-        FileHeaderPage header = parseFileHeaderPage(Bytes(page.data(), page.size()));
-        if (header.valid && header.fileId > 1) return header.fileId;
-    }
+    const FileHeaderPage header = fileHeaderOf(handle, geometry);
+    if (header.valid) return header.fileId > 1 ? header.fileId : 0;
     MessageSink& sink = context.messages();
     sink.setProgressRange(0, low32(geometry.pageCount));
     sink.setProgressPos(0);
@@ -89,6 +100,8 @@ void scanListedFiles(DatabaseFile& file, std::vector<DataFileRow>& dataFiles) {
         auto handle = std::make_shared<FileHandle>(row.physicalName);
         if (!handle->isOpen()) continue;  // a log file listed as .ndf, a file moved away: skipped
         FileGeometry geometry = geometryOf(*handle);
+        // A file of that name that another database wrote is not this one's.
+        if (!sameDatabase(file.fileHeader, fileHeaderOf(*handle, geometry))) continue;
         row.size = geometry.size;
         row.pageCount = geometry.pageCount;
         row.pageOrigin = int32_t(geometry.origin);
@@ -125,6 +138,8 @@ void searchDirectory(DatabaseFile& file, const std::string& directory, std::vect
         ProbeResult probe =
             DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.context());
         if (probe == ProbeResult::MatchAtZero) geometry.origin = 0;
+        // A stray file of another database is never mixed in.
+        if (!sameDatabase(file.fileHeader, fileHeaderOf(*handle, geometry))) continue;
         int16_t fileNumber = fileNumberOf(*handle, geometry, file.context());
         if (fileNumber <= 1) continue;  // no read could reach its pages
         row.fileId = fileNumber;

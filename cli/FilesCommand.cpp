@@ -2,12 +2,16 @@
 // secondary files found beside the primary file, with their page counts
 // and page origins.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/Json.h"
 #include "cli/CatalogListing.h"
 #include "cli/DisplayWidth.h"
 #include "cli/OpenedInput.h"
+#include "storage/FileHeaderPage.h"
 
 namespace pw::cli {
 namespace {
@@ -23,6 +27,72 @@ uint64_t mappedPagesOf(const DatabaseFile& file, int16_t fileNumber) {
     return count;
 }
 
+// A secondary file opened alone: the files beside it that belong to its
+// database (one binding id), and whether the primary file is among them.
+int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
+    const DatabaseFile& file = input.database->file();
+    const FileHeaderPage& own = file.fileHeader;
+    struct Sibling {
+        std::string path;
+        FileHeaderPage header;
+    };
+    std::vector<Sibling> siblings;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+    if (folder.empty()) folder = ".";
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string extension = it->path().extension().string();
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".mdf" && extension != ".ndf" && extension != ".ldf") continue;
+        const std::string path = (file.path.find('/') == std::string::npos ? it->path().filename() : it->path()).string();
+        FileHeaderPage header = readFileHeaderPage(path);
+        if (header.valid && header.bindingId == own.bindingId) siblings.push_back({path, header});
+    }
+    std::sort(siblings.begin(), siblings.end(),
+              [](const Sibling& a, const Sibling& b) { return a.header.fileId < b.header.fileId; });
+    const bool primaryFound = std::any_of(siblings.begin(), siblings.end(),
+                                          [](const Sibling& s) { return s.header.fileId == 1; });
+    if (format == OutputFormat::Json) {
+        JsonWriter json;
+        json.beginObject();
+        json.key("secondaryFile").value(file.path);
+        json.key("databaseBindingId").value(own.bindingIdText());
+        json.key("primaryFound").value(primaryFound);
+        json.key("files").beginArray();
+        for (const Sibling& sibling : siblings) {
+            json.beginObject();
+            json.key("fileId").value(int64_t(sibling.header.fileId));
+            json.key("filegroupId").value(int64_t(sibling.header.filegroupId));
+            json.key("path").value(sibling.path);
+            json.key("declaredPageCount").value(uint64_t(sibling.header.sizeInPages));
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+        std::printf("%s\n", json.text().c_str());
+        return finishCommand(input);
+    }
+    if (format == OutputFormat::Tsv) {
+        std::printf("file_id\tfilegroup_id\tpath\tdeclared_pages\n");
+        for (const Sibling& sibling : siblings)
+            std::printf("%d\t%d\t%s\t%u\n", sibling.header.fileId, sibling.header.filegroupId,
+                        tsvCell(sibling.path).c_str(), sibling.header.sizeInPages);
+        return finishCommand(input);
+    }
+    std::printf("%s is secondary data file %d of the database with binding id %s.\n", file.path.c_str(), own.fileId,
+                own.bindingIdText().c_str());
+    std::printf("\nFiles of that database beside it:\n");
+    for (const Sibling& sibling : siblings)
+        std::printf("  %3d  %s  (filegroup %d, %u pages)%s\n", sibling.header.fileId, sibling.path.c_str(),
+                    sibling.header.filegroupId, sibling.header.sizeInPages,
+                    sibling.header.fileId == 1 ? "  primary file" : sibling.header.fileId == own.fileId ? "  this file" : "");
+    if (!primaryFound)
+        std::printf("\nThe primary file (file 1) is not beside it: without it the database cannot be read.\n");
+    else
+        std::printf("\nOpen the primary file to read the database.\n");
+    return finishCommand(input);
+}
+
 int runFiles(const Arguments& arguments) {
     if (arguments.positionals.size() != 1) {
         printError("usage: pagewright-cli files FILE [OPTIONS] (see: pagewright-cli files --help)");
@@ -32,8 +102,10 @@ int runFiles(const Arguments& arguments) {
     if (!outputFormatOf(arguments, format)) return kExitUsage;
     InputOptions options;
     if (!openOptionsOf(arguments, options)) return kExitUsage;
+    options.acceptsSecondary = true;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
+    if (input->database->secondaryOnly()) return listSiblingFiles(*input, format);
     const std::vector<DataFileRow>& dataFiles = input->database->catalog().contents().dataFiles;
     const DatabaseFile& file = input->database->file();
     auto registered = [&](const DataFileRow& row) {

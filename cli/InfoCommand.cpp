@@ -30,9 +30,40 @@ int runInfo(const Arguments& arguments) {
     }
     InputOptions options;
     if (!openOptionsOf(arguments, options)) return kExitUsage;
+    options.acceptsSecondary = true;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     const DatabaseFile& file = input->database->file();
+    if (input->database->secondaryOnly()) {
+        // A secondary file holds no boot page and no catalog: it is named
+        // for what it is, with the identity of its database.
+        const FileHeaderPage& header = file.fileHeader;
+        const std::string advice = "open the primary file (.mdf) of its database; this file is found beside it";
+        if (format == "json") {
+            JsonWriter json;
+            json.beginObject();
+            json.key("path").value(file.path);
+            json.key("kind").value("secondary data file");
+            json.key("fileId").value(int64_t(header.fileId));
+            json.key("filegroupId").value(int64_t(header.filegroupId));
+            json.key("databaseBindingId").value(header.bindingIdText());
+            json.key("fileSize").value(file.fileSize);
+            json.key("pageCount").value(file.pageCount);
+            json.key("declaredPageCount").value(uint64_t(header.sizeInPages));
+            json.key("advice").value(advice);
+            json.endObject();
+            std::printf("%s\n", json.text().c_str());
+            return finishCommand(*input);
+        }
+        std::printf("File:            %s\n", file.path.c_str());
+        std::printf("Kind:            secondary data file %d (filegroup %d) of the database with binding id %s\n",
+                    header.fileId, header.filegroupId, header.bindingIdText().c_str());
+        std::printf("Size:            %llu bytes\n", (unsigned long long)file.fileSize);
+        std::printf("Pages:           %llu (its header declares %u)\n", (unsigned long long)file.pageCount,
+                    header.sizeInPages);
+        std::printf("It holds no catalog: %s.\n", advice.c_str());
+        return finishCommand(*input);
+    }
     uint16_t version = file.bootPage ? file.bootPage->version : 0;
     uint16_t createVersion = file.bootPage ? file.bootPage->createVersion : 0;
     uint32_t collationId = file.bootPage ? file.bootPage->collationId : 0;

@@ -125,6 +125,7 @@ int runPage(const Arguments& arguments) {
     }
     InputOptions options;
     if (!openOptionsOf(arguments, options)) return kExitUsage;
+    options.acceptsSecondary = true;
     auto input = openInput(arguments.positionals[0], options);
     if (!input) return kExitUnreadable;
     PageBuffer buffer;

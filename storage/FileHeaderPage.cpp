@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "storage/FileHandle.h"
 #include "storage/PageHeader.h"
+#include "storage/PageStore.h"
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
 
@@ -27,6 +29,15 @@ std::string FileHeaderPage::bindingIdText() const {
         text += kDigits[b & 15];
     }
     return text;
+}
+
+FileHeaderPage readFileHeaderPage(const std::string& path) {
+    FileHandle file(path);
+    if (!file.isOpen() || file.size() < kPageSize) return {};
+    PageBuffer page;
+    if (file.readAt(file.size() % kPageSize, page.bytes.data(), kPageSize) != kPageSize) return {};
+    checkPage(page.span());
+    return parseFileHeaderPage(page.view());
 }
 
 FileHeaderPage parseFileHeaderPage(Bytes page) {

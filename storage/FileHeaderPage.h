@@ -27,4 +27,9 @@ struct FileHeaderPage {
 // Parses page 0's bytes; valid is false when the page is not a file header.
 FileHeaderPage parseFileHeaderPage(Bytes page);
 
+// Reads the file header of the data file at `path` (page 0 at the origin
+// the file's size implies, torn-page bits restored); not valid when the
+// file cannot be read or holds none.
+FileHeaderPage readFileHeaderPage(const std::string& path);
+
 }  // namespace pw
