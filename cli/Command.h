@@ -31,6 +31,11 @@ struct Arguments {
 // (after printing why) when N is no supported code page.
 bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage);
 
+// --threads N: threads decoding a table's pages (0: one per core, the
+// default; 1: read and decode on one thread). False (after printing why)
+// when N is not a number from 0 to 64.
+bool threadsOption(const Arguments& arguments, unsigned& threads);
+
 struct Command {
     std::string name;
     std::string synopsis;     // "info FILE [--format text|json]"

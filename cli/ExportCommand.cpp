@@ -50,6 +50,7 @@ int runExport(const Arguments& arguments) {
 
     InputOptions inputOptions;
     if (!codePageOption(arguments, inputOptions.codePage)) return kExitUsage;
+    if (!threadsOption(arguments, inputOptions.threads)) return kExitUsage;
     inputOptions.advanced = mode == "advanced";
     inputOptions.showAdvancedDeleted = arguments.has("deleted-scan");
     inputOptions.showDeleted = arguments.has("deleted") || inputOptions.showAdvancedDeleted;
@@ -109,10 +110,10 @@ CommandRegistration registration(
     {"export",
      "export FILE --to sql|csv|sqlite --out PATH [--tables T1,T2] [--schema-only] [--mode standard|advanced] "
      "[--deleted] [--deleted-scan] [--force] [--compatible] [--script-per-table] [--collation] [--no-max] "
-     "[--code-page N]",
+     "[--code-page N] [--threads N]",
      "saves the recovered tables as SQL Server scripts, CSV files or a SQLite database (tables: name or "
      "schema.name)",
-     {"to", "out", "tables", "mode", "code-page"},
+     {"to", "out", "tables", "mode", "code-page", "threads"},
      {"schema-only", "deleted", "deleted-scan", "force", "compatible", "script-per-table", "collation", "no-max"},
      runExport});
 

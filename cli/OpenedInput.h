@@ -37,6 +37,7 @@ struct InputOptions {
     bool showDeleted = false;          // ghost records too
     bool showAdvancedDeleted = false;  // and records carved from the page bodies
     std::optional<int32_t> codePage;   // forced on every non-Unicode value
+    unsigned threads = 0;              // decoding threads (RecoveryOptions::decodeThreads)
 };
 
 struct OpenedInput {

@@ -1,5 +1,6 @@
 // rows FILE TABLE: every row of a table, streamed as TSV, CSV or JSON.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* kSynopsis =
     "rows FILE TABLE [--mode standard|advanced] [--deleted] [--deleted-scan] [--limit N] [--format tsv|csv|json] "
-    "[--provenance] [--code-page N]";
+    "[--provenance] [--code-page N] [--threads N]";
 
 bool parseFormat(const std::string& text, RowTextFormat& format) {
     if (text == "tsv") format = RowTextFormat::Tsv;
@@ -35,6 +36,9 @@ bool parseLimit(const std::string& text, uint64_t& limit) {
     limit = value;
     return true;
 }
+
+// Output is written in chunks of about this size.
+constexpr size_t kOutputChunk = 256 * 1024;
 
 void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -65,6 +69,7 @@ int runRows(const Arguments& arguments) {
     const bool provenance = arguments.has("provenance");
     InputOptions options;
     if (!codePageOption(arguments, options.codePage)) return kExitUsage;
+    if (!threadsOption(arguments, options.threads)) return kExitUsage;
     options.advanced = mode == "advanced";
     options.showAdvancedDeleted = arguments.has("deleted-scan");
     // The page-body scan only runs together with ghost records.
@@ -97,25 +102,44 @@ int runRows(const Arguments& arguments) {
         appendHeaderLine(out, names, format, provenance);
     }
     writeOut(out);
+    out.clear();
 
     uint64_t written = 0;
     if (limit > 0 && selection.hasRows()) {
         TableReadOptions readOptions = database.readOptions();
         readOptions.decode.readLargeValues = true;
         std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->context.stopSignal());
-        std::string line;
-        reader->read([&](const RowBatch& rows) {
+        // Lines are made on the threads that decode the pages: in json each
+        // with the ",\n" that joins it to the one before.
+        const BatchPreparer prepare = [format, provenance](RowBatch& rows) {
+            PreparedRows& lines = rows.prepared();
             for (size_t r = 0; r < rows.size(); ++r) {
-                line.clear();
-                if (format == RowTextFormat::Json) line += written == 0 ? "\n" : ",\n";
-                appendRowLine(line, rows.row(r), format, provenance);
-                if (format == RowTextFormat::Json) line.pop_back();
-                writeOut(line);
-                if (++written >= limit) return false;
+                if (format == RowTextFormat::Json) lines.bytes += ",\n";
+                appendRowLine(lines.bytes, rows.row(r), format, provenance);
+                if (format == RowTextFormat::Json) lines.bytes.pop_back();
+                lines.ends.push_back(uint32_t(lines.bytes.size()));
             }
-            // A failed write (a full disk) ends the read: nothing more can be shown.
-            return outputHealthy();
-        });
+        };
+        reader->read(
+            [&](const RowBatch& rows) {
+                const PreparedRows& lines = rows.prepared();
+                const size_t take = size_t(std::min<uint64_t>(rows.size(), limit - written));
+                if (take == 0) return true;
+                // The first json row has no comma before it.
+                const size_t begin = format == RowTextFormat::Json && written == 0 ? 1 : 0;
+                out.append(lines.bytes, begin, lines.ends[take - 1] - begin);
+                written += take;
+                if (out.size() >= kOutputChunk) {
+                    writeOut(out);
+                    out.clear();
+                }
+                if (written >= limit) return false;
+                // A failed write (a full disk) ends the read: nothing more can be shown.
+                return outputHealthy();
+            },
+            prepare);
+        writeOut(out);
+        out.clear();
     }
     if (format == RowTextFormat::Json) writeOut(written == 0 ? "]}\n" : "\n]}\n");
     return finishCommand(*input);
@@ -124,7 +148,7 @@ int runRows(const Arguments& arguments) {
 CommandRegistration registration({"rows", kSynopsis,
                                   "every row of a table, large values included (NULL: \\N in tsv, empty in csv, "
                                   "null in json; --provenance adds _file, _page, _slot, _state)",
-                                  {"mode", "limit", "format", "code-page"}, {"deleted", "deleted-scan", "provenance"}, runRows});
+                                  {"mode", "limit", "format", "code-page", "threads"}, {"deleted", "deleted-scan", "provenance"}, runRows});
 
 }  // namespace
 }  // namespace pw::cli

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 
+#include "export/ExportModel.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -115,10 +116,33 @@ TableStart SqliteWriter::beginTable(const TableSchema& table) {
     if (!execute("BEGIN")) return TableStart::Failed;
     inTransaction_ = true;
     scratch_.assign(table.columns.size(), std::string());
+    columnCount_ = table.columns.size();
     return TableStart::Ready;
 }
 
-void SqliteWriter::bindValue(int slot, const Value& value, std::string& scratch) {
+namespace {
+
+// Whether a value is bound as the formatter's text (decimal and money
+// digits, date-times, GUIDs) rather than as itself.
+bool boundAsFormattedText(const Value& value) {
+    switch (value.kind) {
+        case ValueKind::Null:
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+        case ValueKind::Real:
+        case ValueKind::Float:
+        case ValueKind::Binary:
+        case ValueKind::Text:
+        case ValueKind::Xml:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+void SqliteWriter::bindPrepared(int slot, const Value& value, std::string_view text) {
     int result = SQLITE_OK;
     switch (value.kind) {
         case ValueKind::Null:
@@ -144,9 +168,7 @@ void SqliteWriter::bindValue(int slot, const Value& value, std::string& scratch)
             break;
         default:
             // Decimal and money digits, date-times, GUIDs: the formatter's text.
-            scratch.clear();
-            appendValueText(scratch, value);
-            result = sqlite3_bind_text64(insert_, slot, scratch.c_str(), scratch.size(), SQLITE_STATIC, SQLITE_UTF8);
+            result = sqlite3_bind_text64(insert_, slot, nonNull(text), text.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
     }
     if (result != SQLITE_OK) {
@@ -154,6 +176,20 @@ void SqliteWriter::bindValue(int slot, const Value& value, std::string& scratch)
         ++undecodable_;
         sqlite3_bind_null(insert_, slot);
     }
+}
+
+void SqliteWriter::bindValue(int slot, const Value& value, std::string& scratch) {
+    scratch.clear();
+    if (boundAsFormattedText(value)) appendValueText(scratch, value);
+    bindPrepared(slot, value, scratch);
+}
+
+bool SqliteWriter::step() {
+    if (sqlite3_step(insert_) != SQLITE_DONE) {
+        error_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
 }
 
 bool SqliteWriter::writeRow(const RowView& row) {
@@ -169,9 +205,49 @@ bool SqliteWriter::writeRow(const RowView& row) {
         }
         bindValue(slot, value, scratch_[i]);
     }
-    if (sqlite3_step(insert_) != SQLITE_DONE) {
-        error_ = sqlite3_errmsg(db_);
-        return false;
+    return step();
+}
+
+void SqliteWriter::prepareBatch(RowBatch& rows, ColumnMap columns) const {
+    // One end per value of each row: where its text ends in the bytes.
+    PreparedRows& texts = rows.prepared();
+    std::vector<Value> scratch;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowView row = mappedRow(rows, r, columns, scratch);
+        for (size_t i = 0; i < columnCount_; ++i) {
+            if (i < row.size() && boundAsFormattedText(row[i]) && isWritableValue(row[i]))
+                appendValueText(texts.bytes, row[i]);
+            texts.ends.push_back(uint32_t(texts.bytes.size()));
+        }
+    }
+}
+
+bool SqliteWriter::writeBatch(const RowBatch& rows, ColumnMap columns) {
+    if (!insert_) return false;
+    const PreparedRows& texts = rows.prepared();
+    if (texts.ends.size() != rows.size() * columnCount_) return TableWriter::writeBatch(rows, columns);  // not prepared
+    const std::string_view bytes = texts.bytes;
+    std::vector<Value> scratch;
+    size_t at = 0;
+    uint32_t start = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowView row = mappedRow(rows, r, columns, scratch);
+        sqlite3_reset(insert_);
+        for (size_t i = 0; i < columnCount_; ++i, ++at) {
+            const uint32_t end = texts.ends[at];
+            const std::string_view text = bytes.substr(start, end - start);
+            start = end;
+            if (i >= row.size()) continue;
+            const int slot = int(i) + 1;
+            const Value& value = row[i];
+            if (!value.isNull() && !isWritableValue(value)) {
+                ++undecodable_;
+                sqlite3_bind_null(insert_, slot);
+                continue;
+            }
+            bindPrepared(slot, value, text);
+        }
+        if (!step()) return false;
     }
     return true;
 }

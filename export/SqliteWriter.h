@@ -41,6 +41,11 @@ public:
 
     TableStart beginTable(const TableSchema& table) override;
     bool writeRow(const RowView& row) override;
+    // The texts of the values SQLite takes as text though they are no
+    // text (decimal and money digits, date-times, GUIDs), made ahead;
+    // writeBatch binds them.
+    void prepareBatch(RowBatch& rows, ColumnMap columns) const override;
+    bool writeBatch(const RowBatch& rows, ColumnMap columns) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
     std::string currentPath() const override { return options_.outputPath; }
@@ -55,12 +60,16 @@ private:
     bool open();
     bool execute(const std::string& sql);
     void bindValue(int slot, const Value& value, std::string& scratch);
+    // Binds a value whose text (when it is bound as one) is `text`.
+    void bindPrepared(int slot, const Value& value, std::string_view text);
+    bool step();
 
     ExportOptions options_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     bool inTransaction_ = false;
     std::vector<std::string> scratch_;
+    size_t columnCount_ = 0;
 };
 
 }  // namespace pw

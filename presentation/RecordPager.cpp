@@ -99,16 +99,20 @@ void RecordPager::showTableRecords(TableSelection selection, bool withRecordStat
     if (context_.stopRequested) context_.stopRequested = false;
 }
 
-const RowBatch* RecordPager::rowsOf(size_t entry) {
-    const SequenceEntry& at = sequence_[entry];
-    if (at.kept >= 0) return &kept_[size_t(at.kept)];
+TableReader& RecordPager::pageReader() {
     if (!pageReader_) {
         TableReadOptions options = engine_.database->readOptions();
         options.decode.readLargeValues = true;
         pageReader_ = engine_.database->readTable(*selection_, options, context_.stopSignal());
     }
+    return *pageReader_;
+}
+
+const RowBatch* RecordPager::rowsOf(size_t entry) {
+    const SequenceEntry& at = sequence_[entry];
+    if (at.kept >= 0) return &kept_[size_t(at.kept)];
     // A page that cannot be read again gives no rows.
-    if (!pageReader_->readPage(at.page, pageRows_)) pageRows_.reset(pageRows_.columnCount());
+    if (!pageReader().readPage(at.page, pageRows_)) pageRows_.reset(pageRows_.columnCount());
     return &pageRows_;
 }
 
@@ -181,11 +185,29 @@ void RecordPager::fillDisplayPage(int32_t pageNumber, bool readLargeValues) {
         return true;
     };
 
-    // The entries known: decoded again one by one.
+    // The entries known: their pages decoded again (on the decoding
+    // threads of the reader, in order), then the rows kept as read.
     bool going = true;
     if (first < sequence_.size()) {
         ProgressSteps progress(context_.messages(), sequence_.size());
-        for (size_t entry = first; entry < sequence_.size() && going; ++entry) {
+        size_t entry = first;
+        std::vector<PagePointer> pages;
+        for (size_t e = first; e < sequence_.size() && sequence_[e].kept < 0; ++e) pages.push_back(sequence_[e].page);
+        if (!pages.empty() && !stopped()) {
+            pageReader().readPages(pages, [&](const RowBatch& rows) {
+                if (stopped()) {
+                    interrupted = true;
+                    return false;
+                }
+                going = consume(entry, rows);
+                progress.done(++entry);
+                return going;
+            });
+            if (!interrupted && going && entry < first + pages.size() && stopped()) interrupted = true;
+        } else if (!pages.empty()) {
+            interrupted = true;
+        }
+        for (; entry < sequence_.size() && going && !interrupted; ++entry) {
             if (stopped()) {
                 interrupted = true;
                 break;

@@ -7,8 +7,8 @@
 // first display page as they come and learns the table's page sequence
 // (the data pages in reading order, and the rows delivered outside any
 // page: moved records whose forwarding stub was lost, kept as read). Later
-// display pages decode their pages again one by one (readPage) with large
-// values read. Should the sequence be incomplete (Stop during the walk), a
+// display pages decode their pages again (readPages, on the reader's
+// decoding threads, in order) with large values read. Should the sequence be incomplete (Stop during the walk), a
 // fill that runs past its end walks the table again for the rest.
 //
 // The paging history holds the start (index in the page sequence, row
@@ -110,6 +110,8 @@ private:
     bool walkTable(bool readLargeValues, const RowConsumer& consume);
     // The rows of known sequence entry `entry` (re-decoded, or as kept).
     const RowBatch* rowsOf(size_t entry);
+    // The reader that decodes known pages again (large values read).
+    TableReader& pageReader();
     void reportRow();
     void finishPagingThread();
     void showPageLabelAndCaption(int32_t pageNumber);

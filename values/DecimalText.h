@@ -18,5 +18,7 @@ int decimalDigitCount(unsigned __int128 magnitude);
 // The text of the number: at least one digit before the point ("0.05"),
 // exactly `scale` digits after it, no "-0".
 void appendDecimalText(std::string& out, bool negative, unsigned __int128 magnitude, uint8_t scale);
+// The same text at `p`, which has room for 42 + scale bytes; returns its end.
+char* putDecimalText(char* p, bool negative, unsigned __int128 magnitude, uint8_t scale);
 
 }  // namespace pw

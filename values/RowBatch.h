@@ -4,6 +4,8 @@
 // after page, so decoding allocates nothing once it is warm.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "storage/RowOrigin.h"
@@ -29,6 +31,21 @@ private:
     const RowOrigin* origin_;
 };
 
+// What the rows of a batch became on the thread that decoded them (see
+// TableReader::read): bytes for an output, where each piece of them ends
+// (a row's line, a value's text), and a count the preparer keeps (values
+// it could not write, say). Reused with its batch.
+struct PreparedRows {
+    std::string bytes;
+    std::vector<uint32_t> ends;
+    uint64_t count = 0;
+    void clear() {
+        bytes.clear();
+        ends.clear();
+        count = 0;
+    }
+};
+
 class RowBatch {
 public:
     explicit RowBatch(size_t columnCount = 0) : columns_(columnCount) {}
@@ -42,6 +59,7 @@ public:
         values_.clear();
         origins_.clear();
         arena_.clear();
+        prepared_.clear();
     }
 
     size_t size() const { return origins_.size(); }
@@ -68,6 +86,13 @@ public:
     Value* lastRow() { return values_.data() + values_.size() - columns_; }
 
     ByteArena& arena() { return arena_; }
+    // The memory the batch holds (its values, bytes and prepared output).
+    size_t memoryBytes() const {
+        return values_.capacity() * sizeof(Value) + origins_.capacity() * sizeof(RowOrigin) + arena_.capacity() +
+               prepared_.bytes.capacity() + prepared_.ends.capacity() * sizeof(uint32_t);
+    }
+    PreparedRows& prepared() { return prepared_; }
+    const PreparedRows& prepared() const { return prepared_; }
 
     // Appends the rows of `other` (same column count), copying their bytes.
     void append(const RowBatch& other);
@@ -77,6 +102,7 @@ private:
     std::vector<Value> values_;
     std::vector<RowOrigin> origins_;
     ByteArena arena_;
+    PreparedRows prepared_;
 };
 
 inline void RowBatch::append(const RowBatch& other) {

@@ -45,15 +45,20 @@ Value ValueDecoder::binary(Bytes bytes, ValueKind kind) {
 }
 
 Value ValueDecoder::narrowText(Bytes bytes, int32_t codePage, ValueNotes& notes) {
+    if (isAsciiText(bytes)) return Value::makeText(arena_->copy(asChars(bytes)));
     scratch_.clear();
     notes.replacedCharacters += appendCodePageText(scratch_, bytes, codePage).replaced;
     return Value::makeText(arena_->copy(scratch_));
 }
 
 Value ValueDecoder::unicodeText(Bytes bytes, ValueNotes& notes) {
-    scratch_.clear();
-    notes.replacedCharacters += appendUtf16leAsUtf8(scratch_, bytes);
-    return Value::makeText(arena_->copy(scratch_));
+    // Decoded straight into the arena, in the most room the text can take.
+    const size_t room = bytes.size() / 2 * kMostUtf8BytesPerUtf16Unit;
+    if (room == 0) return Value::makeText(std::string_view());
+    char* at = arena_->allocate(room);
+    char* end = writeUtf16leAsUtf8(at, bytes, notes.replacedCharacters);
+    arena_->giveBack(room - size_t(end - at));
+    return Value::makeText(std::string_view(at, size_t(end - at)));
 }
 
 Value ValueDecoder::decodeFixed(const ColumnPlan& plan, Bytes bytes, ValueNotes& notes) {
