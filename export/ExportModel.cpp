@@ -46,7 +46,7 @@ bool isWritableValueOfRangedKind(const Value& value) {
         case ValueKind::Float:
             return std::isfinite(value.floating);
         case ValueKind::Decimal:
-            return value.scale <= kMaximumDecimalDigits && decimalDigitCount(value.magnitude()) <= kMaximumDecimalDigits;
+            return value.scale <= kMaximumDecimalDigits && decimalHasAtMostDigits(value.magnitude(), kMaximumDecimalDigits);
         case ValueKind::Date:
             return value.days >= 0 && value.days <= kLastDay;
         case ValueKind::Time:

@@ -25,7 +25,13 @@ using ColumnMap = const std::vector<size_t>*;
 
 // The row `index` of `rows` as the schema's columns see it; `scratch` holds
 // the values when they are rearranged.
-RowView mappedRow(const RowBatch& rows, size_t index, ColumnMap columns, std::vector<Value>& scratch);
+inline RowView mappedRow(const RowBatch& rows, size_t index, ColumnMap columns, std::vector<Value>& scratch) {
+    RowView row = rows.row(index);
+    if (!columns) return row;
+    scratch.resize(columns->size());
+    for (size_t c = 0; c < columns->size(); ++c) scratch[c] = (*columns)[c] < row.size() ? row[(*columns)[c]] : Value::null();
+    return RowView(scratch.data(), scratch.size(), &rows.origin(index));
+}
 
 class TableWriter {
 public:

@@ -74,6 +74,12 @@ char* putDecimalText(char* p, bool negative, unsigned __int128 magnitude, uint8_
     return p;
 }
 
+bool decimalHasAtMostDigits(unsigned __int128 magnitude, int digits) {
+    if (digits < 0) return false;
+    if (size_t(digits) >= kPowersOfTen.size()) return true;
+    return magnitude < kPowersOfTen[size_t(digits)];
+}
+
 void appendDecimalText(std::string& out, bool negative, unsigned __int128 magnitude, uint8_t scale) {
     char text[42 + 256];
     out.append(text, size_t(putDecimalText(text, negative, magnitude, scale) - text));

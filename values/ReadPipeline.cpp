@@ -38,7 +38,11 @@ size_t ReadPipeline::pagesPerTask() const {
 
 PageTask* ReadPipeline::acquire() {
     std::unique_lock lock(mutex_);
-    freeReady_.wait(lock, [&] { return admitsTask() || cancelled_; });
+    if (!admitsTask() && !cancelled_) {
+        readerWaiting_ = true;
+        freeReady_.wait(lock, [&] { return admitsTask() || cancelled_; });
+        readerWaiting_ = false;
+    }
     if (cancelled_) return nullptr;
     PageTask* task = free_.back();
     free_.pop_back();
@@ -53,7 +57,7 @@ PageTask* ReadPipeline::acquire() {
 void ReadPipeline::submit(PageTask* task) {
     std::lock_guard lock(mutex_);
     work_.push_back(task);
-    workReady_.notify_one();
+    if (idleWorkers_ > 0) workReady_.notify_one();
 }
 
 void ReadPipeline::close() {
@@ -68,7 +72,11 @@ void ReadPipeline::work(size_t worker) {
         PageTask* task = nullptr;
         {
             std::unique_lock lock(mutex_);
-            workReady_.wait(lock, [&] { return workHead_ < work_.size() || closed_ || cancelled_; });
+            if (workHead_ == work_.size() && !closed_ && !cancelled_) {
+                ++idleWorkers_;
+                workReady_.wait(lock, [&] { return workHead_ < work_.size() || closed_ || cancelled_; });
+                --idleWorkers_;
+            }
             if (cancelled_) return;
             if (workHead_ == work_.size()) return;  // closed and nothing left
             task = work_[workHead_++];
@@ -92,17 +100,22 @@ void ReadPipeline::work(size_t worker) {
         largestTaskBytes_ = std::max(largestTaskBytes_, bytes);
         largestPageBytes_ = std::max(largestPageBytes_, largestPage);
         done_[task->sequence % done_.size()] = task;
-        doneReady_.notify_all();
-        freeReady_.notify_one();
+        // Only the task the consumer waits for, and a reading thread held
+        // back by the memory counted, are worth a wake-up.
+        if (consumerWaiting_ && task->sequence == nextDelivery_) doneReady_.notify_one();
+        if (readerWaiting_) freeReady_.notify_one();
     }
 }
 
 PageTask* ReadPipeline::next() {
     std::unique_lock lock(mutex_);
     const size_t at = nextDelivery_ % done_.size();
-    doneReady_.wait(lock, [&] {
-        return cancelled_ || done_[at] != nullptr || (closed_ && nextDelivery_ == nextSequence_);
-    });
+    auto ready = [&] { return cancelled_ || done_[at] != nullptr || (closed_ && nextDelivery_ == nextSequence_); };
+    if (!ready()) {
+        consumerWaiting_ = true;
+        doneReady_.wait(lock, ready);
+        consumerWaiting_ = false;
+    }
     if (cancelled_ || done_[at] == nullptr) return nullptr;
     PageTask* task = done_[at];
     done_[at] = nullptr;
@@ -118,7 +131,9 @@ void ReadPipeline::release(PageTask* task) {
     decodedBytes_ -= std::min(decodedBytes_, task->bytes);
     --inFlight_;
     free_.push_back(task);
-    freeReady_.notify_one();
+    // The reading thread, held back for want of tasks, goes on once half
+    // of them are free: it fills several at a time, woken once.
+    if (readerWaiting_ && (free_.size() * 2 >= tasks_.size() || inFlight_ == 0)) freeReady_.notify_one();
 }
 
 void ReadPipeline::cancel() {

@@ -117,6 +117,10 @@ private:
     uint64_t nextDelivery_ = 0;
     bool closed_ = false;
     bool cancelled_ = false;
+    // Who waits, so that nobody is woken for nothing.
+    bool readerWaiting_ = false;
+    bool consumerWaiting_ = false;
+    size_t idleWorkers_ = 0;
     // What the tasks in flight (acquired, not yet released) hold.
     size_t inFlight_ = 0;
     size_t undecoded_ = 0;         // of them, not decoded yet

@@ -1,5 +1,6 @@
 #include "values/ValueDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/Utf16.h"
@@ -103,8 +104,10 @@ Value ValueDecoder::decodeFixed(const ColumnPlan& plan, Bytes bytes, ValueNotes&
             unsigned __int128 magnitude = 0;
             const size_t magnitudeWidth = decimalMagnitudeWidth(plan.precision);
             for (size_t i = magnitudeWidth; i-- > 0;) magnitude = (magnitude << 8) | readU8(value, 1 + i);
-            const int digits = decimalDigitCount(magnitude);
-            if (digits > 38 || (plan.scale > 0 && digits > int(plan.precision) + int(plan.scale))) return invalid(value);
+            // At most 38 digits, and no more than precision + scale.
+            int most = 38;
+            if (plan.scale > 0) most = std::min(most, int(plan.precision) + int(plan.scale));
+            if (!decimalHasAtMostDigits(magnitude, most)) return invalid(value);
             v.kind = ValueKind::Decimal;
             v.negative = value[0] == 0 && magnitude != 0;
             v.setMagnitude(magnitude);
