@@ -33,6 +33,7 @@ namespace {
 constexpr size_t kTasksPerThread = 2;
 constexpr size_t kExtraTasks = 2;
 constexpr unsigned kMostDecodeThreads = 64;
+constexpr size_t kFewPages = 4;
 
 uint64_t pageKey(PagePointer page) {
     return (uint64_t(uint16_t(page.fileNumber)) << 32) | uint64_t(uint32_t(page.pageNumber));
@@ -191,8 +192,12 @@ bool TableReader::collect(PageWork& task) {
 
 void TableReader::run(const std::function<void(PageTaskSink& sink)>& walkPages,
                       const std::function<bool(PageWork& work)>& deliver, const BatchPreparer& prepare,
-                      WalkResult& walked) {
-    const unsigned threads = decodeThreadsFor(options_.decodeThreads);
+                      WalkResult& walked, size_t expectedPages) {
+    // A table of a few pages is read at once on this thread unless threads
+    // were asked for: starting them would take longer.
+    const unsigned threads = options_.decodeThreads == 0 && expectedPages <= kFewPages
+                                 ? 0
+                                 : decodeThreadsFor(options_.decodeThreads);
     if (threads == 0) {
         bool ended = false;
         InlineSink sink(
@@ -253,7 +258,7 @@ void TableReader::readPages(const std::vector<PagePointer>& pages, const std::fu
             mergeDamage(work);
             return onPage(work.rows);
         },
-        prepare, walked);
+        prepare, walked, pages.size());
 }
 
 void TableReader::decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare) {
@@ -411,7 +416,8 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
         return !consumerEnded;
     };
     WalkResult walked;
-    run([&](PageTaskSink& sink) { walk(sink, walked); }, deliver, prepare, walked);
+    const size_t expectedPages = std::max(pagePlan_.mappedPages.size(), pagePlan_.allocatedPages.size());
+    run([&](PageTaskSink& sink) { walk(sink, walked); }, deliver, prepare, walked, expectedPages);
     result.source = walked.source;
     result.usedPageMap = walked.usedPageMap;
     if (walked.stopped || consumerEnded) {

@@ -19,7 +19,8 @@
 // Damage met on the way goes to the tally; Stop is honoured between pages.
 //
 // Threads (TableReadOptions::decodeThreads): the single-threaded read walks,
-// reads and decodes on the calling thread. The parallel read walks the
+// reads and decodes on the calling thread (also chosen for a table of a
+// few pages when the threads were left to the reader). The parallel read walks the
 // page lists on a reading thread of its own (each page read once, page
 // chains followed in order), decodes on a pool of decoding threads (each
 // with its own row decoder, large-value reader and buffers) and delivers
@@ -116,8 +117,9 @@ private:
     // Runs `walkPages` (on a reading thread of its own in a parallel read)
     // and hands every page it submits to `deliver` in order, decoded when
     // it is to be; `deliver` returns false to end the read.
+    // `expectedPages`: about how many pages the walk gives.
     void run(const std::function<void(PageTaskSink& sink)>& walkPages, const std::function<bool(PageWork& work)>& deliver,
-             const BatchPreparer& prepare, WalkResult& walked);
+             const BatchPreparer& prepare, WalkResult& walked, size_t expectedPages);
     void mergeDamage(PageWork& task);
     void decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare);
     // Hands a task's damage and notes on; true when it holds a page's rows.
