@@ -27,6 +27,8 @@ TableStart CsvWriter::beginTable(const TableSchema& table) {
         return TableStart::Failed;
     }
     out_ = std::fopen(path_.c_str(), "wb");
+    // Written in large pieces: a few write calls per megabyte, not one per page of rows.
+    if (out_) std::setvbuf(out_, nullptr, _IOFBF, size_t(1) << 20);
     if (!out_) {
         // The folder is writable (the export made it): the name is this table's problem.
         error_ = "cannot write " + path_;

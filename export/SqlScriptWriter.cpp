@@ -60,6 +60,8 @@ bool SqlScriptWriter::openFile(const std::string& path) {
         return false;
     }
     out_ = std::fopen(path.c_str(), "wb");
+    // Written in large pieces: a few write calls per megabyte, not one per page of rows.
+    if (out_) std::setvbuf(out_, nullptr, _IOFBF, size_t(1) << 20);
     if (!out_) {
         error_ = "cannot write " + path;
         return false;

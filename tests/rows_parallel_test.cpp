@@ -196,6 +196,47 @@ TEST_F(ParallelRead, ATableReadTwiceGivesTheSameRows) {
     EXPECT_EQ(tableText(*parallel), first);
 }
 
+TEST_F(ParallelRead, PagesReadAgainComeInTheOrderGiven) {
+    auto walked = reader(1);
+    std::vector<std::string> pageTexts;
+    walked->read([&](const RowBatch& rows) {
+        std::string text;
+        for (size_t r = 0; r < rows.size(); ++r) text += tsvLine(rows.row(r), true);
+        pageTexts.push_back(text);
+        return true;
+    });
+    const std::vector<PagePointer> pages = walked->pagesRead();
+    ASSERT_EQ(pages.size(), pageTexts.size());
+    // Every third page from the last back, and page 1 (a PFS page, no page
+    // of the table) among them.
+    std::vector<PagePointer> asked;
+    std::vector<std::string> expected;
+    for (size_t i = pages.size(); i-- > 0;) {
+        if (i % 3 != 0) continue;
+        asked.push_back(pages[i]);
+        expected.push_back(pageTexts[i]);
+        if (asked.size() == 4) {
+            asked.push_back(PagePointer{1, 1});
+            expected.push_back("");
+        }
+    }
+    for (unsigned threads : {1u, kThreads}) {
+        auto again = reader(threads);
+        std::vector<std::string> got;
+        again->readPages(asked, [&](const RowBatch& rows) {
+            std::string text;
+            for (size_t r = 0; r < rows.size(); ++r) text += tsvLine(rows.row(r), true);
+            got.push_back(text);
+            return true;
+        });
+        EXPECT_EQ(got, expected) << threads;
+        // Ended by the consumer after two pages.
+        size_t delivered = 0;
+        again->readPages(asked, [&](const RowBatch&) { return ++delivered < 2; });
+        EXPECT_EQ(delivered, 2u) << threads;
+    }
+}
+
 // Every user table of every corpus data file, ghosts and carved records
 // included: the same text (with each row's origin) and the same damage
 // entries in the same order, one thread or several.

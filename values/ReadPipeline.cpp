@@ -30,11 +30,7 @@ bool ReadPipeline::admitsTask() const {
     return decodedBytes_ + (undecoded_ + 1) * largestTaskBytes_ <= kMemoryBudget;
 }
 
-size_t ReadPipeline::pagesPerTask() const {
-    std::lock_guard lock(mutex_);
-    if (largestPageBytes_ == 0) return 1;
-    return std::clamp<size_t>(kTaskBytes / largestPageBytes_, 1, PageTask::kMostPages);
-}
+size_t ReadPipeline::pagesPerTask() const { return pagesPerTask_.load(std::memory_order_relaxed); }
 
 PageTask* ReadPipeline::acquire() {
     std::unique_lock lock(mutex_);
@@ -54,10 +50,15 @@ PageTask* ReadPipeline::acquire() {
     return task;
 }
 
+// Threads are woken after the lock is let go, so that the one woken does
+// not wait for it at once.
+
 void ReadPipeline::submit(PageTask* task) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     work_.push_back(task);
-    if (idleWorkers_ > 0) workReady_.notify_one();
+    const bool wake = idleWorkers_ > 0;
+    lock.unlock();
+    if (wake) workReady_.notify_one();
 }
 
 void ReadPipeline::close() {
@@ -93,17 +94,22 @@ void ReadPipeline::work(size_t worker) {
             largestPage = std::max(largestPage, pageBytes);
         }
         task->bytes = bytes;
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         --undecoded_;
         ++decodedTasks_;
         decodedBytes_ += bytes;
         largestTaskBytes_ = std::max(largestTaskBytes_, bytes);
         largestPageBytes_ = std::max(largestPageBytes_, largestPage);
+        pagesPerTask_.store(std::clamp<size_t>(kTaskBytes / std::max<size_t>(largestPageBytes_, 1), 1, PageTask::kMostPages),
+                            std::memory_order_relaxed);
         done_[task->sequence % done_.size()] = task;
         // Only the task the consumer waits for, and a reading thread held
-        // back by the memory counted, are worth a wake-up.
-        if (consumerWaiting_ && task->sequence == nextDelivery_) doneReady_.notify_one();
-        if (readerWaiting_) freeReady_.notify_one();
+        // back by the memory counted that may now go on, are worth a wake-up.
+        const bool wakeConsumer = consumerWaiting_ && task->sequence == nextDelivery_;
+        const bool wakeReader = readerWaiting_ && admitsTask();
+        lock.unlock();
+        if (wakeConsumer) doneReady_.notify_one();
+        if (wakeReader) freeReady_.notify_one();
     }
 }
 
@@ -127,26 +133,27 @@ void ReadPipeline::release(PageTask* task) {
     // What the pages' rows hold beyond one arena block goes now, not when
     // the task is taken again.
     for (size_t p = 0; p < task->count; ++p) task->pages[p].rows.clear();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     decodedBytes_ -= std::min(decodedBytes_, task->bytes);
     --inFlight_;
     free_.push_back(task);
-    // The reading thread, held back for want of tasks, goes on once half
-    // of them are free: it fills several at a time, woken once.
-    if (readerWaiting_ && (free_.size() * 2 >= tasks_.size() || inFlight_ == 0)) freeReady_.notify_one();
+    // The reading thread, held back, goes on once half of the tasks are
+    // free: it fills several at a time, woken once.
+    const bool wakeReader =
+        readerWaiting_ && admitsTask() && (free_.size() * 2 >= tasks_.size() || inFlight_ == 0);
+    lock.unlock();
+    if (wakeReader) freeReady_.notify_one();
 }
 
 void ReadPipeline::cancel() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
+    cancelledFlag_.store(true, std::memory_order_relaxed);
     freeReady_.notify_all();
     workReady_.notify_all();
     doneReady_.notify_all();
 }
 
-bool ReadPipeline::cancelled() const {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
-}
+bool ReadPipeline::cancelled() const { return cancelledFlag_.load(std::memory_order_relaxed); }
 
 }  // namespace pw

@@ -19,6 +19,7 @@
 // in page order too.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,9 @@ private:
     size_t decodedTasks_ = 0;      // over the read
     size_t largestTaskBytes_ = 0;
     size_t largestPageBytes_ = 0;
+    // Read without the lock, page by page, by the reading thread.
+    std::atomic<size_t> pagesPerTask_{1};
+    std::atomic<bool> cancelledFlag_{false};
     std::vector<std::thread> workers_;
 };
 
