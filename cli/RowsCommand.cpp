@@ -108,6 +108,7 @@ int runRows(const Arguments& arguments) {
     if (limit > 0 && selection.hasRows()) {
         TableReadOptions readOptions = database.readOptions();
         readOptions.decode.readLargeValues = true;
+        readOptions.listPagesRead = false;
         std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->context.stopSignal());
         // Lines are made on the threads that decode the pages: in json each
         // with the ",\n" that joins it to the one before.

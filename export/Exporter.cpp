@@ -317,6 +317,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             PageStore store(database.file(), &table.damage);
             TableReadOptions readOptions = database.readOptions();
             readOptions.decode.readLargeValues = true;
+            readOptions.listPagesRead = false;
             TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
                                context.stopSignal(), &table.damage);
             const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;

@@ -16,6 +16,9 @@ struct TableReadOptions {
     // machine has a single core; 1 reads and decodes on the calling thread.
     // Every setting delivers the same rows, damage and page order.
     unsigned decodeThreads = 0;
+    // Keep the list of the data pages read (TableReader::pagesRead), eight
+    // bytes a page; a reader whose caller never asks for it leaves it empty.
+    bool listPagesRead = true;
 };
 
 // The decoding threads `requested` gives on this machine (0 for the

@@ -409,7 +409,7 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
     // Hands a task on to the consumer, in page order.
     auto deliver = [&](PageWork& task) {
         if (!collect(task)) return true;
-        pagesRead_.push_back(task.page);
+        if (options_.listPagesRead) pagesRead_.push_back(task.page);
         ++result.pagesRead;
         result.rows += task.rows.size();
         consumerEnded = !onPage(task.rows);

@@ -91,7 +91,8 @@ public:
     TableReadResult read(const std::function<bool(const RowBatch& rows)>& onPage, const BatchPreparer& prepare = {});
 
     // The data pages read by the last read(), in reading order; during a
-    // read, the pages delivered so far.
+    // read, the pages delivered so far. Empty unless
+    // TableReadOptions::listPagesRead.
     const std::vector<PagePointer>& pagesRead() const { return pagesRead_; }
 
     // Decodes one page (after read(), any page of pagesRead()) into `rows`
