@@ -3,6 +3,7 @@
 // bytes in one arena, and each row's origin. A batch is reused for page
 // after page, so decoding allocates nothing once it is warm.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,7 +57,7 @@ public:
         clear();
     }
     void clear() {
-        values_.clear();
+        valueCount_ = 0;
         origins_.clear();
         arena_.clear();
         prepared_.clear();
@@ -72,18 +73,29 @@ public:
 
     // Starts a row: its values, all NULL, to be filled in column order.
     Value* beginRow(const RowOrigin& origin) {
+        Value* row = beginRowForOverwrite(origin);
+        std::fill_n(row, columns_, Value());
+        return row;
+    }
+    // Starts a row whose values the caller writes every one of (they hold
+    // what an earlier row left).
+    Value* beginRowForOverwrite(const RowOrigin& origin) {
         origins_.push_back(origin);
-        values_.resize(values_.size() + columns_);
-        return values_.data() + values_.size() - columns_;
+        // The slots are kept from page to page, so a row costs no
+        // construction of its values.
+        if (values_.size() - valueCount_ < columns_) values_.resize(std::max(values_.size() * 2, valueCount_ + columns_));
+        Value* row = values_.data() + valueCount_;
+        valueCount_ += columns_;
+        return row;
     }
     // Drops the row begun last (a record rejected while decoding).
     void dropLastRow() {
         if (origins_.empty()) return;
         origins_.pop_back();
-        values_.resize(values_.size() - columns_);
+        valueCount_ -= columns_;
     }
     // The values of the row begun last (valid until the next beginRow).
-    Value* lastRow() { return values_.data() + values_.size() - columns_; }
+    Value* lastRow() { return values_.data() + valueCount_ - columns_; }
 
     ByteArena& arena() { return arena_; }
     // The memory the batch holds (its values, bytes and prepared output).
@@ -99,7 +111,8 @@ public:
 
 private:
     size_t columns_ = 0;
-    std::vector<Value> values_;
+    std::vector<Value> values_;  // slots; the first valueCount_ hold the rows' values
+    size_t valueCount_ = 0;
     std::vector<RowOrigin> origins_;
     ByteArena arena_;
     PreparedRows prepared_;

@@ -82,12 +82,15 @@ void RowDecoder::decodeDirect(const RecordView& record, Value* row, const RowOri
     const bool bitmap = record.hasNullBitmap() && record.hasBitmapBytes();
     int32_t stored = 0;  // stored columns before this one
     for (const ColumnPlan& column : plan_.columns) {
-        // Each value is made in its place in the row (a placement new of
-        // the returned value), never copied there.
+        // Every value of the row is written (the row is begun without
+        // them), each made in its place (a placement new of the returned
+        // value), never copied there.
         Value* value = row + column.index;
         if (column.storage == ColumnStorage::NotStored) {
             if (!column.column->schema.computedText.empty())
                 ::new (value) Value(Value::makeText(batch.arena().copy(column.column->schema.computedText)));
+            else
+                ::new (value) Value();
             continue;
         }
         const bool present = stored++ < count;
@@ -198,7 +201,7 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
         return false;
     }
     if (direct_ && !record.fixedData().empty() && record.fixedData().size() >= directFixedLength_) {
-        decodeDirect(record, batch.beginRow(origin), origin, batch, damage);
+        decodeDirect(record, batch.beginRowForOverwrite(origin), origin, batch, damage);
         return true;
     }
     RecordState state;

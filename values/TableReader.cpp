@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <thread>
-#include <unordered_map>
 
 #include "catalog/Database.h"
 #include "storage/PfsPages.h"
 #include "storage/SlottedPage.h"
+#include "values/PageSet.h"
 #include "values/ReadPipeline.h"
 
 namespace pw {
@@ -34,64 +34,6 @@ constexpr size_t kTasksPerThread = 2;
 constexpr size_t kExtraTasks = 2;
 constexpr unsigned kMostDecodeThreads = 64;
 constexpr size_t kFewPages = 4;
-
-uint64_t pageKey(PagePointer page) {
-    return (uint64_t(uint16_t(page.fileNumber)) << 32) | uint64_t(uint32_t(page.pageNumber));
-}
-
-constexpr uint64_t kMostBitmapPages = uint64_t(1) << 26;  // 512 GiB of pages: an 8 MiB bitmap
-
-// The pages a walk has read: a bit per page of each file the store holds
-// (memory taken once per file, not per page), a set for addresses outside.
-class PageSet {
-public:
-    explicit PageSet(const PageStore& store) : store_(store) {}
-
-    bool contains(PagePointer page) const {
-        const std::vector<uint64_t>* bits = bitsOf(page.fileNumber);
-        if (bits && page.pageNumber >= 0 && uint64_t(page.pageNumber) / 64 < bits->size())
-            return ((*bits)[uint64_t(page.pageNumber) / 64] >> (page.pageNumber % 64)) & 1;
-        return others_.count(pageKey(page)) != 0;
-    }
-    // False when the page was in the set already.
-    bool insert(PagePointer page) {
-        std::vector<uint64_t>* bits = bitsOf(page.fileNumber);
-        if (bits && page.pageNumber >= 0 && uint64_t(page.pageNumber) / 64 < bits->size()) {
-            uint64_t& word = (*bits)[uint64_t(page.pageNumber) / 64];
-            const uint64_t bit = uint64_t(1) << (page.pageNumber % 64);
-            if (word & bit) return false;
-            word |= bit;
-            return true;
-        }
-        return others_.insert(pageKey(page)).second;
-    }
-
-private:
-    std::vector<uint64_t>* bitsOf(int16_t file) const {
-        if (file != lastFile_ || !last_) {
-            auto found = files_.find(file);
-            if (found == files_.end()) {
-                // Files past kMostBitmapPages keep their pages in the set.
-                const uint64_t pages = store_.pageCount(file);
-                found = files_.emplace(file, std::vector<uint64_t>(pages <= kMostBitmapPages ? size_t((pages + 63) / 64) : 0))
-                            .first;
-            }
-            lastFile_ = file;
-            last_ = &found->second;
-        }
-        return last_;
-    }
-
-    const PageStore& store_;
-    mutable std::unordered_map<int16_t, std::vector<uint64_t>> files_;
-    mutable int16_t lastFile_ = 0;
-    mutable std::vector<uint64_t>* last_ = nullptr;
-    std::unordered_set<uint64_t> others_;
-};
-
-}  // namespace
-
-namespace {
 
 // The single-threaded read: each page is decoded and delivered as soon as
 // it was read.
