@@ -29,6 +29,10 @@ struct RecoveryOptions {
     // (one of values/CodePageText.h's supported pages), for files whose
     // catalog names the wrong collation; unset: each column's collation decides.
     std::optional<int32_t> forcedCodePage;
+    // Threads that decode a table's pages: 0 one per processor core (none
+    // besides the reading thread on a single core), 1 the single-threaded
+    // read. Every setting gives the same rows in the same order.
+    unsigned decodeThreads = 0;
 
     bool advancedMode() const { return recoveryMode == int32_t(RecoveryMode::Advanced); }
 };

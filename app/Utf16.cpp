@@ -1,5 +1,7 @@
 #include "app/Utf16.h"
 
+#include <algorithm>
+
 namespace pw {
 
 void appendUtf8(std::string& out, uint32_t cp) {
@@ -23,26 +25,75 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 namespace {
 
-size_t decodeInto(std::string& out, std::span<const uint8_t> bytes, bool stopAtNul) {
-    size_t replaced = 0;
-    size_t units = bytes.size() / 2;
+char* putUtf8(char* out, uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        *out++ = char(cp);
+    } else if (cp < 0x800) {
+        *out++ = char(0xC0 | (cp >> 6));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = char(0xE0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (cp >> 18));
+        *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Writes the units of `bytes` up to the first zero unit when `stopAtNul`;
+// `stopped` tells whether one was met.
+char* writeUnits(char* out, std::span<const uint8_t> bytes, bool stopAtNul, size_t& replaced, bool& stopped) {
+    const size_t units = bytes.size() / 2;
+    const uint8_t* in = bytes.data();
     for (size_t i = 0; i < units; ++i) {
-        uint32_t unit = uint32_t(bytes[2 * i]) | (uint32_t(bytes[2 * i + 1]) << 8);
-        if (unit == 0 && stopAtNul) break;
+        const uint32_t unit = uint32_t(in[2 * i]) | (uint32_t(in[2 * i + 1]) << 8);
+        if (unit < 0x80) {
+            if (unit == 0 && stopAtNul) {
+                stopped = true;
+                return out;
+            }
+            *out++ = char(unit);
+            continue;
+        }
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            uint32_t low = uint32_t(bytes[2 * i + 2]) | (uint32_t(bytes[2 * i + 3]) << 8);
+            const uint32_t low = uint32_t(in[2 * i + 2]) | (uint32_t(in[2 * i + 3]) << 8);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                out = putUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        if (unit < 0x80) {
-            out.push_back(char(unit));
-            continue;
-        }
         if (unit >= 0xD800 && unit <= 0xDFFF) ++replaced;
-        appendUtf8(out, unit);
+        out = putUtf8(out, unit);
+    }
+    return out;
+}
+
+size_t decodeInto(std::string& out, std::span<const uint8_t> bytes, bool stopAtNul) {
+    // Through a buffer on the stack, a bounded number of units at a time
+    // (a surrogate pair is never split: a chunk ends on an even unit count
+    // that leaves the pair's high unit to the next chunk).
+    constexpr size_t kChunkUnits = 256;
+    char buffer[kChunkUnits * kMostUtf8BytesPerUtf16Unit + 4];
+    size_t replaced = 0;
+    size_t at = 0;
+    const size_t length = bytes.size() & ~size_t(1);
+    while (at < length) {
+        size_t take = std::min(kChunkUnits * 2, length - at);
+        if (at + take < length) {
+            const uint32_t last = uint32_t(bytes[at + take - 2]) | (uint32_t(bytes[at + take - 1]) << 8);
+            if (last >= 0xD800 && last <= 0xDBFF) take -= 2;  // keep the pair together
+        }
+        bool stopped = false;
+        char* end = writeUnits(buffer, bytes.subspan(at, take), stopAtNul, replaced, stopped);
+        out.append(buffer, size_t(end - buffer));
+        if (stopped) break;
+        at += take;
     }
     return replaced;
 }
@@ -55,6 +106,11 @@ std::string decode(std::span<const uint8_t> bytes, bool stopAtNul) {
 }
 
 }  // namespace
+
+char* writeUtf16leAsUtf8(char* out, std::span<const uint8_t> bytes, size_t& replaced) {
+    bool stopped = false;
+    return writeUnits(out, bytes, false, replaced, stopped);
+}
 
 size_t appendUtf16leAsUtf8(std::string& out, std::span<const uint8_t> bytes) {
     out.reserve(out.size() + bytes.size() / 2);

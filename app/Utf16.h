@@ -18,6 +18,14 @@ std::string utf16leToUtf8UntilNul(std::span<const uint8_t> bytes);
 // byte is ignored, zero code units are kept); returns how many unpaired
 // surrogates became U+FFFD.
 size_t appendUtf16leAsUtf8(std::string& out, std::span<const uint8_t> bytes);
+// The most UTF-8 bytes one UTF-16 code unit becomes (a surrogate pair of
+// two units becomes four).
+constexpr size_t kMostUtf8BytesPerUtf16Unit = 3;
+// Writes the UTF-8 of little-endian UTF-16 code units at `out`, which has
+// room for kMostUtf8BytesPerUtf16Unit bytes per unit (an odd trailing byte
+// is ignored, zero code units are kept); returns the end of what was
+// written. Unpaired surrogates become U+FFFD and are added to `replaced`.
+char* writeUtf16leAsUtf8(char* out, std::span<const uint8_t> bytes, size_t& replaced);
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, uint32_t codePoint);
 // Encodes UTF-8 text as UTF-16LE bytes (invalid sequences become U+FFFD).

@@ -74,9 +74,9 @@ void BM_CatalogLoad(benchmark::State& state) {
     size_t objects = 0, columns = 0;
     for (auto _ : state) {
         pw::Database database(*opened.file);
-        objects = database.objects.size();
-        columns = database.columns.size();
-        benchmark::DoNotOptimize(database.foreignKeyColumns.size());
+        objects = database.objects().size();
+        columns = database.contents().columns.size();
+        benchmark::DoNotOptimize(database.contents().foreignKeyColumns.size());
     }
     state.counters["objects"] = double(objects);
     state.counters["columnRows"] = double(columns);
@@ -88,8 +88,8 @@ void BM_SelectTable(benchmark::State& state) {
     static pw::Database database(*opened.file);
     int32_t next = 0;
     for (auto _ : state) {
-        auto layout = database.selectObject(tableName(next), "U ", {});
-        benchmark::DoNotOptimize(layout.size());
+        pw::TableSelection selection = database.selectTable(kFirstTableId + 4 * next);
+        benchmark::DoNotOptimize(selection.layout.columns.size());
         next = (next + 7919) % kTables;
     }
 }
@@ -100,7 +100,7 @@ void BM_ListEveryTable(benchmark::State& state) {
     static pw::Database database(*opened.file);
     for (auto _ : state) {
         int64_t rows = 0;
-        for (const pw::CatalogObject& object : database.objects) {
+        for (const pw::CatalogObject& object : database.objects()) {
             if (pw::Database::isObjectWithoutRows(object.type)) continue;
             rows += database.catalogRowCount(object.objectId);
             rows += int64_t(database.dataPagesOf(object.objectId).size());

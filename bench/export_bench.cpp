@@ -1,88 +1,76 @@
-// Export of a 1,000,000-row table against the plain decode of the same rows
-// (the rate of the rows verb): rows per second of each target.
+// Export of the demo's Payments table to each target, against the text the
+// rows verb makes of the same rows (tsv, decoded and formatted on the
+// decoding threads): rows per second of each, one decoding thread per core.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
-#include "app/RunContext.h"
+#include "bench/BenchDemo.h"
 #include "export/Exporter.h"
-#include "tools/fixtures/PagingFixture.h"
-#include "values/OpenedDatabase.h"
+#include "export/RowText.h"
 
 namespace {
 
-constexpr int32_t kRows = 1000000;
-// The first numbered table of the paging fixture.
-constexpr int32_t kNumbersId = pw::fixtures::kFirstNumberedTableId;
+using namespace pw;
 
-const std::string& benchFile() {
-    static std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "pagewright-bench-export.mdf").string();
-        std::error_code ec;
-        if (!std::filesystem::exists(p, ec)) pw::fixtures::writePagingDatabase(p, {{"Numbers", kRows}});
-        return p;
-    }();
-    return path;
-}
-
-struct Opened {
-    Opened() : database(pw::OpenedDatabase::open(benchFile(), context)) {}
-    pw::RunContext context;
-    std::unique_ptr<pw::OpenedDatabase> database;
-};
-
-void BM_DecodeRows(benchmark::State& state) {
-    Opened opened;
-    if (!opened.database) {
-        state.SkipWithError("the bench file cannot be opened");
+void BM_RowsTsv(benchmark::State& state) {
+    bench::OpenedDemo* demo = bench::openedDemo();
+    if (!demo) {
+        state.SkipWithError("the demo database could not be written or opened");
         return;
     }
-    const pw::TableSelection selection = opened.database->selectTable(kNumbersId);
+    uint64_t rows = 0, bytes = 0;
     for (auto _ : state) {
-        auto reader = opened.database->readTable(selection, opened.database->readOptions());
-        uint64_t rows = 0;
-        reader->read([&](const pw::RowBatch& batch) {
-            for (size_t r = 0; r < batch.size(); ++r) benchmark::DoNotOptimize(batch.row(r).size());
-            rows += batch.size();
-            return true;
-        });
-        if (rows != uint64_t(kRows)) state.SkipWithError("wrong row count");
+        auto reader = demo->database->readTable(demo->payments, demo->database->readOptions());
+        reader->read(
+            [&](const RowBatch& batch) {
+                rows += batch.size();
+                bytes += batch.prepared().bytes.size();
+                return true;
+            },
+            [](RowBatch& batch) {
+                for (size_t r = 0; r < batch.size(); ++r)
+                    appendRowLine(batch.prepared().bytes, batch.row(r), RowTextFormat::Tsv);
+            });
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    if (rows != uint64_t(state.iterations()) * bench::benchRows()) state.SkipWithError("rows lost");
+    state.SetItemsProcessed(int64_t(rows));
+    state.SetBytesProcessed(int64_t(bytes));
 }
-BENCHMARK(BM_DecodeRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowsTsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Export(benchmark::State& state) {
-    Opened opened;
-    if (!opened.database) {
-        state.SkipWithError("the bench file cannot be opened");
+    bench::OpenedDemo* demo = bench::openedDemo();
+    if (!demo) {
+        state.SkipWithError("the demo database could not be written or opened");
         return;
     }
-    auto target = pw::ExportTarget(state.range(0));
-    std::filesystem::path out = std::filesystem::temp_directory_path() / "pagewright-bench-export-out";
+    const auto target = ExportTarget(state.range(0));
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "pagewright-bench-export-out";
     for (auto _ : state) {
+        state.PauseTiming();
         std::filesystem::remove_all(out);
-        pw::ExportOptions options;
+        state.ResumeTiming();
+        ExportOptions options;
         options.target = target;
-        options.outputPath = (target == pw::ExportTarget::Sqlite ? out / "out.sqlite" : out).string();
+        options.outputPath = (target == ExportTarget::Sqlite ? out / "out.sqlite" : out).string();
         options.databaseName = "bench";
-        options.tableIds = {kNumbersId};
-        pw::ExportSummary summary = pw::exportDatabase(*opened.database, opened.context, options);
-        uint64_t rows = 0;
-        for (const pw::TableExportSummary& table : summary.tables)
-            if (table.objectId == kNumbersId) rows = table.rows;
-        if (!summary.ok || rows != uint64_t(kRows)) state.SkipWithError(("export failed: " + summary.error).c_str());
+        options.tableIds = {fixtures::kPaymentsTableId};
+        ExportSummary summary = exportDatabase(*demo->database, demo->context, options);
+        const uint64_t rows = summary.tables.empty() ? 0 : summary.tables.front().rows;
+        if (!summary.ok || rows != bench::benchRows()) state.SkipWithError(("export failed: " + summary.error).c_str());
     }
     std::filesystem::remove_all(out);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bench::benchRows()));
 }
 BENCHMARK(BM_Export)
-    ->Arg(int(pw::ExportTarget::SqlScript))
-    ->Arg(int(pw::ExportTarget::Csv))
-    ->Arg(int(pw::ExportTarget::Sqlite))
+    ->ArgName("target")  // 0 sql, 1 csv, 2 sqlite (ExportTarget)
+    ->Arg(int(ExportTarget::SqlScript))
+    ->Arg(int(ExportTarget::Csv))
+    ->Arg(int(ExportTarget::Sqlite))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(2);
 
 }  // namespace

@@ -1,85 +1,119 @@
-// Whole-table row decoding on one core: a 1,000,000-row table of ten mixed
-// in-row columns (goal: at least 1,000,000 rows per second), and a table
-// with one 1 MB large value per row (bytes per second). The fixture files
-// are written once into the temporary folder; the page cache is warm.
+// Whole-table decoding of the demo's Payments table (ten in-row columns of
+// mixed types): rows per second with one thread and with a decoding thread
+// per core; the large values of Documents (bytes per second); and the
+// allocations a decode makes once warm, counted by a counting allocator
+// (the goal: none per record).
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
-#include "app/RunContext.h"
-#include "storage/DatabaseFile.h"
-#include "tools/fixtures/TableFixtures.h"
-#include "values/RowDecoder.h"
+#include "bench/BenchDemo.h"
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+// Every allocation of the process is counted (the counts are read around
+// the measured work).
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace pw;
 
-constexpr uint64_t kMixedRows = 1000000;
-constexpr uint64_t kLargeRows = 64;
-constexpr uint32_t kLargeValueBytes = 1u << 20;
-
-struct BenchTable {
-    fixtures::TableFixture table;
-    RunContext context;
-    std::unique_ptr<DatabaseFile> file;
-};
-
-// Writes the fixture file once, then opens it.
-std::unique_ptr<BenchTable> openTable(const char* name,
-                                      fixtures::TableFixture (*write)(const std::filesystem::path&)) {
-    auto bench = std::make_unique<BenchTable>();
-    auto path = std::filesystem::temp_directory_path() / name;
-    bench->table = write(path);
-    bench->file = std::make_unique<DatabaseFile>(path.string(), false, bench->context);
-    return bench;
-}
-
-BenchTable& mixedTable() {
-    static std::unique_ptr<BenchTable> bench = openTable("pagewright-bench-rows.mdf", [](const auto& path) {
-        return fixtures::writeMixedTableFile(path, kMixedRows);
-    });
-    return *bench;
-}
-
-BenchTable& largeValueTable() {
-    static std::unique_ptr<BenchTable> bench =
-        openTable("pagewright-bench-large-values.mdf", [](const auto& path) {
-            return fixtures::writeLargeValueTableFile(path, kLargeRows, kLargeValueBytes);
-        });
-    return *bench;
-}
-
-uint64_t decodeAll(BenchTable& bench) {
+uint64_t readAll(bench::OpenedDemo& demo, const TableSelection& table, unsigned threads, uint64_t* pages = nullptr) {
+    TableReadOptions options = demo.database->readOptions();
+    options.decodeThreads = threads;
+    auto reader = demo.database->readTable(table, options);
     uint64_t rows = 0;
-    LargeValueReader reader(bench.file.get(), bench.context);
-    for (const PagePointer& page : bench.table.dataPages) {
-        auto decoded = decodePageRows(*bench.file, page, bench.table.layout, LayoutForm::Rowset, &reader);
-        rows += decoded.size();
-        benchmark::DoNotOptimize(decoded.data());
-    }
+    TableReadResult result = reader->read([&](const RowBatch& batch) {
+        rows += batch.size();
+        benchmark::DoNotOptimize(batch.size() ? batch.row(0).size() : 0);
+        return true;
+    });
+    if (pages) *pages = result.pagesRead;
     return rows;
 }
 
-void BM_DecodeMixedTable(benchmark::State& state) {
-    BenchTable& bench = mixedTable();
+void BM_DecodePayments(benchmark::State& state) {
+    bench::OpenedDemo* demo = bench::openedDemo();
+    if (!demo) {
+        state.SkipWithError("the demo database could not be written or opened");
+        return;
+    }
+    const unsigned threads = unsigned(state.range(0));
     uint64_t rows = 0;
-    for (auto _ : state) rows += decodeAll(bench);
-    if (rows != uint64_t(state.iterations()) * kMixedRows) state.SkipWithError("rows lost");
+    for (auto _ : state) rows += readAll(*demo, demo->payments, threads);
+    if (rows != uint64_t(state.iterations()) * bench::benchRows()) state.SkipWithError("rows lost");
     state.SetItemsProcessed(int64_t(rows));
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeMixedTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1: the single-threaded read; 0: a decoding thread per core.
+BENCHMARK(BM_DecodePayments)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DecodeLargeValues(benchmark::State& state) {
-    BenchTable& bench = largeValueTable();
-    uint64_t rows = 0;
-    for (auto _ : state) rows += decodeAll(bench);
-    if (rows != uint64_t(state.iterations()) * kLargeRows) state.SkipWithError("rows lost");
-    state.SetBytesProcessed(int64_t(rows) * int64_t(kLargeValueBytes));
+void BM_DecodeDocuments(benchmark::State& state) {
+    bench::OpenedDemo* demo = bench::openedDemo();
+    if (!demo) {
+        state.SkipWithError("the demo database could not be written or opened");
+        return;
+    }
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        TableReadOptions options = demo->database->readOptions();
+        options.decodeThreads = unsigned(state.range(0));
+        auto reader = demo->database->readTable(demo->documents, options);
+        reader->read([&](const RowBatch& batch) {
+            for (size_t r = 0; r < batch.size(); ++r)
+                for (const Value& value : batch.row(r)) bytes += value.bytes.size();
+            return true;
+        });
+    }
+    state.SetBytesProcessed(int64_t(bytes));
 }
-BENCHMARK(BM_DecodeLargeValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeDocuments)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Allocations of a single-threaded read of Payments once the reader is
+// made and warm: per page (the reader's bookkeeping) and per record.
+void BM_DecodeAllocations(benchmark::State& state) {
+    bench::OpenedDemo* demo = bench::openedDemo();
+    if (!demo) {
+        state.SkipWithError("the demo database could not be written or opened");
+        return;
+    }
+    uint64_t counted = 0, rows = 0, pages = 0;
+    for (auto _ : state) {
+        TableReadOptions options = demo->database->readOptions();
+        options.decodeThreads = 1;
+        auto reader = demo->database->readTable(demo->payments, options);
+        RowBatch copy;
+        uint64_t before = 0;
+        uint64_t seen = 0;
+        TableReadResult result = reader->read([&](const RowBatch& batch) {
+            // The first page warms the buffers up; counting starts after it.
+            if (seen++ == 0) before = allocations.load();
+            else rows += batch.size();
+            return true;
+        });
+        counted += allocations.load() - before;
+        pages += result.pagesRead - 1;
+    }
+    state.counters["allocations/page"] = pages ? double(counted) / double(pages) : 0;
+    state.counters["allocations/record"] = rows ? double(counted) / double(rows) : 0;
+}
+BENCHMARK(BM_DecodeAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

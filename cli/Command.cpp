@@ -165,6 +165,24 @@ bool takeOption(const OptionHelp& entry, const std::string& spelled, bool hasInl
 
 }  // namespace
 
+bool threadsOption(const Arguments& arguments, unsigned& threads) {
+    threads = 0;
+    if (!arguments.has("threads")) return true;
+    const std::string text = arguments.value("threads");
+    unsigned value = 0;
+    bool digits = !text.empty() && text.size() <= 2;
+    for (char c : text) {
+        if (c < '0' || c > '9') digits = false;
+        else value = value * 10 + unsigned(c - '0');
+    }
+    if (!digits || value > 64) {
+        printError("--threads takes a number from 0 (one per core) to 64");
+        return false;
+    }
+    threads = value;
+    return true;
+}
+
 bool parseArguments(const Command& command, int argc, char** argv, int first, Arguments& out) {
     bool optionsEnded = false;
     for (int i = first; i < argc; ++i) {

@@ -45,6 +45,11 @@ struct OptionHelp {
     std::string text;       // what it does, in a sentence or two
 };
 
+// --threads N: threads decoding a table's pages (0: one per core, the
+// default; 1: read and decode on one thread). False (after printing why)
+// when N is not a number from 0 to 64.
+bool threadsOption(const Arguments& arguments, unsigned& threads);
+
 struct Command {
     std::string name;
     std::string arguments;    // "FILE TABLE"

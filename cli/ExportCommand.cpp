@@ -112,6 +112,7 @@ int runExport(const Arguments& arguments) {
 
     InputOptions inputOptions;
     if (!inputOptionsOf(arguments, inputOptions)) return kExitUsage;
+    if (!threadsOption(arguments, inputOptions.threads)) return kExitUsage;
     auto input = openInput(arguments.positionals[0], inputOptions);
     if (!input) return kExitUnreadable;
     const OpenedDatabase& database = *input->database;
@@ -193,6 +194,7 @@ CommandRegistration registration(
              {"no-max", 0, "",
               "sql: declares varchar(max), nvarchar(max) and varbinary(max) columns as varchar(8000), "
               "nvarchar(4000) and varbinary(8000), for servers older than 2005 (longer values will not fit)."},
+             {"threads", 0, "N", "Decoding threads: 0 (the default) takes one per core, 1 decodes on one thread."},
          },
          withOptions(readOptions(), openOptions())),
      kDetails, runExport});

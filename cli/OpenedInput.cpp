@@ -139,6 +139,7 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
     input->context.options.recoveryMode = int32_t(options.advanced ? RecoveryMode::Advanced : RecoveryMode::Standard);
     input->context.options.showDeleted = options.showDeleted;
     input->context.options.showAdvancedDeleted = options.showAdvancedDeleted;
+    input->context.options.decodeThreads = options.threads;
     OpenOptions open;
     open.advancedMode = options.advanced;
     open.forcedCodePage = options.codePage;

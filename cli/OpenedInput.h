@@ -58,6 +58,7 @@ struct InputOptions {
     int backupSet = 0;                 // 1-based; 0: the last full set
     std::vector<std::string> stripes;  // the other members of a striped backup
     bool acceptsSecondary = false;     // a lone secondary file is described, not refused
+    unsigned threads = 0;              // decoding threads (RecoveryOptions::decodeThreads)
     MessageOptions messages;
 };
 

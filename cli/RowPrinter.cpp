@@ -149,6 +149,14 @@ void RowPrinter::appendProvenance(std::string& out, const RowOrigin& origin) con
 }
 
 void RowPrinter::appendRow(std::string& out, const RowView& row) {
+    if (options_.format == RowFormat::Json && rows_ > 0) out += rowSeparator();
+    appendLine(out, row, text_);
+    ++rows_;
+}
+
+std::string_view RowPrinter::rowSeparator() const { return options_.format == RowFormat::Json ? ",\n" : ""; }
+
+void RowPrinter::appendLine(std::string& out, const RowView& row, std::string& scratch) const {
     const RowFormat format = options_.format;
     if (format == RowFormat::Insert) {
         out += insertHead_;
@@ -159,11 +167,9 @@ void RowPrinter::appendRow(std::string& out, const RowView& row) {
             else out += "NULL";
         }
         out += ");\n";
-        ++rows_;
         return;
     }
     const bool json = format == RowFormat::Json || format == RowFormat::JsonLines;
-    if (format == RowFormat::Json && rows_ > 0) out += ",\n";
     if (json) out.push_back('{');
     const char separator = format == RowFormat::Csv ? options_.delimiter : '\t';
     bool replaced = false;
@@ -176,9 +182,9 @@ void RowPrinter::appendRow(std::string& out, const RowView& row) {
                 out += "null";
                 continue;
             }
-            text_.clear();
-            appendText(text_, value, replaced);
-            if (replaced) appendJsonString(out, text_);
+            scratch.clear();
+            appendText(scratch, value, replaced);
+            if (replaced) appendJsonString(out, scratch);
             else appendJsonValue(out, value);
             continue;
         }
@@ -188,10 +194,10 @@ void RowPrinter::appendRow(std::string& out, const RowView& row) {
             else if (format == RowFormat::Tsv) out += "\\N";
             continue;
         }
-        text_.clear();
-        appendText(text_, value, replaced);
-        if (format == RowFormat::Csv) appendCsvField(out, text_, options_.delimiter);
-        else appendTsvField(out, text_);
+        scratch.clear();
+        appendText(scratch, value, replaced);
+        if (format == RowFormat::Csv) appendCsvField(out, scratch, options_.delimiter);
+        else appendTsvField(out, scratch);
     }
     if (options_.provenance) {
         if (row.size() == 0) {
@@ -207,7 +213,6 @@ void RowPrinter::appendRow(std::string& out, const RowView& row) {
     if (format == RowFormat::JsonLines) out.push_back('\n');
     else if (format == RowFormat::Csv) out += lineEnd(RowTextFormat::Csv);
     else if (format == RowFormat::Tsv) out += lineEnd(RowTextFormat::Tsv);
-    ++rows_;
 }
 
 }  // namespace pw::cli

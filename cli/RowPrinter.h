@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/TableSelection.h"
@@ -42,8 +43,14 @@ public:
 
     // What comes before the first row (the header line, "[" …).
     std::string begin() const;
-    // One row, with its line end.
+    // One row, with its line end (and, in json, the separator from the
+    // row before).
     void appendRow(std::string& out, const RowView& row);
+    // One row's line without the separator from the row before: safe to
+    // call from several threads at once, each with its own `scratch`.
+    void appendLine(std::string& out, const RowView& row, std::string& scratch) const;
+    // What stands between two rows' lines (json: ",\n").
+    std::string_view rowSeparator() const;
     // What comes after the last row.
     std::string end() const;
 

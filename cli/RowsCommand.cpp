@@ -51,6 +51,9 @@ bool parseLimit(const std::string& text, uint64_t& limit) {
     return true;
 }
 
+// Output is written in chunks of about this size.
+constexpr size_t kOutputChunk = 256 * 1024;
+
 bool hasRowsOfItsOwn(const CatalogObject& object) {
     return object.type == "U " || object.type == "S " || object.type == "IT";
 }
@@ -132,6 +135,7 @@ int runRows(const Arguments& arguments) {
     }
     InputOptions options;
     if (!inputOptionsOf(arguments, options)) return kExitUsage;
+    if (!threadsOption(arguments, options.threads)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
     auto input = openInput(file, options);
     if (!input) return kExitUnreadable;
@@ -185,19 +189,45 @@ int runRows(const Arguments& arguments) {
     if (limit > 0 && selection.hasRows()) {
         TableReadOptions readOptions = database.readOptions();
         readOptions.decode.readLargeValues = true;
+        readOptions.listPagesRead = false;
         std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->context.stopSignal());
-        std::string lines;
-        reader->read([&](const RowBatch& rows) {
-            lines.clear();
-            bool more = true;
-            for (size_t r = 0; r < rows.size() && more; ++r) {
-                printer.appendRow(lines, rows.row(r));
-                more = ++written < limit;
+        // Lines are made on the threads that decode the pages, each without
+        // the separator from the row before; here they are joined in order.
+        const BatchPreparer prepare = [&printer](RowBatch& rows) {
+            thread_local std::string scratch;
+            PreparedRows& lines = rows.prepared();
+            for (size_t r = 0; r < rows.size(); ++r) {
+                printer.appendLine(lines.bytes, rows.row(r), scratch);
+                lines.ends.push_back(uint32_t(lines.bytes.size()));
             }
-            writeOut(lines);
-            // A failed write (a full disk) ends the read: nothing more can be shown.
-            return more && outputHealthy();
-        });
+        };
+        const std::string_view separator = printer.rowSeparator();
+        std::string out;
+        reader->read(
+            [&](const RowBatch& rows) {
+                const PreparedRows& lines = rows.prepared();
+                const size_t take = size_t(std::min<uint64_t>(rows.size(), limit - written));
+                if (take == 0) return true;
+                if (separator.empty()) {
+                    out.append(lines.bytes, 0, lines.ends[take - 1]);
+                } else {
+                    for (size_t r = 0; r < take; ++r) {
+                        if (written + r > 0) out += separator;
+                        const uint32_t begin = r == 0 ? 0 : lines.ends[r - 1];
+                        out.append(lines.bytes, begin, lines.ends[r] - begin);
+                    }
+                }
+                written += take;
+                if (out.size() >= kOutputChunk) {
+                    writeOut(out);
+                    out.clear();
+                }
+                if (written >= limit) return false;
+                // A failed write (a full disk) ends the read: nothing more can be shown.
+                return outputHealthy();
+            },
+            prepare);
+        writeOut(out);
     }
     writeOut(printer.end());
     return finishCommand(*input);
@@ -224,6 +254,7 @@ CommandRegistration registration(
               "Writes date, datetime, smalldatetime, datetime2 and datetimeoffset values with a strftime-like "
               "PATTERN: %Y %y %m %b %d %H %I %p %M %S %f (the fraction digits the type keeps) %z (+hh:mm) %F "
               "(%Y-%m-%d) %T (%H:%M:%S) %%; time values keep their ISO text."},
+             {"threads", 0, "N", "Decoding threads: 0 (the default) takes one per core, 1 decodes on one thread."},
              {"binary", 0, "hex|base64|raw",
               "Writes binary values as 0x and hex digits (the default), as base64, or as the bytes themselves (raw: "
               "tsv and csv only, and only to a file or pipe, not a terminal; tsv still escapes TAB, LF, CR and "

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "export/ExportModel.h"
 #include "export/ExportNames.h"
 #include "export/RowText.h"
 
@@ -27,6 +28,8 @@ TableStart CsvWriter::beginTable(const TableSchema& table) {
         return TableStart::Failed;
     }
     out_ = std::fopen(path_.c_str(), "wb");
+    // Written in large pieces: a few write calls per megabyte, not one per page of rows.
+    if (out_) std::setvbuf(out_, nullptr, _IOFBF, size_t(1) << 20);
     if (!out_) {
         // The folder is writable (the export made it): the name is this table's problem.
         error_ = "cannot write " + path_;
@@ -52,6 +55,26 @@ bool CsvWriter::writeRow(const RowView& row) {
     line_.clear();
     appendRowLine(line_, row, RowTextFormat::Csv);
     if (!write(line_)) error_ = "writing " + path_ + " failed";
+    return !failed_;
+}
+
+void CsvWriter::prepareBatch(RowBatch& rows, ColumnMap columns) const {
+    PreparedRows& lines = rows.prepared();
+    std::vector<Value> scratch;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowView row = mappedRow(rows, r, columns, scratch);
+        for (const Value& value : row)
+            if (!value.isNull() && !isWritableValue(value)) ++lines.count;
+        appendRowLine(lines.bytes, row, RowTextFormat::Csv);
+        lines.ends.push_back(uint32_t(lines.bytes.size()));
+    }
+}
+
+bool CsvWriter::writeBatch(const RowBatch& rows, ColumnMap columns) {
+    const PreparedRows& lines = rows.prepared();
+    if (lines.ends.size() != rows.size()) return TableWriter::writeBatch(rows, columns);  // not prepared
+    undecodable_ += lines.count;
+    if (!write(lines.bytes)) error_ = "writing " + path_ + " failed";
     return !failed_;
 }
 

@@ -20,6 +20,9 @@ public:
 
     TableStart beginTable(const TableSchema& table) override;
     bool writeRow(const RowView& row) override;
+    // The rows' lines, made ahead; writeBatch writes them as they are.
+    void prepareBatch(RowBatch& rows, ColumnMap columns) const override;
+    bool writeBatch(const RowBatch& rows, ColumnMap columns) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>&, const std::vector<ModuleDefinition>&) override { return true; }
     std::string currentPath() const override { return path_; }

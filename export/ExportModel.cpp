@@ -14,6 +14,8 @@ constexpr int64_t kTicksPerDay = 300 * kSecondsPerDay;      // datetime: 1/300 s
 constexpr int64_t kMinutesPerDay = 24 * 60;                 // smalldatetime
 constexpr int64_t kLastSmallDateTimeDay = 65535;            // 2079-06-06, days since 1900-01-01
 constexpr int kLargestOffsetMinutes = 14 * 60;              // datetimeoffset: -14:00 .. +14:00
+// datetime starts at 1753-01-01: days since 0001-01-01 of that date.
+constexpr int64_t kFirstDateTimeDay = 639905;
 
 bool timeOfDayValid(int64_t units, int scale) {
     return scale >= 0 && scale <= kMaximumTimeScale && units >= 0 &&
@@ -30,7 +32,7 @@ bool isInsertableColumn(const TableColumn& column) {
     return !isScriptedAsComputed(column) && column.schema.typeCode != TypeCode::Timestamp;
 }
 
-bool isWritableValue(const Value& value) {
+bool isWritableValueOfRangedKind(const Value& value) {
     switch (value.kind) {
         case ValueKind::Null:
         case ValueKind::Boolean:
@@ -44,7 +46,7 @@ bool isWritableValue(const Value& value) {
         case ValueKind::Float:
             return std::isfinite(value.floating);
         case ValueKind::Decimal:
-            return value.scale <= kMaximumDecimalDigits && decimalDigitCount(value.magnitude()) <= kMaximumDecimalDigits;
+            return value.scale <= kMaximumDecimalDigits && decimalHasAtMostDigits(value.magnitude(), kMaximumDecimalDigits);
         case ValueKind::Date:
             return value.days >= 0 && value.days <= kLastDay;
         case ValueKind::Time:
@@ -52,7 +54,7 @@ bool isWritableValue(const Value& value) {
         case ValueKind::DateTime: {
             // 1753-01-01 .. 9999-12-31
             const int64_t day = int64_t(value.days) + kDaysFrom0001To1900;
-            return day >= daysFromCivil(1753, 1, 1) && day <= kLastDay && value.integer >= 0 &&
+            return day >= kFirstDateTimeDay && day <= kLastDay && value.integer >= 0 &&
                    value.integer < kTicksPerDay;
         }
         case ValueKind::SmallDateTime:

@@ -53,6 +53,20 @@ bool isInsertableColumn(const TableColumn& column);
 // a floating value that is not finite, a decimal of more than 38 digits,
 // date and time parts outside their type's range, and a GUID that is not
 // 16 bytes: writers write those as NULL and count them.
-bool isWritableValue(const Value& value);
+bool isWritableValueOfRangedKind(const Value& value);
+inline bool isWritableValue(const Value& value) {
+    switch (value.kind) {
+        case ValueKind::Null:
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+        case ValueKind::Money:
+        case ValueKind::Binary:
+        case ValueKind::Text:
+        case ValueKind::Xml:
+            return true;
+        default:
+            return isWritableValueOfRangedKind(value);
+    }
+}
 
 }  // namespace pw

@@ -277,7 +277,6 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     std::vector<TableSchema> written;
     sink.setProgressRange(0, uint32_t(tables.size()));
     sink.setProgressPos(0);
-    std::vector<Value> remapped;
     for (size_t t = 0; t < tables.size() && !context.stop(); ++t) {
         PlannedTable& table = tables[t];
         const TableSchema& schema = table.schema;
@@ -322,26 +321,21 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             PageStore store(database.file(), &table.damage);
             TableReadOptions readOptions = database.readOptions();
             readOptions.decode.readLargeValues = true;
+            readOptions.listPagesRead = false;
             TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
                                context.stopSignal(), &table.damage);
-            remapped.resize(schema.columns.size());
-            TableReadResult result = reader.read([&](const RowBatch& rows) {
-                for (size_t r = 0; r < rows.size(); ++r) {
-                    RowView row = rows.row(r);
-                    if (!table.allColumns) {
-                        for (size_t c = 0; c < table.sourceIndex.size(); ++c)
-                            remapped[c] = table.sourceIndex[c] < row.size() ? row[table.sourceIndex[c]] : Value::null();
-                        row = RowView(remapped.data(), remapped.size(), &rows.origin(r));
-                    }
-                    if (!writer->writeRow(row)) {
+            const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;
+            const TableWriter& preparer = *writer;
+            TableReadResult result = reader.read(
+                [&](const RowBatch& rows) {
+                    if (!writer->writeBatch(rows, columns)) {
                         writeFailed = true;
                         return false;
                     }
-                    ++entry.rows;
-                    if (context.stop()) return false;
-                }
-                return true;
-            });
+                    entry.rows += rows.size();
+                    return !context.stop();
+                },
+                [&](RowBatch& rows) { preparer.prepareBatch(rows, columns); });
             if (result.stopped && context.stop()) summary.stopped = true;
         }
         if (writeFailed || !writer->endTable()) {

@@ -16,7 +16,7 @@
 // included); the summary names it per table and the database's tally
 // receives it. Progress, status and "Saved N rows of TABLE to PATH" lines
 // go through the run context's sink; Stop ends the export after the
-// current row.
+// current page of rows.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "export/RowText.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "app/Json.h"
 #include "export/ExportModel.h"
@@ -46,29 +47,76 @@ void appendProvenance(std::string& out, const RowOrigin& origin, RowTextFormat f
 
 std::string_view lineEnd(RowTextFormat format) { return format == RowTextFormat::Csv ? "\r\n" : "\n"; }
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether a byte of `word` equals `c` (exact: no false positives).
+inline bool hasByte(uint64_t word, uint8_t c) {
+    const uint64_t x = word ^ (kOnes * c);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+// The first position from `from` whose byte `special` accepts; bytes are
+// skipped eight at a time while `maybe` says a word holds none.
+template <typename Maybe, typename Special>
+size_t findSpecial(std::string_view text, size_t from, Maybe maybe, Special special) {
+    size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (maybe(word)) break;
+    }
+    for (; i < text.size(); ++i)
+        if (special(text[i])) return i;
+    return text.size();
+}
+
+bool isTsvSpecial(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\\'; }
+bool mayHoldTsvSpecial(uint64_t word) {
+    return hasByte(word, '\t') || hasByte(word, '\n') || hasByte(word, '\r') || hasByte(word, '\\');
+}
+bool isCsvSpecial(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+bool mayHoldCsvSpecial(uint64_t word) {
+    return hasByte(word, ',') || hasByte(word, '"') || hasByte(word, '\r') || hasByte(word, '\n');
+}
+
+}  // namespace
+
 void appendTsvField(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out.push_back(c); break;
-        }
+    // Runs of characters that need no escape are appended whole.
+    size_t start = 0;
+    for (;;) {
+        const size_t i = findSpecial(text, start, mayHoldTsvSpecial, isTsvSpecial);
+        out.append(text.data() + start, i - start);
+        if (i == text.size()) return;
+        const char c = text[i];
+        out.push_back('\\');
+        out.push_back(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\');
+        start = i + 1;
     }
 }
 
 void appendCsvField(std::string& out, std::string_view text, char delimiter) {
     const char special[] = {delimiter, '"', '\r', '\n'};
-    if (!text.empty() && text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    // The common delimiter is looked for eight bytes at a time.
+    const bool plain = delimiter == ','
+                           ? findSpecial(text, 0, mayHoldCsvSpecial, isCsvSpecial) == text.size()
+                           : text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos;
+    if (!text.empty() && plain) {
         out += text;
         return;
     }
     out.push_back('"');
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '"') out.push_back('"');
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        out.append(text.data() + start, i + 1 - start);
+        out.push_back('"');
+        start = i + 1;
     }
+    out.append(text.data() + start, text.size() - start);
     out.push_back('"');
 }
 
@@ -96,7 +144,15 @@ void appendJsonValue(std::string& out, const Value& value) {
         default:
             break;
     }
-    appendJsonString(out, valueText(value));
+    if (value.kind == ValueKind::Text || value.kind == ValueKind::Xml) {
+        appendJsonString(out, value.bytes);
+        return;
+    }
+    // The formatter's other texts hold no quote, backslash or control
+    // character: quoted as they are.
+    out.push_back('"');
+    appendValueText(out, value);
+    out.push_back('"');
 }
 
 void appendHeaderLine(std::string& out, const std::vector<std::string>& names, RowTextFormat format,
@@ -117,22 +173,51 @@ void appendHeaderLine(std::string& out, const std::vector<std::string>& names, R
 
 void appendRowLine(std::string& out, const RowView& row, RowTextFormat format, bool provenance) {
     if (format == RowTextFormat::Json) out.push_back('[');
-    std::string text;
+    const char separator = separatorOf(format);
+    // Values of a bounded text are gathered here and appended together.
+    char line[2048];
+    char* p = line;
+    auto flush = [&] {
+        out.append(line, size_t(p - line));
+        p = line;
+    };
     for (size_t c = 0; c < row.size(); ++c) {
-        if (c > 0) out.push_back(separatorOf(format));
+        if (size_t(line + sizeof line - p) < kMostBoundedTextBytes + 4) flush();
+        if (c > 0) *p++ = separator;
         const Value& value = row[c];
         if (format == RowTextFormat::Json) {
+            flush();
             appendJsonValue(out, value);
             continue;
         }
         if (shownAsNull(value)) {
-            if (format == RowTextFormat::Tsv) out += "\\N";
+            if (format == RowTextFormat::Tsv) {
+                *p++ = '\\';
+                *p++ = 'N';
+            }
             continue;
         }
-        text.clear();
-        appendValueText(text, value);
-        appendField(out, text, format);
+        if (hasBoundedText(value)) {
+            // These texts hold no separator, quote, backslash or line
+            // break, so they need no escape; an empty one is quoted in csv
+            // (only NULL is an empty unquoted field).
+            char* start = p;
+            p = putValueText(p, value);
+            if (format == RowTextFormat::Csv && p == start) {
+                *p++ = '"';
+                *p++ = '"';
+            }
+            continue;
+        }
+        flush();
+        if (value.kind == ValueKind::Text || value.kind == ValueKind::Xml) {
+            appendField(out, value.bytes, format);
+        } else {
+            // Binary ("0x…") and the longest decimals: no escape either.
+            appendValueText(out, value);
+        }
     }
+    flush();
     if (provenance) {
         if (row.size() == 0) {
             // No separator before the first provenance field.

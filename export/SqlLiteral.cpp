@@ -1,6 +1,7 @@
 #include "export/SqlLiteral.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalog/SqlType.h"
 #include "export/ExportModel.h"
@@ -12,10 +13,14 @@ namespace {
 
 void appendQuoted(std::string& out, std::string_view text) {
     out.push_back('\'');
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\'') out.push_back('\'');
+    // Runs without a quote are appended whole; a quote is doubled.
+    size_t start = 0;
+    for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'', start)) {
+        out.append(text.data() + start, quote + 1 - start);
+        out.push_back('\'');
+        start = quote + 1;
     }
+    out.append(text.data() + start, text.size() - start);
     out.push_back('\'');
 }
 
@@ -53,15 +58,30 @@ void appendTextLiteral(std::string& out, std::string_view text) {
 // no space before the offset, which the server reads the same under every
 // DATEFORMAT and language.
 void appendDateTimeLiteral(std::string& out, const Value& value) {
-    std::string text = valueText(value);
+    char text[kMostBoundedTextBytes + 2];
+    text[0] = '\'';
+    char* end = putValueText(text + 1, value);
     constexpr size_t kDateLength = 10;
-    if (text.size() > kDateLength && text[kDateLength] == ' ') text[kDateLength] = 'T';
+    char* date = text + 1;
+    if (size_t(end - date) > kDateLength && date[kDateLength] == ' ') date[kDateLength] = 'T';
     if (value.kind == ValueKind::DateTimeOffset) {
         constexpr size_t kOffsetLength = 7;  // " +hh:mm"
-        if (text.size() > kOffsetLength && text[text.size() - kOffsetLength] == ' ')
-            text.erase(text.size() - kOffsetLength, 1);
+        if (size_t(end - date) > kOffsetLength && end[-long(kOffsetLength)] == ' ') {
+            std::memmove(end - kOffsetLength, end - kOffsetLength + 1, kOffsetLength - 1);
+            --end;
+        }
     }
-    appendQuoted(out, text);
+    *end++ = '\'';
+    out.append(text, size_t(end - text));
+}
+
+// A quoted formatter text that holds no quote (dates, times, GUIDs).
+void appendQuotedValueText(std::string& out, const Value& value) {
+    char text[kMostBoundedTextBytes + 2];
+    text[0] = '\'';
+    char* end = putValueText(text + 1, value);
+    *end++ = '\'';
+    out.append(text, size_t(end - text));
 }
 
 // Whether the bare literal of `value` already has the variant's base type.
@@ -94,7 +114,7 @@ void appendBareLiteral(std::string& out, const Value& value) {
         case ValueKind::Date:
         case ValueKind::Time:
         case ValueKind::Guid:
-            appendQuoted(out, valueText(value));
+            appendQuotedValueText(out, value);
             return;
         case ValueKind::DateTime:
         case ValueKind::SmallDateTime:

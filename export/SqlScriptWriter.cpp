@@ -61,6 +61,8 @@ bool SqlScriptWriter::openFile(const std::string& path) {
         return false;
     }
     out_ = std::fopen(path.c_str(), "wb");
+    // Written in large pieces: a few write calls per megabyte, not one per page of rows.
+    if (out_) std::setvbuf(out_, nullptr, _IOFBF, size_t(1) << 20);
     if (!out_) {
         error_ = "cannot write " + path;
         return false;
@@ -86,7 +88,7 @@ void SqlScriptWriter::closeFile() {
     }
 }
 
-void SqlScriptWriter::write(const std::string& text) {
+void SqlScriptWriter::write(std::string_view text) {
     if (!out_ || std::fwrite(text.data(), 1, text.size(), out_) != text.size()) writeFailed_ = true;
 }
 
@@ -175,38 +177,82 @@ TableStart SqlScriptWriter::beginTable(const TableSchema& table) {
     return TableStart::Ready;
 }
 
-bool SqlScriptWriter::writeRow(const RowView& row) {
-    if (options_.schemaOnly || !table_) return true;
-    if (insertColumns_.empty()) return true;  // nothing a statement could name
-    values_ = "(";
+bool SqlScriptWriter::writesRows() const {
+    // Without inserted columns nothing a statement could name.
+    return !options_.schemaOnly && table_ && !insertColumns_.empty();
+}
+
+void SqlScriptWriter::appendValueList(std::string& out, const RowView& row, uint64_t& undecodable) const {
+    out.push_back('(');
     for (size_t k = 0; k < insertColumns_.size(); ++k) {
-        if (k) values_ += ", ";
+        if (k) out += ", ";
         const size_t i = insertColumns_[k];
         if (i >= row.size()) {
-            values_ += "NULL";
+            out += "NULL";
             continue;
         }
-        if (!appendSqlLiteral(values_, row[i])) ++undecodable_;
+        if (!appendSqlLiteral(out, row[i])) ++undecodable;
     }
-    values_ += ")";
+    out.push_back(')');
+}
+
+bool SqlScriptWriter::writeValueList(std::string_view list) {
     if (options_.compatibleInserts) {
-        write(insertHead_ + " " + values_ + "\r\n");
+        write(insertHead_);
+        write(" ");
+        write(list);
+        write("\r\n");
         if (++batchRows_ >= kRowsPerInsert) {
             write("GO\r\n");
             batchRows_ = 0;
         }
     } else {
         batch_ += batchRows_ == 0 ? "\r\n" : ",\r\n";
-        batch_ += values_;
+        batch_ += list;
         if (++batchRows_ >= kRowsPerInsert) flushBatch();
     }
     if (writeFailed_) error_ = "writing " + path_ + " failed";
     return !writeFailed_;
 }
 
+bool SqlScriptWriter::writeRow(const RowView& row) {
+    if (!writesRows()) return true;
+    values_.clear();
+    appendValueList(values_, row, undecodable_);
+    return writeValueList(values_);
+}
+
+void SqlScriptWriter::prepareBatch(RowBatch& rows, ColumnMap columns) const {
+    if (!writesRows()) return;
+    PreparedRows& lists = rows.prepared();
+    std::vector<Value> scratch;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        appendValueList(lists.bytes, mappedRow(rows, r, columns, scratch), lists.count);
+        lists.ends.push_back(uint32_t(lists.bytes.size()));
+    }
+}
+
+bool SqlScriptWriter::writeBatch(const RowBatch& rows, ColumnMap columns) {
+    if (!writesRows()) return true;
+    const PreparedRows& lists = rows.prepared();
+    if (lists.ends.size() != rows.size()) return TableWriter::writeBatch(rows, columns);  // not prepared
+    undecodable_ += lists.count;
+    const std::string_view bytes = lists.bytes;
+    size_t start = 0;
+    for (uint32_t end : lists.ends) {
+        if (!writeValueList(bytes.substr(start, end - start))) return false;
+        start = end;
+    }
+    return true;
+}
+
 void SqlScriptWriter::flushBatch() {
     if (batchRows_ == 0) return;
-    if (!options_.compatibleInserts) write(insertHead_ + batch_ + "\r\n");
+    if (!options_.compatibleInserts) {
+        write(insertHead_);
+        write(batch_);
+        write("\r\n");
+    }
     write("GO\r\n");
     batch_.clear();
     batchRows_ = 0;

@@ -27,6 +27,10 @@ public:
 
     TableStart beginTable(const TableSchema& table) override;
     bool writeRow(const RowView& row) override;
+    // The rows' value lists, made ahead; writeBatch joins them into INSERT
+    // statements.
+    void prepareBatch(RowBatch& rows, ColumnMap columns) const override;
+    bool writeBatch(const RowBatch& rows, ColumnMap columns) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
     std::string currentPath() const override { return path_; }
@@ -41,9 +45,14 @@ private:
     std::string scriptPath() const;
     bool openFile(const std::string& path);
     void closeFile();
-    void write(const std::string& text);
+    void write(std::string_view text);
     void writeSchemaOnce(const std::string& schemaName);
     void flushBatch();
+    bool writesRows() const;
+    // "(literal, literal …)" of the row's inserted columns; values that
+    // cannot be written as what they are are counted in `undecodable`.
+    void appendValueList(std::string& out, const RowView& row, uint64_t& undecodable) const;
+    bool writeValueList(std::string_view list);
 
     ExportOptions options_;
     CollationList collations_;

@@ -1,8 +1,12 @@
 #include "export/SqliteWriter.h"
 
+#include <algorithm>
+#include <bit>
 #include <filesystem>
+#include <mutex>
 #include <sqlite3.h>
 
+#include "export/ExportModel.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -56,8 +60,32 @@ std::string SqliteWriter::sqliteType(const ColumnSchema& column) {
 SqliteWriter::SqliteWriter(ExportOptions options) : options_(std::move(options)) {}
 
 SqliteWriter::~SqliteWriter() {
-    if (insert_) sqlite3_finalize(insert_);
+    finalizeInserts();
     if (db_) sqlite3_close(db_);
+}
+
+void SqliteWriter::finalizeInserts() {
+    for (sqlite3_stmt*& statement : inserts_) {
+        if (statement) sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+}
+
+sqlite3_stmt* SqliteWriter::insertFor(size_t rows) {
+    // rows is a power of two: its statement sits at log2(rows).
+    const size_t at = size_t(std::countr_zero(rows));
+    if (at >= inserts_.size()) inserts_.resize(at + 1, nullptr);
+    if (inserts_[at]) return inserts_[at];
+    std::string row = "(";
+    for (size_t i = 0; i < columnCount_; ++i) row += i ? ", ?" : "?";
+    row += ")";
+    std::string insert = "INSERT INTO " + tableName_ + " VALUES ";
+    for (size_t r = 0; r < rows; ++r) insert += (r ? ", " : "") + row;
+    if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &inserts_[at], nullptr) != SQLITE_OK) {
+        error_ = sqlite3_errmsg(db_);
+        return nullptr;
+    }
+    return inserts_[at];
 }
 
 bool SqliteWriter::open() {
@@ -71,12 +99,18 @@ bool SqliteWriter::open() {
         }
         std::filesystem::remove(options_.outputPath, ec);
     }
-    if (sqlite3_open_v2(options_.outputPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // SQLite keeps no statistics of its memory (a lock taken on every
+    // allocation otherwise); set before its first use in the process, and
+    // left as it is when SQLite was in use already.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    // One thread uses the connection: no lock around every call.
+    if (sqlite3_open_v2(options_.outputPath.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         error_ = "cannot create " + options_.outputPath;
         return false;
     }
-    return execute("PRAGMA journal_mode=OFF") && execute("PRAGMA synchronous=OFF") &&
+    return execute("PRAGMA page_size=65536") && execute("PRAGMA journal_mode=OFF") && execute("PRAGMA synchronous=OFF") &&
            execute("PRAGMA locking_mode=EXCLUSIVE") && execute("PRAGMA cache_size=-65536");
 }
 
@@ -93,93 +127,186 @@ bool SqliteWriter::execute(const std::string& sql) {
 TableStart SqliteWriter::beginTable(const TableSchema& table) {
     if (!open()) return TableStart::Failed;
     std::string create = "CREATE TABLE " + sqliteName(table.outputName) + " (";
-    std::string insert = "INSERT INTO " + sqliteName(table.outputName) + " VALUES (";
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const std::string type = sqliteType(table.columns[i].schema);
         create += (i ? ", " : "") + sqliteName(table.columns[i].schema.name) + (type.empty() ? "" : " " + type);
-        insert += i ? ", ?" : "?";
     }
     create += ")";
-    insert += ")";
     // A table SQLite refuses (too many columns, a name it reserves) is
     // left out; the file and the other tables stay usable.
     if (!execute(create)) {
         error_ = "SQLite refused the table " + table.outputName + ": " + error_;
         return TableStart::Skipped;
     }
-    if (insert_) sqlite3_finalize(insert_);
-    insert_ = nullptr;
-    if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
-        error_ = sqlite3_errmsg(db_);
-        return TableStart::Failed;
-    }
+    finalizeInserts();
+    tableName_ = sqliteName(table.outputName);
+    columnCount_ = table.columns.size();
+    // Statements of up to kMostRowsPerInsert rows, within SQLite's limit
+    // of parameters.
+    const size_t parameters = size_t(std::max(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 1));
+    rowsPerInsert_ = 1;
+    while (rowsPerInsert_ * 2 <= kMostRowsPerInsert && rowsPerInsert_ * 2 * std::max<size_t>(columnCount_, 1) <= parameters)
+        rowsPerInsert_ *= 2;
+    if (!insertFor(1)) return TableStart::Failed;
     if (!execute("BEGIN")) return TableStart::Failed;
     inTransaction_ = true;
     scratch_.assign(table.columns.size(), std::string());
     return TableStart::Ready;
 }
 
-void SqliteWriter::bindValue(int slot, const Value& value, std::string& scratch) {
+namespace {
+
+// Whether a value is bound as the formatter's text (decimal and money
+// digits, date-times, GUIDs) rather than as itself.
+bool boundAsFormattedText(const Value& value) {
+    switch (value.kind) {
+        case ValueKind::Null:
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+        case ValueKind::Real:
+        case ValueKind::Float:
+        case ValueKind::Binary:
+        case ValueKind::Text:
+        case ValueKind::Xml:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+void SqliteWriter::bindPrepared(sqlite3_stmt* insert, int slot, const Value& value, std::string_view text) {
     int result = SQLITE_OK;
     switch (value.kind) {
         case ValueKind::Null:
-            result = sqlite3_bind_null(insert_, slot);
+            result = sqlite3_bind_null(insert, slot);
             break;
         case ValueKind::Boolean:
         case ValueKind::Integer:
-            result = sqlite3_bind_int64(insert_, slot, value.integer);
+            result = sqlite3_bind_int64(insert, slot, value.integer);
             break;
         case ValueKind::Real:
         case ValueKind::Float:
-            result = sqlite3_bind_double(insert_, slot, value.floating);
+            result = sqlite3_bind_double(insert, slot, value.floating);
             break;
         case ValueKind::Binary:
             result = value.bytes.empty()
-                         ? sqlite3_bind_zeroblob(insert_, slot, 0)
-                         : sqlite3_bind_blob64(insert_, slot, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
+                         ? sqlite3_bind_zeroblob(insert, slot, 0)
+                         : sqlite3_bind_blob64(insert, slot, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
             break;
         case ValueKind::Text:
         case ValueKind::Xml:
-            result = sqlite3_bind_text64(insert_, slot, nonNull(value.bytes), value.bytes.size(), SQLITE_STATIC,
+            result = sqlite3_bind_text64(insert, slot, nonNull(value.bytes), value.bytes.size(), SQLITE_STATIC,
                                          SQLITE_UTF8);
             break;
         default:
             // Decimal and money digits, date-times, GUIDs: the formatter's text.
-            scratch.clear();
-            appendValueText(scratch, value);
-            result = sqlite3_bind_text64(insert_, slot, scratch.c_str(), scratch.size(), SQLITE_STATIC, SQLITE_UTF8);
+            result = sqlite3_bind_text64(insert, slot, nonNull(text), text.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
     }
     if (result != SQLITE_OK) {
         // SQLITE_TOOBIG: a value past SQLite's length limit.
         ++undecodable_;
-        sqlite3_bind_null(insert_, slot);
+        sqlite3_bind_null(insert, slot);
     }
 }
 
-bool SqliteWriter::writeRow(const RowView& row) {
-    if (!insert_) return false;
-    sqlite3_reset(insert_);
-    for (size_t i = 0; i < row.size() && i < scratch_.size(); ++i) {
-        const int slot = int(i) + 1;
-        const Value& value = row[i];
-        if (!value.isNull() && !isWritableValue(value)) {
-            ++undecodable_;
-            sqlite3_bind_null(insert_, slot);
-            continue;
-        }
-        bindValue(slot, value, scratch_[i]);
-    }
-    if (sqlite3_step(insert_) != SQLITE_DONE) {
+bool SqliteWriter::step(sqlite3_stmt* insert) {
+    if (sqlite3_step(insert) != SQLITE_DONE) {
         error_ = sqlite3_errmsg(db_);
         return false;
     }
     return true;
 }
 
+bool SqliteWriter::writeRow(const RowView& row) {
+    sqlite3_stmt* insert = insertFor(1);
+    if (!insert) return false;
+    sqlite3_reset(insert);
+    for (size_t i = 0; i < columnCount_; ++i) {
+        const int slot = int(i) + 1;
+        if (i >= row.size()) {
+            sqlite3_bind_null(insert, slot);
+            continue;
+        }
+        const Value& value = row[i];
+        if (!value.isNull() && !isWritableValue(value)) {
+            ++undecodable_;
+            sqlite3_bind_null(insert, slot);
+            continue;
+        }
+        std::string& text = scratch_[i];
+        text.clear();
+        if (boundAsFormattedText(value)) appendValueText(text, value);
+        bindPrepared(insert, slot, value, text);
+    }
+    return step(insert);
+}
+
+namespace {
+
+// The end of a value's text in the prepared bytes, and whether the value
+// is to be written as NULL (it cannot be written as what it is).
+constexpr uint32_t kWrittenAsNull = 0x80000000u;
+
+}  // namespace
+
+void SqliteWriter::prepareBatch(RowBatch& rows, ColumnMap columns) const {
+    // One end per value of each row: where its text ends in the bytes,
+    // marked when the value is written as NULL (and counted).
+    PreparedRows& texts = rows.prepared();
+    std::vector<Value> scratch;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowView row = mappedRow(rows, r, columns, scratch);
+        for (size_t i = 0; i < columnCount_; ++i) {
+            uint32_t mark = 0;
+            if (i >= row.size()) {
+                mark = kWrittenAsNull;
+            } else if (!row[i].isNull() && !isWritableValue(row[i])) {
+                mark = kWrittenAsNull;
+                ++texts.count;
+            } else if (boundAsFormattedText(row[i])) {
+                appendValueText(texts.bytes, row[i]);
+            }
+            texts.ends.push_back(uint32_t(texts.bytes.size()) | mark);
+        }
+    }
+}
+
+bool SqliteWriter::writeBatch(const RowBatch& rows, ColumnMap columns) {
+    const PreparedRows& texts = rows.prepared();
+    if (texts.ends.size() != rows.size() * columnCount_) return TableWriter::writeBatch(rows, columns);  // not prepared
+    undecodable_ += texts.count;
+    const char* bytes = texts.bytes.data();
+    std::vector<Value> scratch;
+    const uint32_t* ends = texts.ends.data();
+    uint32_t start = 0;
+    // As many rows per statement as the largest power of two that fits.
+    for (size_t r = 0; r < rows.size();) {
+        size_t count = rowsPerInsert_;
+        while (count > rows.size() - r) count /= 2;
+        sqlite3_stmt* insert = insertFor(count);
+        if (!insert) return false;
+        sqlite3_reset(insert);
+        int slot = 1;
+        for (size_t k = 0; k < count; ++k, ++r) {
+            const RowView row = mappedRow(rows, r, columns, scratch);
+            for (size_t i = 0; i < columnCount_; ++i, ++ends, ++slot) {
+                const uint32_t end = *ends & ~kWrittenAsNull;
+                const std::string_view text(bytes + start, end - start);
+                start = end;
+                if (*ends & kWrittenAsNull) sqlite3_bind_null(insert, slot);
+                else bindPrepared(insert, slot, row[i], text);
+            }
+        }
+        if (!step(insert)) return false;
+    }
+    return true;
+}
+
 bool SqliteWriter::endTable() {
-    if (insert_) sqlite3_finalize(insert_);
-    insert_ = nullptr;
+    finalizeInserts();
     if (!db_ || !inTransaction_) return db_ != nullptr;
     inTransaction_ = false;
     return execute("COMMIT");

@@ -41,6 +41,11 @@ public:
 
     TableStart beginTable(const TableSchema& table) override;
     bool writeRow(const RowView& row) override;
+    // The texts of the values SQLite takes as text though they are no
+    // text (decimal and money digits, date-times, GUIDs), made ahead;
+    // writeBatch binds them.
+    void prepareBatch(RowBatch& rows, ColumnMap columns) const override;
+    bool writeBatch(const RowBatch& rows, ColumnMap columns) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
     std::string currentPath() const override { return options_.outputPath; }
@@ -52,15 +57,28 @@ public:
     static constexpr const char* kDefinitionsTable = "pagewright_definitions";
 
 private:
+    // Rows per INSERT statement at most (SQLite's parameter limit may allow
+    // fewer): one statement and step for many rows.
+    static constexpr size_t kMostRowsPerInsert = 32;
+
     bool open();
     bool execute(const std::string& sql);
-    void bindValue(int slot, const Value& value, std::string& scratch);
+    // The INSERT statement of `rows` rows (a power of two), prepared on
+    // first use; null with error() set when SQLite refuses it.
+    sqlite3_stmt* insertFor(size_t rows);
+    void finalizeInserts();
+    // Binds a value whose text (when it is bound as one) is `text`.
+    void bindPrepared(sqlite3_stmt* insert, int slot, const Value& value, std::string_view text);
+    bool step(sqlite3_stmt* insert);
 
     ExportOptions options_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    std::string tableName_;
+    std::vector<sqlite3_stmt*> inserts_;  // by log2 of their rows
+    size_t rowsPerInsert_ = 1;
     bool inTransaction_ = false;
     std::vector<std::string> scratch_;
+    size_t columnCount_ = 0;
 };
 
 }  // namespace pw

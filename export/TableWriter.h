@@ -19,6 +19,20 @@ enum class TableStart {
     Failed,   // the target cannot be written at all (error() says why)
 };
 
+// Which delivered value each column of the schema takes (null: the values
+// as delivered, one per column).
+using ColumnMap = const std::vector<size_t>*;
+
+// The row `index` of `rows` as the schema's columns see it; `scratch` holds
+// the values when they are rearranged.
+inline RowView mappedRow(const RowBatch& rows, size_t index, ColumnMap columns, std::vector<Value>& scratch) {
+    RowView row = rows.row(index);
+    if (!columns) return row;
+    scratch.resize(columns->size());
+    for (size_t c = 0; c < columns->size(); ++c) scratch[c] = (*columns)[c] < row.size() ? row[(*columns)[c]] : Value::null();
+    return RowView(scratch.data(), scratch.size(), &rows.origin(index));
+}
+
 class TableWriter {
 public:
     virtual ~TableWriter() = default;
@@ -26,6 +40,15 @@ public:
     // One value per column of the table's schema. False with error() set
     // when the target cannot be written.
     virtual bool writeRow(const RowView& row) = 0;
+    // Work on a batch done ahead of writing it, on the thread that decoded
+    // it (formatting its rows into rows.prepared()). Runs for several
+    // batches at once, so it only reads what beginTable set up. The
+    // default does nothing.
+    virtual void prepareBatch(RowBatch& rows, ColumnMap columns) const;
+    // Writes every row of a batch that prepareBatch saw, in order. False
+    // with error() set when the target cannot be written. The default
+    // writes row by row.
+    virtual bool writeBatch(const RowBatch& rows, ColumnMap columns);
     virtual bool endTable() = 0;
     // After the last table: foreign keys (all tables exist by then) and the
     // definitions of views, procedures, functions and triggers.

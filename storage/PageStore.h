@@ -41,6 +41,9 @@ public:
 
     const PageSource& source() const { return source_; }
     DamageTally* damage() const { return damage_; }
+    // Where later reads report (a store owned by one thread, whose damage
+    // is gathered page by page).
+    void setDamage(DamageTally* damage) { damage_ = damage; }
 
     // Reads the page into `out` and repairs it. Page numbers below 0 are
     // refused; page 0 only when `allowPageZero`.

@@ -100,12 +100,6 @@ RecordView RecordView::parse(Bytes record, std::vector<VariableColumn>* variable
     return view;
 }
 
-bool RecordView::nullBit(size_t index) const {
-    const size_t byte = index / 8;
-    if (byte >= nullBitmap_.size()) return false;
-    return ((nullBitmap_[byte] >> (index % 8)) & 1) != 0;
-}
-
 RowId RecordView::forwardingTarget() const {
     if (kind_ != RecordKind::ForwardingStub || !fits(record_, 1, 8)) return RowId{PagePointer{0, 0}, 0};
     return RowId::parse(record_, 1);

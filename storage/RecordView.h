@@ -72,7 +72,11 @@ public:
     uint16_t columnCount() const { return columnCount_; }
     // Bit `index` (0-based) of the null bitmap; false without a bitmap or
     // past its bytes.
-    bool nullBit(size_t index) const;
+    bool nullBit(size_t index) const {
+        const size_t byte = index / 8;
+        if (byte >= nullBitmap_.size()) return false;
+        return ((nullBitmap_[byte] >> (index % 8)) & 1) != 0;
+    }
     bool hasBitmapBytes() const { return !nullBitmap_.empty(); }
     uint16_t variableColumnCount() const { return variableCount_; }
     // Bytes from the record start to the end of its last part.

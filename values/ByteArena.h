@@ -31,6 +31,10 @@ public:
         return at;
     }
 
+    // Returns the last `unused` bytes of the latest allocate() (a value
+    // that turned out shorter than the room taken for it).
+    void giveBack(size_t unused) { used_ -= unused < used_ ? unused : used_; }
+
     void clear() {
         if (blocks_.size() > 1) {
             // Keep one standard block; large values had blocks of their own.
@@ -71,7 +75,8 @@ private:
         }
         Block block;
         block.size = size > kBlockSize ? size : kBlockSize;
-        block.data = std::make_unique<char[]>(block.size);
+        // Left uninitialised: memory the values never reach is never touched.
+        block.data.reset(new char[block.size]);
         if (blocks_.empty()) {
             blocks_.push_back(std::move(block));
             current_ = 0;

@@ -1,5 +1,7 @@
 #include "values/CodePageText.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -286,13 +288,20 @@ TextDecodeResult appendUtf8Checked(std::string& out, Bytes bytes) {
     return result;
 }
 
-bool allAscii(Bytes bytes) {
-    for (uint8_t b : bytes)
-        if (b >= 0x80) return false;
+}  // namespace
+
+bool isAsciiText(Bytes bytes) {
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; n > 0; --n, ++p)
+        if (*p >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 std::span<const int32_t> supportedCodePages() { return kSupported; }
 
@@ -301,7 +310,7 @@ bool isSupportedCodePage(int32_t codePage) {
 }
 
 TextDecodeResult appendCodePageText(std::string& out, Bytes bytes, int32_t codePage) {
-    if (allAscii(bytes)) {
+    if (isAsciiText(bytes)) {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return {};
     }

@@ -39,6 +39,9 @@ bool isSupportedCodePage(int32_t codePage);
 //    (overlong forms, surrogates and values past U+10FFFF are invalid).
 // An unknown code page decodes as 1252. Every U+FFFD made is counted.
 TextDecodeResult appendCodePageText(std::string& out, Bytes bytes, int32_t codePage);
+// Whether every byte is below 0x80: text every supported code page decodes
+// to the same characters.
+bool isAsciiText(Bytes bytes);
 // The text alone.
 std::string decodeCodePage(Bytes bytes, int32_t codePage);
 

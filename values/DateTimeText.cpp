@@ -1,5 +1,7 @@
 #include "values/DateTimeText.h"
 
+#include <cstring>
+
 namespace pw {
 namespace {
 
@@ -10,29 +12,81 @@ int clampScale(int scale) { return scale < 0 ? 0 : (scale > kMaxScale ? kMaxScal
 
 bool isLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-void appendDigits(std::string& out, uint64_t value, int width) {
+// `value` in at least `width` digits (zeros before it) at `p`; returns the
+// end. At most 20 digits of the value and 20 of padding.
+char* putDigits(char* p, uint64_t value, int width) {
     char buffer[24];
     int length = 0;
     do {
         buffer[length++] = char('0' + value % 10);
         value /= 10;
     } while (value != 0 && length < 20);
-    for (int i = length; i < width; ++i) out.push_back('0');
-    while (length > 0) out.push_back(buffer[--length]);
+    for (int i = length; i < width && i < 20; ++i) *p++ = '0';
+    while (length > 0) *p++ = buffer[--length];
+    return p;
+}
+
+// Two digits of 0 … 99.
+char* putTwo(char* p, uint64_t value) {
+    p[0] = char('0' + value / 10);
+    p[1] = char('0' + value % 10);
+    return p + 2;
+}
+
+// "yyyy-mm-dd" (the year in at least four digits); nothing outside
+// 0001-01-01 … 9999-12-31.
+char* putCivilDate(char* p, int64_t daysSince0001) {
+    if (daysSince0001 < 0 || daysSince0001 > kLastDay) return p;
+    // Rows of a table often share their dates: the last one made by this
+    // thread is kept.
+    thread_local int64_t lastDay = -1;
+    thread_local char lastText[10];
+    if (daysSince0001 != lastDay) {
+        const CivilDate date = civilFromDays(daysSince0001);
+        char* q = putDigits(lastText, uint64_t(date.year), 4);
+        *q++ = '-';
+        q = putTwo(q, uint64_t(date.month));
+        *q++ = '-';
+        putTwo(q, uint64_t(date.day));
+        lastDay = daysSince0001;
+    }
+    std::memcpy(p, lastText, sizeof lastText);
+    return p + sizeof lastText;
+}
+
+// "hh:mm:ss"; nothing when the hour is above 23.
+char* putClock(char* p, uint64_t secondsOfDay) {
+    const uint64_t hours = secondsOfDay / 3600;
+    if (hours > 23) return p;
+    p = putTwo(p, hours);
+    *p++ = ':';
+    p = putTwo(p, secondsOfDay / 60 % 60);
+    *p++ = ':';
+    return putTwo(p, secondsOfDay % 60);
+}
+
+char* putFraction(char* p, uint64_t fraction, int scale) {
+    if (scale <= 0) return p;
+    *p++ = '.';
+    return putDigits(p, fraction % kPowersOfTen[clampScale(scale)], clampScale(scale));
 }
 
 // Date and time as seconds since 0001-01-01 plus a fraction.
-void appendTimestamp(std::string& out, int64_t totalSeconds, uint64_t fraction, int scale) {
+char* putTimestamp(char* p, int64_t totalSeconds, uint64_t fraction, int scale) {
     if (totalSeconds >= 0) {
-        std::string::size_type mark = out.size();
-        if (appendCivilDate(out, totalSeconds / kSecondsPerDay)) {
-            out.push_back(' ');
-            appendClock(out, uint64_t(totalSeconds % kSecondsPerDay));
-        } else {
-            out.resize(mark);
+        char* date = putCivilDate(p, totalSeconds / kSecondsPerDay);
+        if (date != p) {
+            *date++ = ' ';
+            p = putClock(date, uint64_t(totalSeconds % kSecondsPerDay));
         }
     }
-    appendFraction(out, fraction, scale);
+    return putFraction(p, fraction, scale);
+}
+
+template <typename Put>
+void appendPut(std::string& out, Put put) {
+    char text[kMostDateTimeTextBytes];
+    out.append(text, size_t(put(text) - text));
 }
 
 }  // namespace
@@ -75,80 +129,85 @@ int64_t daysFromCivil(int64_t year, int month, int day) {
 
 bool appendCivilDate(std::string& out, int64_t daysSince0001) {
     if (daysSince0001 < 0 || daysSince0001 > kLastDay) return false;
-    CivilDate date = civilFromDays(daysSince0001);
-    appendDigits(out, uint64_t(date.year), 4);
-    out.push_back('-');
-    appendDigits(out, uint64_t(date.month), 2);
-    out.push_back('-');
-    appendDigits(out, uint64_t(date.day), 2);
+    appendPut(out, [&](char* p) { return putCivilDate(p, daysSince0001); });
     return true;
 }
 
 bool appendClock(std::string& out, uint64_t secondsOfDay) {
-    uint64_t hours = secondsOfDay / 3600;
-    if (hours > 23) return false;
-    appendDigits(out, hours, 2);
-    out.push_back(':');
-    appendDigits(out, secondsOfDay / 60 % 60, 2);
-    out.push_back(':');
-    appendDigits(out, secondsOfDay % 60, 2);
+    if (secondsOfDay / 3600 > 23) return false;
+    appendPut(out, [&](char* p) { return putClock(p, secondsOfDay); });
     return true;
 }
 
 void appendFraction(std::string& out, uint64_t fraction, int scale) {
-    if (scale <= 0) return;
-    out.push_back('.');
-    appendDigits(out, fraction % kPowersOfTen[clampScale(scale)], clampScale(scale));
+    appendPut(out, [&](char* p) { return putFraction(p, fraction, scale); });
 }
 
-void appendDateText(std::string& out, int64_t daysSince0001) { appendCivilDate(out, daysSince0001); }
+char* putDateText(char* p, int64_t daysSince0001) { return putCivilDate(p, daysSince0001); }
 
-void appendTimeText(std::string& out, uint64_t units, int scale) {
+char* putTimeText(char* p, uint64_t units, int scale) {
     const uint64_t unit = powerOfTen(scale);
-    std::string::size_type mark = out.size();
-    if (!appendClock(out, units / unit)) out.resize(mark);
-    appendFraction(out, units % unit, clampScale(scale));
+    p = putClock(p, units / unit);
+    return putFraction(p, units % unit, clampScale(scale));
 }
 
-void appendDateTimeText(std::string& out, int64_t daysSince1900, int64_t ticks) {
+char* putDateTimeText(char* p, int64_t daysSince1900, int64_t ticks) {
     if (ticks < 0) ticks = 0;
     // One tick is 1/300 s; the server shows it rounded to whole milliseconds.
     const int64_t milliseconds = (ticks * 10 + 1) / 3;
-    std::string::size_type mark = out.size();
-    if (!appendCivilDate(out, daysSince1900 + kDaysFrom0001To1900)) return;
-    out.push_back(' ');
-    if (!appendClock(out, uint64_t(milliseconds / 1000))) {
-        out.resize(mark);
-        return;
-    }
-    out.push_back('.');
-    appendDigits(out, uint64_t(milliseconds % 1000), 3);
+    char* date = putCivilDate(p, daysSince1900 + kDaysFrom0001To1900);
+    if (date == p) return p;
+    *date++ = ' ';
+    char* clock = putClock(date, uint64_t(milliseconds / 1000));
+    if (clock == date) return p;
+    *clock++ = '.';
+    return putDigits(clock, uint64_t(milliseconds % 1000), 3);
 }
 
-void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t minutes) {
-    std::string::size_type mark = out.size();
-    if (!appendCivilDate(out, daysSince1900 + kDaysFrom0001To1900)) return;
-    out.push_back(' ');
-    if (!appendClock(out, uint64_t(minutes < 0 ? 0 : minutes) * 60)) out.resize(mark);
+char* putSmallDateTimeText(char* p, int64_t daysSince1900, int64_t minutes) {
+    char* date = putCivilDate(p, daysSince1900 + kDaysFrom0001To1900);
+    if (date == p) return p;
+    *date++ = ' ';
+    char* clock = putClock(date, uint64_t(minutes < 0 ? 0 : minutes) * 60);
+    return clock == date ? p : clock;
 }
 
-void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale) {
+char* putDateTime2Text(char* p, int64_t daysSince0001, uint64_t units, int scale) {
     const uint64_t unit = powerOfTen(scale);
-    appendTimestamp(out, daysSince0001 * kSecondsPerDay + int64_t(units / unit), units % unit, clampScale(scale));
+    return putTimestamp(p, daysSince0001 * kSecondsPerDay + int64_t(units / unit), units % unit, clampScale(scale));
 }
 
-void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
-                              int offsetMinutes) {
+char* putDateTimeOffsetText(char* p, int64_t daysSince0001, uint64_t units, int scale, int offsetMinutes) {
     const uint64_t unit = powerOfTen(scale);
     // The value is stored in UTC; the local time carries into the date.
-    int64_t seconds = daysSince0001 * kSecondsPerDay + int64_t(units / unit) + int64_t(offsetMinutes) * 60;
-    appendTimestamp(out, seconds, units % unit, clampScale(scale));
-    int minutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    out.push_back(' ');
-    out.push_back(offsetMinutes < 0 ? '-' : '+');
-    appendDigits(out, uint64_t(minutes / 60), 2);
-    out.push_back(':');
-    appendDigits(out, uint64_t(minutes % 60), 2);
+    const int64_t seconds = daysSince0001 * kSecondsPerDay + int64_t(units / unit) + int64_t(offsetMinutes) * 60;
+    p = putTimestamp(p, seconds, units % unit, clampScale(scale));
+    const int minutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    *p++ = ' ';
+    *p++ = offsetMinutes < 0 ? '-' : '+';
+    p = putDigits(p, uint64_t(minutes / 60), 2);
+    *p++ = ':';
+    return putDigits(p, uint64_t(minutes % 60), 2);
+}
+
+void appendDateText(std::string& out, int64_t daysSince0001) {
+    appendPut(out, [&](char* p) { return putDateText(p, daysSince0001); });
+}
+void appendTimeText(std::string& out, uint64_t units, int scale) {
+    appendPut(out, [&](char* p) { return putTimeText(p, units, scale); });
+}
+void appendDateTimeText(std::string& out, int64_t daysSince1900, int64_t ticks) {
+    appendPut(out, [&](char* p) { return putDateTimeText(p, daysSince1900, ticks); });
+}
+void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t minutes) {
+    appendPut(out, [&](char* p) { return putSmallDateTimeText(p, daysSince1900, minutes); });
+}
+void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale) {
+    appendPut(out, [&](char* p) { return putDateTime2Text(p, daysSince0001, units, scale); });
+}
+void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
+                              int offsetMinutes) {
+    appendPut(out, [&](char* p) { return putDateTimeOffsetText(p, daysSince0001, units, scale, offsetMinutes); });
 }
 
 bool dateTimePartsValid(int64_t daysSince0001, uint64_t units, int scale) {

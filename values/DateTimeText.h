@@ -5,6 +5,7 @@
 // The decoder checks the ranges (dateTimePartsValid); given parts out of
 // range these functions still write a bounded text.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,16 @@ void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units
 // carried into the date) followed by " +hh:mm".
 void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
                               int offsetMinutes);
+
+// The same texts written at `p` (room for kMostDateTimeTextBytes); each
+// returns the end of what it wrote.
+constexpr size_t kMostDateTimeTextBytes = 64;
+char* putDateText(char* p, int64_t daysSince0001);
+char* putTimeText(char* p, uint64_t units, int scale);
+char* putDateTimeText(char* p, int64_t daysSince1900, int64_t ticks);
+char* putSmallDateTimeText(char* p, int64_t daysSince1900, int64_t minutes);
+char* putDateTime2Text(char* p, int64_t daysSince0001, uint64_t units, int scale);
+char* putDateTimeOffsetText(char* p, int64_t daysSince0001, uint64_t units, int scale, int offsetMinutes);
 
 // Whether parts read from storage form a value the type can hold.
 bool dateTimePartsValid(int64_t daysSince0001, uint64_t units, int scale);

@@ -15,8 +15,13 @@ namespace pw {
 size_t decimalMagnitudeWidth(uint8_t precision);
 // The number of decimal digits of `magnitude` (0 for zero).
 int decimalDigitCount(unsigned __int128 magnitude);
+// Whether `magnitude` has at most `digits` decimal digits (digits >= 39:
+// always).
+bool decimalHasAtMostDigits(unsigned __int128 magnitude, int digits);
 // The text of the number: at least one digit before the point ("0.05"),
 // exactly `scale` digits after it, no "-0".
 void appendDecimalText(std::string& out, bool negative, unsigned __int128 magnitude, uint8_t scale);
+// The same text at `p`, which has room for 42 + scale bytes; returns its end.
+char* putDecimalText(char* p, bool negative, unsigned __int128 magnitude, uint8_t scale);
 
 }  // namespace pw

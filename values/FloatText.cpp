@@ -16,4 +16,7 @@ void appendFloatText(std::string& out, float value) {
     out.append(buffer, size_t(result.ptr - buffer));
 }
 
+char* putDoubleText(char* p, double value) { return std::to_chars(p, p + 64, value).ptr; }
+char* putFloatText(char* p, float value) { return std::to_chars(p, p + 64, value).ptr; }
+
 }  // namespace pw

@@ -109,6 +109,7 @@ TableReadOptions OpenedDatabase::readOptions() const {
     options.advancedMode = options_.advancedMode;
     options.includeGhosts = context_->options.showDeleted;
     options.carveDeleted = context_->options.showDeleted && context_->options.showAdvancedDeleted;
+    options.decodeThreads = context_->options.decodeThreads;
     return options;
 }
 

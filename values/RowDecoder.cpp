@@ -1,6 +1,7 @@
 #include "values/RowDecoder.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pw {
 namespace {
@@ -30,6 +31,96 @@ RowDecoder::RowDecoder(const TablePlan& plan, DecodeOptions options, LargeValueR
     : plan_(plan), options_(options), reader_(reader), values_(scratchArena_) {
     for (const ColumnPlan& column : plan_.columns)
         if (column.storage != ColumnStorage::NotStored) storedColumns_.push_back(&column);
+    direct_ = directPlan();
+    if (direct_)
+        for (const ColumnPlan& column : plan_.columns)
+            if (column.storage == ColumnStorage::Fixed || column.storage == ColumnStorage::Bit)
+                directFixedLength_ = std::max(directFixedLength_, size_t(column.placementOffset) - kRecordHeaderSize);
+}
+
+bool RowDecoder::directPlan() const {
+    if (plan_.form != LayoutForm::Rowset || plan_.definitionRows || plan_.legacyPlacement) return false;
+    for (const ColumnPlan& column : plan_.columns) {
+        switch (column.storage) {
+            case ColumnStorage::NotStored:
+                continue;
+            case ColumnStorage::Sparse:
+                return false;
+            case ColumnStorage::Fixed:
+                if (column.placementOffset < int32_t(kRecordHeaderSize)) return false;
+                break;
+            case ColumnStorage::Bit:
+                if (column.placementOffset < int32_t(kRecordHeaderSize) || column.bitPosition < 0) return false;
+                break;
+            case ColumnStorage::Variable:
+                if (column.placementOffset >= 0) return false;
+                break;
+        }
+        if (!column.placed || column.nullBit <= 0) return false;
+    }
+    return true;
+}
+
+Value RowDecoder::variableBeyondStored(const ColumnPlan& column, size_t variableIndex, const RecordView& record) const {
+    // Variable columns past the last stored one are not stored at all.
+    // When the null bitmap calls the value present, it is an empty value;
+    // a column inside the declared count whose end offset fell outside the
+    // record is damage.
+    if (variableIndex < record.variableColumnCount()) {
+        Value invalid;
+        invalid.kind = ValueKind::Invalid;
+        return invalid;
+    }
+    if (record.hasNullBitmap() && record.hasBitmapBytes() && !plan_.definitionRows) return emptyValueOf(column.type);
+    return Value::null();
+}
+
+void RowDecoder::decodeDirect(const RecordView& record, Value* row, const RowOrigin& origin, RowBatch& batch,
+                              DamageTally* damage) {
+    const Bytes fixed = record.fixedData();
+    const int32_t count = record.columnCount();
+    const bool bitmap = record.hasNullBitmap() && record.hasBitmapBytes();
+    int32_t stored = 0;  // stored columns before this one
+    for (const ColumnPlan& column : plan_.columns) {
+        // Every value of the row is written (the row is begun without
+        // them), each made in its place (a placement new of the returned
+        // value), never copied there.
+        Value* value = row + column.index;
+        if (column.storage == ColumnStorage::NotStored) {
+            if (!column.column->schema.computedText.empty())
+                ::new (value) Value(Value::makeText(batch.arena().copy(column.column->schema.computedText)));
+            else
+                ::new (value) Value();
+            continue;
+        }
+        const bool present = stored++ < count;
+        const bool isNull = bitmap && (column.nullBit > count || record.nullBit(size_t(column.nullBit - 1)));
+        if (isNull || !present) {
+            ::new (value) Value();
+            continue;
+        }
+        const size_t at = size_t(column.placementOffset) - kRecordHeaderSize;
+        switch (column.storage) {
+            case ColumnStorage::Fixed:
+                ::new (value) Value(values_.decodeFixed(column, fixed.subspan(at), notes_));
+                break;
+            case ColumnStorage::Bit:
+                if (at < fixed.size())
+                    ::new (value) Value(Value::makeBoolean(((fixed[at] >> column.bitPosition) & 1) != 0));
+                else
+                    ::new (value) Value(values_.invalid({}));
+                break;
+            default: {
+                const size_t variableIndex = size_t(-1 - column.placementOffset);
+                if (variableIndex < variableColumns_.size())
+                    ::new (value) Value(decodeVariableColumn(column, variableColumns_[variableIndex], origin, damage));
+                else
+                    ::new (value) Value(variableBeyondStored(column, variableIndex, record));
+                break;
+            }
+        }
+        if (value->kind == ValueKind::Invalid || notes_.replacedCharacters > 0) noteValue(column, *value, origin, damage);
+    }
 }
 
 void RowDecoder::setPage(const PageCompressionInfo* compression) {
@@ -108,6 +199,10 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
         if (damage)
             damage->add(DamageKind::RecordRejected, origin.page, origin.slot, "record without a column count");
         return false;
+    }
+    if (direct_ && !record.fixedData().empty() && record.fixedData().size() >= directFixedLength_) {
+        decodeDirect(record, batch.beginRowForOverwrite(origin), origin, batch, damage);
+        return true;
     }
     RecordState state;
     state.record = &record;
@@ -197,16 +292,8 @@ Value RowDecoder::decodeColumn(const ColumnPlan& column, RecordState& state, con
     if (variable) {
         ++state.variableCounter;
         if (isNull || !present || variableIndex < 0) return Value::null();
-        if (size_t(variableIndex) >= variableColumns_.size()) {
-            // Variable columns past the last stored one are not stored at
-            // all. When the null bitmap calls the value present, it is an
-            // empty value; a column inside the declared count whose end
-            // offset fell outside the record is damage.
-            if (size_t(variableIndex) < record.variableColumnCount()) return values_.invalid({});
-            if (record.hasNullBitmap() && record.hasBitmapBytes() && !plan_.definitionRows)
-                return emptyValueOf(column.type);
-            return Value::null();
-        }
+        if (size_t(variableIndex) >= variableColumns_.size())
+            return variableBeyondStored(column, size_t(variableIndex), record);
         if (plan_.legacyPlacement) state.variableCounter = variableIndex + 1;
         return decodeVariableColumn(column, variableColumns_[size_t(variableIndex)], origin, damage);
     }

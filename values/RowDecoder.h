@@ -73,7 +73,15 @@ private:
         bool usable = false;  // holds at least one byte
     };
 
+    // The plan places every stored column by offset, null bit and variable
+    // ordinal (a rowset layout without sparse columns): records whose fixed
+    // part reaches every offset are decoded column by column from those
+    // places, with the same results as decodeColumn.
+    bool directPlan() const;
+    void decodeDirect(const RecordView& record, Value* row, const RowOrigin& origin, RowBatch& batch,
+                      DamageTally* damage);
     Value decodeColumn(const ColumnPlan& column, RecordState& state, const RowOrigin& origin, DamageTally* damage);
+    Value variableBeyondStored(const ColumnPlan& column, size_t variableIndex, const RecordView& record) const;
     Value decodeCompressedColumn(const ColumnPlan& column, const CompressedRecordView& record, RecordState& state,
                                  const RowOrigin& origin, DamageTally* damage);
     Value decodeVariableColumn(const ColumnPlan& column, const VariableColumn& stored, const RowOrigin& origin,
@@ -102,6 +110,8 @@ private:
     const PageCompressionInfo* compression_ = nullptr;
     std::vector<AnchorValue> anchorValues_;
     std::vector<const ColumnPlan*> storedColumns_;
+    bool direct_ = false;
+    size_t directFixedLength_ = 0;  // the fixed part a record needs for the direct path
 };
 
 }  // namespace pw

@@ -1,47 +1,99 @@
 #include "values/TableReader.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "catalog/Database.h"
-#include "storage/PageBodyScan.h"
-#include "storage/PageCompressionInfo.h"
 #include "storage/PfsPages.h"
-#include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
+#include "values/PageSet.h"
+#include "values/ReadPipeline.h"
 
 namespace pw {
+
+// Where the walk puts the pages it read: decoded and delivered at once
+// (the single-threaded read), or handed to the pipeline.
+class PageTaskSink {
+public:
+    virtual ~PageTaskSink() = default;
+    // The place of the next page, empty; null once the read was ended.
+    virtual PageWork* acquire() = 0;
+    // The page acquired last is filled.
+    virtual void submit(PageWork* work) = 0;
+    // No page follows.
+    virtual void finish() = 0;
+    virtual bool cancelled() const = 0;
+};
+
 namespace {
 
-constexpr size_t kRecordHeaderSize = 4;
+// Tasks in flight per decoding thread: enough to keep every thread busy
+// while one page is slow, few enough to keep the memory small (a task
+// holds a few pages and their decoded rows, some 100 KB each).
+constexpr size_t kTasksPerThread = 2;
+constexpr size_t kExtraTasks = 2;
+constexpr unsigned kMostDecodeThreads = 64;
+constexpr size_t kFewPages = 4;
 
-uint64_t pageKey(PagePointer page) {
-    return (uint64_t(uint16_t(page.fileNumber)) << 32) | uint64_t(uint32_t(page.pageNumber));
-}
-
-uint64_t recordKey(PagePointer page, int32_t slot) {
-    return (uint64_t(uint16_t(page.fileNumber)) << 48) | (uint64_t(uint32_t(page.pageNumber)) << 16) |
-           uint64_t(uint16_t(slot));
-}
-
-std::string pageText(PagePointer page) {
-    return std::to_string(page.fileNumber) + ":" + std::to_string(page.pageNumber);
-}
-
-RecordKind kindOf(Bytes record) { return record.empty() ? RecordKind::Primary : RecordKind((record[0] >> 1) & 7); }
-
-// The end of the fixed part (from the record start) the layout implies;
-// 0 when the layout does not place its fixed columns.
-size_t fixedEndOf(const TablePlan& plan) {
-    size_t end = 0;
-    for (const ColumnPlan& column : plan.columns) {
-        if (column.storage != ColumnStorage::Fixed && column.storage != ColumnStorage::Bit) continue;
-        if (!column.placed || column.placementOffset < int32_t(kRecordHeaderSize)) return 0;
-        end = std::max(end, size_t(column.placementOffset) + column.width);
+// The single-threaded read: each page is decoded and delivered as soon as
+// it was read.
+class InlineSink : public PageTaskSink {
+public:
+    // `ended`: the consumer ended the read.
+    InlineSink(std::function<void(PageWork&)> handle, const bool& ended) : handle_(std::move(handle)), ended_(ended) {}
+    PageWork* acquire() override {
+        if (ended_) return nullptr;
+        work_.reset();
+        return &work_;
     }
-    return end;
-}
+    void submit(PageWork* work) override { handle_(*work); }
+    void finish() override {}
+    bool cancelled() const override { return ended_; }
+
+private:
+    std::function<void(PageWork&)> handle_;
+    const bool& ended_;
+    PageWork work_;
+};
+
+// Pages go to the pipeline a task at a time.
+class PipelineSink : public PageTaskSink {
+public:
+    explicit PipelineSink(ReadPipeline& pipeline) : pipeline_(pipeline) {}
+    PageWork* acquire() override {
+        if (!task_) task_ = pipeline_.acquire();
+        if (!task_) return nullptr;
+        PageWork& work = task_->pages[task_->count++];
+        work.reset();
+        return &work;
+    }
+    void submit(PageWork*) override {
+        if (task_->count < std::min(PageTask::kMostPages, pipeline_.pagesPerTask())) return;
+        pipeline_.submit(task_);
+        task_ = nullptr;
+    }
+    // A task taken holds a sequence number: it goes on even when empty.
+    void finish() override {
+        if (task_) pipeline_.submit(task_);
+        task_ = nullptr;
+    }
+    bool cancelled() const override { return pipeline_.cancelled(); }
+
+private:
+    ReadPipeline& pipeline_;
+    PageTask* task_ = nullptr;
+};
 
 }  // namespace
+
+unsigned decodeThreadsFor(unsigned requested) {
+    if (requested == 1) return 0;
+    if (requested == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores <= 1 ? 0 : std::min(cores, kMostDecodeThreads);
+    }
+    return std::min(requested, kMostDecodeThreads);
+}
 
 TableReader::TableReader(const Database& database, const PageStore& store, const TableSelection& selection,
                          const TextDecoding& text, TableReadOptions options, StopSignal stop, DamageTally* damage)
@@ -51,223 +103,169 @@ TableReader::TableReader(const Database& database, const PageStore& store, const
       options_(options),
       stop_(stop),
       damage_(damage),
-      plan_(makeTablePlan(selection.layout, text)),
-      largeValues_(&store),
-      decoder_(plan_, options.decode, &largeValues_) {
+      plan_(makeTablePlan(selection.layout, text)) {
     pagePlan_ = planTablePages(database_, store_, selection_, options_.advancedMode, stop_, damage_);
-    expectedFixedEnd_ = fixedEndOf(plan_);
+    decoder_ = std::make_unique<PageDecoder>(plan_, pagePlan_, options_, store_.source());
 }
 
 TableReader::~TableReader() = default;
 
-bool TableReader::pageBelongs(PagePointer page, const PageHeader& header, bool countForeign) {
-    if (header.pageType != kDataPage) return false;
-    if (!pagePlan_.ownsPage(header.objectId, header.indexId)) {
-        if (countForeign && damage_)
-            damage_->add(DamageKind::PageForeign, page, -1,
-                         "its header names allocation unit " + std::to_string(header.allocationUnitId()) + " (object " +
-                             std::to_string(header.objectId) + ", index " + std::to_string(header.indexId) + ")");
-        return false;
-    }
-    if (header.thisPage.pageNumber != page.pageNumber) {
-        if (damage_)
-            damage_->add(DamageKind::PageMisplaced, page, -1,
-                         "its header says page " + std::to_string(header.thisPage.pageNumber));
-        return false;
-    }
-    return true;
+DamageTally* TableReader::readerDamageOf(PageWork& task) const { return damage_ ? &task.damage : nullptr; }
+
+DamageTally* TableReader::storeDamageOf(PageWork& task) const {
+    DamageTally* target = store_.damage();
+    if (!target) return nullptr;
+    // One tally for both keeps their entries in the order they were met.
+    return target == damage_ ? &task.damage : &task.storeDamage;
 }
 
-bool TableReader::plausibleForTable(Bytes record) const {
-    size_t length = 0;
-    if (!plausibleDataRecord(record, length)) return false;
-    RecordView view = RecordView::parse(record);
-    const size_t columns = view.columnCount();
-    if (columns != plan_.storedColumnCount && columns != plan_.maximumRecordColumns) return false;
-    if (expectedFixedEnd_ != 0 && size_t(view.fixedLengthField()) + kRecordHeaderSize != expectedFixedEnd_)
-        return false;
-    return true;
+void TableReader::mergeDamage(PageWork& task) {
+    DamageTally* storeTarget = store_.damage();
+    if (storeTarget && storeTarget != damage_ && !task.storeDamage.empty()) storeTarget->merge(task.storeDamage);
+    if (damage_ && !task.damage.empty()) damage_->merge(task.damage);
 }
 
-void TableReader::carve(PagePointer page, const SlottedPage& slotted, RowBatch& rows, bool slotArrayLost) {
-    // Offsets the slot array already gave; a carved record is one the slot
-    // array does not reach.
-    std::vector<uint16_t> known;
-    if (!slotArrayLost)
-        for (size_t slot = 0; slot < slotted.slotCount(); ++slot) known.push_back(slotted.slotOffset(slot));
-    std::sort(known.begin(), known.end());
-    scanPageBody(slotted, [&](uint16_t offset, Bytes record) {
-        if (std::binary_search(known.begin(), known.end(), offset)) return true;
-        if (!plausibleForTable(record)) return true;
-        const RecordKind kind = kindOf(record);
-        if (slotArrayLost && kind == RecordKind::GhostData && !options_.includeGhosts) return true;
-        RowOrigin origin;
-        origin.page = page;
-        origin.offset = offset;
-        origin.state = RowState::Carved;
-        decoder_.decode(record, origin, rows, damage_);
-        return true;
+bool TableReader::collect(PageWork& task) {
+    mergeDamage(task);
+    forwardedSeen_.insert(task.notes.forwardedSeen.begin(), task.notes.forwardedSeen.end());
+    forwardedReached_.insert(task.notes.forwardedReached.begin(), task.notes.forwardedReached.end());
+    return task.decode;
+}
+
+void TableReader::run(const std::function<void(PageTaskSink& sink)>& walkPages,
+                      const std::function<bool(PageWork& work)>& deliver, const BatchPreparer& prepare,
+                      WalkResult& walked, size_t expectedPages) {
+    // A table of a few pages is read at once on this thread unless threads
+    // were asked for: starting them would take longer.
+    const unsigned threads = options_.decodeThreads == 0 && expectedPages <= kFewPages
+                                 ? 0
+                                 : decodeThreadsFor(options_.decodeThreads);
+    if (threads == 0) {
+        bool ended = false;
+        InlineSink sink(
+            [&](PageWork& task) {
+                if (task.decode) decodeTask(task, *decoder_, prepare);
+                ended = !deliver(task);
+            },
+            ended);
+        walkPages(sink);
+        if (ended) walked.stopped = true;
+        return;
+    }
+    std::vector<std::unique_ptr<PageDecoder>> decoders;
+    for (unsigned w = 0; w < threads; ++w)
+        decoders.push_back(std::make_unique<PageDecoder>(plan_, pagePlan_, options_, store_.source()));
+    ReadPipeline pipeline(threads, threads * kTasksPerThread + kExtraTasks, [&](PageTask& task, size_t worker) {
+        for (size_t p = 0; p < task.count; ++p)
+            if (task.pages[p].decode) decodeTask(task.pages[p], *decoders[worker], prepare);
     });
-}
-
-bool TableReader::followStub(PagePointer page, int32_t slot, RowId target, RowBatch& rows) {
-    auto unresolved = [&](const std::string& why) {
-        if (damage_) damage_->add(DamageKind::ForwardingUnresolved, page, slot, why);
-        return false;
-    };
-    if (target.page.pageNumber <= 0 || target.slot < 0 || !store_.contains(target.page))
-        return unresolved("it points at " + pageText(target.page) + " slot " + std::to_string(target.slot));
-    if (!store_.read(target.page, stubBuffer_).ok())
-        return unresolved("page " + pageText(target.page) + " could not be read");
-    SlottedPage targetPage = SlottedPage::parse(stubBuffer_.view());
-    if (!pageBelongs(target.page, targetPage.header(), false))
-        return unresolved("page " + pageText(target.page) + " is not one of the table's");
-    Bytes record = targetPage.recordBytes(size_t(target.slot));
-    const RecordKind kind = kindOf(record);
-    if (record.empty() || (kind != RecordKind::Forwarded && kind != RecordKind::Primary))
-        return unresolved("no moved record at " + pageText(target.page) + " slot " + std::to_string(target.slot));
-    PageCompressionInfo compression =
-        parsePageCompressionInfo(targetPage.bytes(), targetPage.header(), plan_.legacyCatalog);
-    decoder_.setPage(&compression);
-    RowOrigin origin;
-    origin.page = target.page;
-    origin.slot = target.slot;
-    origin.offset = targetPage.slotOffset(size_t(target.slot));
-    origin.state = RowState::Forwarded;
-    origin.stubPage = page;
-    origin.stubSlot = slot;
-    const bool decoded = decoder_.decode(record, origin, rows, damage_);
-    forwardedReached_.insert(recordKey(target.page, target.slot));
-    return decoded;
-}
-
-void TableReader::decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows) {
-    PageCompressionInfo compression = parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
-    for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
-        const SlotStatus status = slotted.slotStatus(slot);
-        if (status == SlotStatus::Empty) continue;
-        if (status == SlotStatus::Rejected) {
-            if (damage_)
-                damage_->add(DamageKind::SlotRejected, page, int32_t(slot),
-                             "offset " + std::to_string(slotted.slotOffset(slot)) + " lies outside the records");
-            continue;
-        }
-        Bytes record = slotted.recordBytes(slot);
-        RowOrigin origin;
-        origin.page = page;
-        origin.slot = int32_t(slot);
-        origin.offset = slotted.slotOffset(slot);
-        switch (kindOf(record)) {
-            case RecordKind::Primary:
-                decoder_.setPage(&compression);
-                decoder_.decode(record, origin, rows, damage_);
-                break;
-            case RecordKind::GhostData:
-                if (!options_.includeGhosts) break;
-                origin.state = RowState::Ghost;
-                decoder_.setPage(&compression);
-                decoder_.decode(record, origin, rows, damage_);
-                break;
-            case RecordKind::ForwardingStub:
-                followStub(page, int32_t(slot), RecordView::parse(record).forwardingTarget(), rows);
-                break;
-            case RecordKind::Forwarded:
-                // Read through its stub; remembered in case the stub is lost.
-                forwardedSeen_.insert(recordKey(page, int32_t(slot)));
-                break;
-            case RecordKind::GhostIndex:
-            case RecordKind::GhostVersion:
-                break;  // no row of the table's data
-            default:
-                if (damage_)
-                    damage_->add(DamageKind::RecordRejected, page, int32_t(slot),
-                                 "an index or large-value record on a data page");
-                break;
-        }
+    PipelineSink sink(pipeline);
+    std::thread reading([&] {
+        walkPages(sink);
+        sink.finish();
+        pipeline.close();
+    });
+    // Stop is seen after each page delivered, as the single-threaded walk
+    // sees it before each page it reads: no page follows it.
+    bool ended = false;
+    while (PageTask* task = pipeline.next()) {
+        for (size_t p = 0; p < task->count && !ended; ++p) ended = !deliver(task->pages[p]) || stop_.requested();
+        pipeline.release(task);
+        if (ended) pipeline.cancel();
     }
+    reading.join();
+    if (ended) walked.stopped = true;
 }
 
-bool TableReader::decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows) {
-    SlottedPage slotted = SlottedPage::parse(buffer.view());
-    if (slotted.slotArrayUsable()) {
-        decodeSlots(page, slotted, rows);
-        if (options_.carveDeleted) carve(page, slotted, rows, false);
-    } else {
-        if (damage_)
-            damage_->add(DamageKind::SlotArrayUnusable, page, -1,
-                         "slot count " + std::to_string(slotted.header().slotCount) + "; the page body was scanned");
-        PageCompressionInfo none;
-        decoder_.setPage(&none);
-        carve(page, slotted, rows, true);
-    }
-    return true;
+void TableReader::readPages(const std::vector<PagePointer>& pages, const std::function<bool(const RowBatch&)>& onPage,
+                            const BatchPreparer& prepare) {
+    WalkResult walked;
+    run(
+        [&](PageTaskSink& sink) {
+            PageStore reads(store_.source());
+            for (PagePointer page : pages) {
+                if (sink.cancelled() || stop_.requested()) return;
+                PageWork* work = sink.acquire();
+                if (!work) return;
+                reads.setDamage(storeDamageOf(*work));
+                work->page = page;
+                work->rows.reset(plan_.columns.size());
+                work->decode = reads.read(page, work->buffer).ok() &&
+                               pageBelongsToTable(pagePlan_, page, PageHeader::parse(work->buffer.view()), false,
+                                                  readerDamageOf(*work));
+                sink.submit(work);
+            }
+        },
+        [&](PageWork& work) {
+            mergeDamage(work);
+            return onPage(work.rows);
+        },
+        prepare, walked, pages.size());
 }
 
-bool TableReader::readPage(PagePointer page, RowBatch& rows) {
-    rows.reset(plan_.columns.size());
-    PageBuffer buffer;
-    if (!store_.read(page, buffer).ok()) return false;
-    if (!pageBelongs(page, PageHeader::parse(buffer.view()), false)) return false;
-    return decodePage(page, buffer, rows);
+void TableReader::decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare) {
+    task.rows.reset(plan_.columns.size());
+    decoder.decodePage(task.page, task.buffer, task.rows, task.notes, readerDamageOf(task), storeDamageOf(task));
+    if (prepare) prepare(task.rows);
 }
 
-TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& onPage) {
-    TableReadResult result;
-    pagesRead_.clear();
-    forwardedSeen_.clear();
-    forwardedReached_.clear();
-    if (damage_)
-        for (const ColumnPlan& column : plan_.columns)
-            if (column.unknownCollation)
-                damage_->add(DamageKind::UnknownCollation, {0, 0}, -1,
-                             database_.qualifiedNameOf(selection_.object) + "." + column.column->schema.name +
-                                 ": collation id " + std::to_string(column.column->schema.collationId) +
-                                 " is not in the collation table; decoded with code page " +
-                                 std::to_string(column.codePage));
-    if (!selection_.hasRows() || pagePlan_.emptyTable) return result;
+void TableReader::reportUnknownCollations() {
+    if (!damage_) return;
+    for (const ColumnPlan& column : plan_.columns)
+        if (column.unknownCollation)
+            damage_->add(DamageKind::UnknownCollation, {0, 0}, -1,
+                         database_.qualifiedNameOf(selection_.object) + "." + column.column->schema.name +
+                             ": collation id " + std::to_string(column.column->schema.collationId) +
+                             " is not in the collation table; decoded with code page " +
+                             std::to_string(column.codePage));
+}
 
-    std::unordered_set<uint64_t> visited;
-    PageAllocationStates allocationStates(store_);
-    RowBatch rows(plan_.columns.size());
-    PageBuffer buffer;
-    bool keepGoing = true;
+void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
+    PageSet visited(store_);
+    // The walk's own store: what a read meets goes to the page's task.
+    PageStore reads(store_.source());
+    PageAllocationStates allocationStates(reads);
 
-    // Reads `page` (once per read) and hands its rows on when it is one of
-    // the table's. Returns the page's header through `header` when it could
-    // be read. `allocated`: the table's allocation lists the page, so a page
-    // the PFS calls allocated that is blank or another unit's is damage.
+    // Reads `page` (once per read) and hands it on; it is decoded when it
+    // is one of the table's. Returns the page's header through `header`
+    // when it could be read. `allocated`: the table's allocation lists the
+    // page, so a page the PFS calls allocated that is blank or another
+    // unit's is damage.
     auto process = [&](PagePointer page, bool allocated, PageHeader* header) -> bool {
-        if (!visited.insert(pageKey(page)).second) return false;
-        PageRead read = store_.read(page, buffer);
+        if (!visited.insert(page)) return false;
+        PageWork* task = sink.acquire();
+        if (!task) return false;
+        DamageTally* damage = readerDamageOf(*task);
+        reads.setDamage(storeDamageOf(*task));
+        PageRead read = reads.read(page, task->buffer);
         if (!read.ok()) {
-            if (read.status == PageReadStatus::Absent && damage_)
-                damage_->add(DamageKind::PageMissing, page, -1, "the source does not hold this page");
+            if (read.status == PageReadStatus::Absent && damage)
+                damage->add(DamageKind::PageMissing, page, -1, "the source does not hold this page");
+            sink.submit(task);
             return false;
         }
-        PageHeader parsed = PageHeader::parse(buffer.view());
+        PageHeader parsed = PageHeader::parse(task->buffer.view());
         if (header) *header = parsed;
-        if (!pageBelongs(page, parsed, true)) {
+        if (!pageBelongsToTable(pagePlan_, page, parsed, true, damage)) {
             const bool blank = parsed.pageType == 0 && parsed.thisPage.pageNumber == 0 && parsed.objectId == 0;
             // The table's own index pages (same object in the header) are no damage.
-            if (allocated && damage_ && (blank || parsed.pageType == kIndexPage || parsed.pageType == kTextMixPage) &&
+            if (allocated && damage && (blank || parsed.pageType == kIndexPage || parsed.pageType == kTextMixPage) &&
                 parsed.objectId != pagePlan_.pageObjectId) {
                 std::optional<bool> inUse = allocationStates.isAllocated(page);
                 if (inUse && *inUse)
-                    damage_->add(DamageKind::PageMissing, page, -1,
-                                 blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
+                    damage->add(DamageKind::PageMissing, page, -1,
+                                blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
             }
+            sink.submit(task);
             return false;
         }
-        rows.reset(plan_.columns.size());
-        decodePage(page, buffer, rows);
-        pagesRead_.push_back(page);
-        ++result.pagesRead;
-        result.rows += rows.size();
-        if (!onPage(rows)) keepGoing = false;
+        task->decode = true;
+        task->page = page;
+        sink.submit(task);
         return true;
     };
     auto stopped = [&] {
-        if (!keepGoing || stop_.requested()) {
+        if (sink.cancelled() || stop_.requested()) {
             result.stopped = true;
             return true;
         }
@@ -277,73 +275,113 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
     if (pagePlan_.mappedOnly) {
         result.source = PageListSource::PageMap;
         for (PagePointer page : pagePlan_.mappedPages) {
-            if (stopped()) return result;
+            if (stopped()) return;
             process(page, false, nullptr);
         }
-    } else {
-        bool chainSound = false;
-        if (pagePlan_.chainStart) {
-            result.source = PageListSource::PageChain;
-            PagePointer current = *pagePlan_.chainStart;
-            chainSound = true;
-            while (current.pageNumber != 0) {
-                if (stopped()) return result;
-                if (visited.count(pageKey(current)) || !store_.contains(current)) {
-                    chainSound = false;  // a loop, or a link out of the files
-                    break;
-                }
-                PageHeader header;
-                if (!process(current, false, &header)) {
-                    chainSound = false;
-                    break;
-                }
-                current = header.nextPage;
+        return;
+    }
+    bool chainSound = false;
+    if (pagePlan_.chainStart) {
+        result.source = PageListSource::PageChain;
+        PagePointer current = *pagePlan_.chainStart;
+        chainSound = true;
+        while (current.pageNumber != 0) {
+            if (stopped()) return;
+            if (visited.contains(current) || !store_.contains(current)) {
+                chainSound = false;  // a loop, or a link out of the files
+                break;
             }
-            if (!chainSound && damage_)
-                damage_->add(DamageKind::ChainBroken, current, -1,
+            PageHeader header;
+            if (!process(current, false, &header)) {
+                chainSound = false;
+                break;
+            }
+            current = header.nextPage;
+        }
+        if (!chainSound && damage_) {
+            PageWork* task = sink.acquire();
+            if (!task) return;
+            task->damage.add(DamageKind::ChainBroken, current, -1,
                              "the page chain of " + database_.qualifiedNameOf(selection_.object) +
                                  " ends in damage; the table's allocation is read as well");
+            sink.submit(task);
         }
-        if (pagePlan_.allocationRead) {
-            if (result.source == PageListSource::None) result.source = PageListSource::Allocation;
-            for (PagePointer page : pagePlan_.allocatedPages) {
-                if (stopped()) return result;
-                if (visited.count(pageKey(page))) continue;
-                process(page, true, nullptr);
-            }
+    }
+    if (pagePlan_.allocationRead) {
+        if (result.source == PageListSource::None) result.source = PageListSource::Allocation;
+        for (PagePointer page : pagePlan_.allocatedPages) {
+            if (stopped()) return;
+            if (visited.contains(page)) continue;
+            process(page, true, nullptr);
         }
-        const bool allocationSound = pagePlan_.allocationRead && !pagePlan_.allocationBroken;
-        if (!allocationSound) {
-            // No sound allocation says which pages are the table's: the pages
-            // whose headers say so complete what the chain gave.
-            if (result.source == PageListSource::None) result.source = PageListSource::PageMap;
-            for (PagePointer page : pagePlan_.mappedPages) {
-                if (stopped()) return result;
-                if (visited.count(pageKey(page))) continue;
-                if (process(page, false, nullptr)) result.usedPageMap = true;
-            }
+    }
+    const bool allocationSound = pagePlan_.allocationRead && !pagePlan_.allocationBroken;
+    if (!allocationSound) {
+        // No sound allocation says which pages are the table's: the pages
+        // whose headers say so complete what the chain gave.
+        if (result.source == PageListSource::None) result.source = PageListSource::PageMap;
+        for (PagePointer page : pagePlan_.mappedPages) {
+            if (stopped()) return;
+            if (visited.contains(page)) continue;
+            if (process(page, false, nullptr)) result.usedPageMap = true;
         }
+    }
+}
+
+
+bool TableReader::readPage(PagePointer page, RowBatch& rows) {
+    rows.reset(plan_.columns.size());
+    PageBuffer buffer;
+    if (!store_.read(page, buffer).ok()) return false;
+    if (!pageBelongsToTable(pagePlan_, page, PageHeader::parse(buffer.view()), false, damage_)) return false;
+    PageNotes notes;
+    decoder_->decodePage(page, buffer, rows, notes, damage_, store_.damage());
+    return true;
+}
+
+TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& onPage, const BatchPreparer& prepare) {
+    TableReadResult result;
+    pagesRead_.clear();
+    forwardedSeen_.clear();
+    forwardedReached_.clear();
+    reportUnknownCollations();
+    if (!selection_.hasRows() || pagePlan_.emptyTable) return result;
+
+    bool consumerEnded = false;
+    // Hands a task on to the consumer, in page order.
+    auto deliver = [&](PageWork& task) {
+        if (!collect(task)) return true;
+        if (options_.listPagesRead) pagesRead_.push_back(task.page);
+        ++result.pagesRead;
+        result.rows += task.rows.size();
+        consumerEnded = !onPage(task.rows);
+        return !consumerEnded;
+    };
+    WalkResult walked;
+    const size_t expectedPages = std::max(pagePlan_.mappedPages.size(), pagePlan_.allocatedPages.size());
+    run([&](PageTaskSink& sink) { walk(sink, walked); }, deliver, prepare, walked, expectedPages);
+    result.source = walked.source;
+    result.usedPageMap = walked.usedPageMap;
+    if (walked.stopped || consumerEnded) {
+        result.stopped = true;
+        return result;
     }
 
     // Moved records whose stubs were not met: their rows are still the table's.
+    RowBatch rows(plan_.columns.size());
+    PageBuffer buffer;
     for (uint64_t key : forwardedSeen_) {
         if (forwardedReached_.count(key)) continue;
-        if (stopped()) return result;
+        if (stop_.requested()) {
+            result.stopped = true;
+            return result;
+        }
         PagePointer page{int16_t(key >> 48), int32_t(uint32_t(key >> 16))};
         const int32_t slot = int32_t(key & 0xFFFF);
         if (!store_.read(page, buffer).ok()) continue;
-        SlottedPage slotted = SlottedPage::parse(buffer.view());
         rows.reset(plan_.columns.size());
-        RowOrigin origin;
-        origin.page = page;
-        origin.slot = slot;
-        origin.offset = slotted.slotOffset(size_t(slot));
-        origin.state = RowState::Forwarded;
-        PageCompressionInfo compression = parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
-        decoder_.setPage(&compression);
-        if (damage_)
-            damage_->add(DamageKind::ForwardingUnresolved, page, slot, "a moved record whose stub was not found");
-        decoder_.decode(slotted.recordBytes(size_t(slot)), origin, rows, damage_);
+        decoder_->decodeMovedRecord(page, slot, buffer, rows, damage_, store_.damage());
+        if (prepare) prepare(rows);
         result.rows += rows.size();
         if (!onPage(rows)) {
             result.stopped = true;

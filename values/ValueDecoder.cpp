@@ -1,5 +1,6 @@
 #include "values/ValueDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/Utf16.h"
@@ -45,15 +46,20 @@ Value ValueDecoder::binary(Bytes bytes, ValueKind kind) {
 }
 
 Value ValueDecoder::narrowText(Bytes bytes, int32_t codePage, ValueNotes& notes) {
+    if (isAsciiText(bytes)) return Value::makeText(arena_->copy(asChars(bytes)));
     scratch_.clear();
     notes.replacedCharacters += appendCodePageText(scratch_, bytes, codePage).replaced;
     return Value::makeText(arena_->copy(scratch_));
 }
 
 Value ValueDecoder::unicodeText(Bytes bytes, ValueNotes& notes) {
-    scratch_.clear();
-    notes.replacedCharacters += appendUtf16leAsUtf8(scratch_, bytes);
-    return Value::makeText(arena_->copy(scratch_));
+    // Decoded straight into the arena, in the most room the text can take.
+    const size_t room = bytes.size() / 2 * kMostUtf8BytesPerUtf16Unit;
+    if (room == 0) return Value::makeText(std::string_view());
+    char* at = arena_->allocate(room);
+    char* end = writeUtf16leAsUtf8(at, bytes, notes.replacedCharacters);
+    arena_->giveBack(room - size_t(end - at));
+    return Value::makeText(std::string_view(at, size_t(end - at)));
 }
 
 Value ValueDecoder::decodeFixed(const ColumnPlan& plan, Bytes bytes, ValueNotes& notes) {
@@ -98,8 +104,10 @@ Value ValueDecoder::decodeFixed(const ColumnPlan& plan, Bytes bytes, ValueNotes&
             unsigned __int128 magnitude = 0;
             const size_t magnitudeWidth = decimalMagnitudeWidth(plan.precision);
             for (size_t i = magnitudeWidth; i-- > 0;) magnitude = (magnitude << 8) | readU8(value, 1 + i);
-            const int digits = decimalDigitCount(magnitude);
-            if (digits > 38 || (plan.scale > 0 && digits > int(plan.precision) + int(plan.scale))) return invalid(value);
+            // At most 38 digits, and no more than precision + scale.
+            int most = 38;
+            if (plan.scale > 0) most = std::min(most, int(plan.precision) + int(plan.scale));
+            if (!decimalHasAtMostDigits(magnitude, most)) return invalid(value);
             v.kind = ValueKind::Decimal;
             v.negative = value[0] == 0 && magnitude != 0;
             v.setMagnitude(magnitude);

@@ -1,6 +1,7 @@
 #include "values/ValueText.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "values/DateTimeText.h"
 #include "values/DecimalText.h"
@@ -17,50 +18,57 @@ void appendIntegerText(std::string& out, int64_t value) {
     out.append(buffer, size_t(result.ptr - buffer));
 }
 
-void appendValueText(std::string& out, const Value& value) {
+char* putValueText(char* p, const Value& value) {
     switch (value.kind) {
         case ValueKind::Null:
         case ValueKind::Invalid:
-            return;
+        case ValueKind::Text:
+        case ValueKind::Xml:
+        case ValueKind::Binary:
+            return p;
         case ValueKind::Boolean:
-            out += value.integer != 0 ? "True" : "False";
-            return;
+            if (value.integer != 0) {
+                std::memcpy(p, "True", 4);
+                return p + 4;
+            }
+            std::memcpy(p, "False", 5);
+            return p + 5;
         case ValueKind::Integer:
-            appendIntegerText(out, value.integer);
-            return;
+            return std::to_chars(p, p + 24, value.integer).ptr;
         case ValueKind::Real:
-            appendFloatText(out, float(value.floating));
-            return;
+            return putFloatText(p, float(value.floating));
         case ValueKind::Float:
-            appendDoubleText(out, value.floating);
-            return;
+            return putDoubleText(p, value.floating);
         case ValueKind::Decimal:
-            appendDecimalText(out, value.negative, value.magnitude(), value.scale);
-            return;
+            return putDecimalText(p, value.negative, value.magnitude(), value.scale);
         case ValueKind::Money:
-            appendMoneyText(out, value.integer);
-            return;
+            return putMoneyText(p, value.integer);
         case ValueKind::Date:
-            appendDateText(out, value.days);
-            return;
+            return putDateText(p, value.days);
         case ValueKind::Time:
-            appendTimeText(out, uint64_t(value.integer), value.scale);
-            return;
+            return putTimeText(p, uint64_t(value.integer), value.scale);
         case ValueKind::DateTime:
-            appendDateTimeText(out, value.days, value.integer);
-            return;
+            return putDateTimeText(p, value.days, value.integer);
         case ValueKind::SmallDateTime:
-            appendSmallDateTimeText(out, value.days, value.integer);
-            return;
+            return putSmallDateTimeText(p, value.days, value.integer);
         case ValueKind::DateTime2:
-            appendDateTime2Text(out, value.days, uint64_t(value.integer), value.scale);
-            return;
+            return putDateTime2Text(p, value.days, uint64_t(value.integer), value.scale);
         case ValueKind::DateTimeOffset:
-            appendDateTimeOffsetText(out, value.days, uint64_t(value.integer), value.scale, value.offsetMinutes);
-            return;
+            return putDateTimeOffsetText(p, value.days, uint64_t(value.integer), value.scale, value.offsetMinutes);
         case ValueKind::Guid:
-            appendGuidText(out, asBytes(value.bytes));
-            return;
+            return putGuidText(p, asBytes(value.bytes));
+        case ValueKind::LargeValueReference: {
+            const char* text = value.largeForm == LargeValueForm::LargeRoot ? kUnreadLargeValueText : kUnreadValueText;
+            const size_t length = std::strlen(text);
+            std::memcpy(p, text, length);
+            return p + length;
+        }
+    }
+    return p;
+}
+
+void appendValueText(std::string& out, const Value& value) {
+    switch (value.kind) {
         case ValueKind::Binary:
             out += "0x";
             appendHexUpper(out, asBytes(value.bytes));
@@ -69,10 +77,17 @@ void appendValueText(std::string& out, const Value& value) {
         case ValueKind::Xml:
             out += value.bytes;
             return;
-        case ValueKind::LargeValueReference:
-            out += value.largeForm == LargeValueForm::LargeRoot ? kUnreadLargeValueText : kUnreadValueText;
-            return;
+        case ValueKind::Decimal:
+            if (value.scale > 38) {
+                appendDecimalText(out, value.negative, value.magnitude(), value.scale);
+                return;
+            }
+            break;
+        default:
+            break;
     }
+    char text[kMostBoundedTextBytes];
+    out.append(text, size_t(putValueText(text, value) - text));
 }
 
 std::string valueText(const Value& value) {

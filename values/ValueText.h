@@ -21,6 +21,25 @@ constexpr const char* kUnreadValueText = "<BINARY DATA>";
 constexpr const char* kUnreadLargeValueText = "<BIG BINARY DATA>";
 
 void appendValueText(std::string& out, const Value& value);
+
+// Texts of a bounded length (every kind but text, xml, binary and a
+// decimal of more than 38 digits of scale), written at `p` without the
+// cost of growing a string: putValueText writes at most
+// kMostBoundedTextBytes and returns the end of what it wrote.
+constexpr size_t kMostBoundedTextBytes = 96;
+inline bool hasBoundedText(const Value& value) {
+    switch (value.kind) {
+        case ValueKind::Text:
+        case ValueKind::Xml:
+        case ValueKind::Binary:
+            return false;
+        case ValueKind::Decimal:
+            return value.scale <= 38;
+        default:
+            return true;
+    }
+}
+char* putValueText(char* p, const Value& value);
 std::string valueText(const Value& value);
 
 void appendIntegerText(std::string& out, int64_t value);
