@@ -11,6 +11,13 @@ bool inside(const PageStore& store, PagePointer page) { return store.contains(pa
 
 }  // namespace
 
+std::vector<PagePointer> mappedPagesOfTable(const Database& database, const TableSelection& selection,
+                                            const std::string& reason) {
+    if (const DatabaseFile* file = database.file()) file->requestMapping(reason, MappingCause::Damage);
+    return database.legacyCatalog() ? database.dataPagesOf(selection.object.objectId)
+                                    : database.dataPagesOfUnit(selection.unit);
+}
+
 TablePagePlan planTablePages(const Database& database, const PageStore& store, const TableSelection& selection,
                              bool advancedMode, StopSignal stop, DamageTally* damage) {
     TablePagePlan plan;

@@ -56,6 +56,13 @@ struct TablePagePlan {
     }
 };
 
+// The pages whose headers name the table's unit, found by the whole-file
+// pass (run now, as damage met by the fast path, `reason` saying why, when
+// it has not run yet). For a table whose allocation led to pages that are
+// not its own: the pass finds where its pages really are.
+std::vector<PagePointer> mappedPagesOfTable(const Database& database, const TableSelection& selection,
+                                            const std::string& reason);
+
 TablePagePlan planTablePages(const Database& database, const PageStore& store, const TableSelection& selection,
                              bool advancedMode, StopSignal stop = {}, DamageTally* damage = nullptr);
 

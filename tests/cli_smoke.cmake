@@ -51,7 +51,7 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL "[{\"CustomerID\":1,\"Name\":\"Bruno Hanse
 endif()
 # Provenance columns after the table's.
 execute_process(COMMAND ${CLI} rows ${WORK}/demo.mdf dbo.Customers --provenance --limit 1 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "Balance\t_file\t_page\t_slot\t_state\n1\t[^\n]*\t1\t16\t0\tlive\n")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Balance\t_file\t_page\t_slot\t_state\n1\t[^\n]*\t1\t40\t0\tlive\n")
   message(FATAL_ERROR "rows with provenance: ${rc} ${out}")
 endif()
 # Type codes and the version text without padding.
@@ -76,9 +76,10 @@ if(EXISTS /dev/full)
   endif()
 endif()
 # Damage met while reading exits 3 after the work is done: a copy of the
-# demo whose first Customers page (1:16) claims an impossible slot count
+# demo whose first Customers page (1:40, the first extent after the IAM
+# pages and the small tables) claims an impossible slot count
 # (the u16 at header offset 22); its rows are still found in the page body.
-execute_process(COMMAND python3 -c "import sys; b=bytearray(open(sys.argv[1],'rb').read()); b[16*8192+22:16*8192+24]=(0x7FFF).to_bytes(2,'little'); open(sys.argv[2],'wb').write(b)"
+execute_process(COMMAND python3 -c "import sys; b=bytearray(open(sys.argv[1],'rb').read()); b[40*8192+22:40*8192+24]=(0x7FFF).to_bytes(2,'little'); open(sys.argv[2],'wb').write(b)"
                 ${WORK}/demo.mdf ${WORK}/damaged.mdf RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "could not write the damaged copy: ${rc}")
@@ -86,7 +87,7 @@ endif()
 execute_process(COMMAND ${CLI} rows ${WORK}/damaged.mdf Customers RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX MATCHALL "\n" lines "${out}")
 list(LENGTH lines count)
-if(NOT rc EQUAL 3 OR NOT err MATCHES "slot_array_unusable: page 1:16" OR NOT count EQUAL 1501)
+if(NOT rc EQUAL 3 OR NOT err MATCHES "slot_array_unusable: page 1:40" OR NOT count EQUAL 1501)
   message(FATAL_ERROR "damage should exit 3 with every row: ${rc}, ${count} lines, ${err}")
 endif()
 # The scaled demo: --rows N gives a Payments table of N rows, read whole

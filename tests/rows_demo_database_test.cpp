@@ -46,25 +46,6 @@ std::string tsvLine(const RowView& row, bool origin = false) {
     return line + "\n";
 }
 
-uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-TEST(DemoDatabase, TheSmallDemoIsWrittenAsBefore) {
-    test::TempDir dir;
-    ASSERT_TRUE(fixtures::writeDemoDatabase(dir.file("demo.mdf")));
-    const std::vector<uint8_t> bytes = test::readFileBytes(dir.file("demo.mdf"));
-    // Size and FNV-1a hash of the file the writer wrote before the scaled
-    // demo existed.
-    EXPECT_EQ(bytes.size(), 565248u);
-    EXPECT_EQ(fnv1a(bytes), 0x1f00447af26dce9eull);
-}
-
 // A whole table as tsv lines, with how it was read.
 struct TableLines {
     std::vector<std::string> lines;
@@ -90,6 +71,33 @@ TableLines readLines(OpenedDatabase& database, int32_t objectId) {
     table.allocationBroken = reader->pagePlan().allocationBroken;
     table.allocatedPages = reader->pagePlan().allocatedPages.size();
     return table;
+}
+
+// The demo is laid out with its allocation: it opens from the boot page,
+// and the pages its IAM pages name give every table the rows the pages'
+// own headers give it.
+TEST(DemoDatabase, TheSmallDemoOpensFromItsBootPage) {
+    test::TempDir dir;
+    ASSERT_TRUE(fixtures::writeDemoDatabase(dir.file("demo.mdf")));
+    RunContext fastContext, passContext;
+    auto fast = OpenedDatabase::open(dir.file("demo.mdf").string(), fastContext);
+    OpenOptions scan;
+    scan.wholeFilePass = true;
+    auto passed = OpenedDatabase::open(dir.file("demo.mdf").string(), passContext, scan);
+    ASSERT_TRUE(fast && passed);
+    EXPECT_TRUE(fast->catalog().readThroughAllocation());
+    size_t tables = 0;
+    for (const CatalogObject& object : fast->catalog().objects()) {
+        if (object.type != "U ") continue;
+        ++tables;
+        const TableLines viaAllocation = readLines(*fast, object.objectId);
+        EXPECT_TRUE(viaAllocation.allocationRead && !viaAllocation.allocationBroken) << object.name;
+        EXPECT_FALSE(viaAllocation.lines.empty()) << object.name;
+        EXPECT_EQ(viaAllocation.lines, readLines(*passed, object.objectId).lines) << object.name;
+    }
+    EXPECT_EQ(tables, 3u);  // Customers, Orders, Products
+    EXPECT_FALSE(fast->file().isMapped()) << fast->file().mappingReason();
+    EXPECT_TRUE(fast->damage().empty()) << fast->damage().summary();
 }
 
 // Rows 1, 2, 4, 5, 8 and 37 of Payments as a separate implementation of

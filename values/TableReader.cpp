@@ -231,6 +231,9 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
     // when it could be read. `allocated`: the table's allocation lists the
     // page, so a page the PFS calls allocated that is blank or another
     // unit's is damage.
+    // The allocation led to a page in use that is not the table's: the
+    // table's pages may lie elsewhere, and the whole-file pass finds them.
+    bool allocationDoubted = false;
     auto process = [&](PagePointer page, bool allocated, PageHeader* header) -> bool {
         if (!visited.insert(page)) return false;
         PageWork* task = sink.acquire();
@@ -249,12 +252,15 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
         if (!pageBelongsToTable(pagePlan_, page, parsed, true, damage)) {
             const bool blank = parsed.pageType == 0 && parsed.thisPage.pageNumber == 0 && parsed.objectId == 0;
             // The table's own index pages (same object in the header) are no damage.
-            if (allocated && damage && (blank || parsed.pageType == kIndexPage || parsed.pageType == kTextMixPage) &&
+            if (allocated && (blank || parsed.pageType == kIndexPage || parsed.pageType == kTextMixPage) &&
                 parsed.objectId != pagePlan_.pageObjectId) {
                 std::optional<bool> inUse = allocationStates.isAllocated(page);
-                if (inUse && *inUse)
-                    damage->add(DamageKind::PageMissing, page, -1,
-                                blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
+                if (inUse && *inUse) {
+                    allocationDoubted = true;
+                    if (damage)
+                        damage->add(DamageKind::PageMissing, page, -1,
+                                    blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
+                }
             }
             sink.submit(task);
             return false;
@@ -316,11 +322,19 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
         }
     }
     const bool allocationSound = pagePlan_.allocationRead && !pagePlan_.allocationBroken;
-    if (!allocationSound) {
+    if (!allocationSound || allocationDoubted) {
         // No sound allocation says which pages are the table's: the pages
-        // whose headers say so complete what the chain gave.
+        // whose headers say so complete what the chain and the allocation gave.
         if (result.source == PageListSource::None) result.source = PageListSource::PageMap;
-        for (PagePointer page : pagePlan_.mappedPages) {
+        std::vector<PagePointer> found;
+        const std::vector<PagePointer>* mapped = &pagePlan_.mappedPages;
+        if (allocationSound && mapped->empty()) {
+            found = mappedPagesOfTable(database_, selection_,
+                                       "pages allocated to " + database_.qualifiedNameOf(selection_.object) +
+                                           " are not its own");
+            mapped = &found;
+        }
+        for (PagePointer page : *mapped) {
             if (stopped()) return;
             if (visited.contains(page)) continue;
             if (process(page, false, nullptr)) result.usedPageMap = true;
