@@ -124,7 +124,8 @@ CatalogAllocation readCatalogAllocation(const BootPage& boot, const PageStore& s
             return result;
         }
         const uint16_t indexId = uint16_t(unit.unitId >> 48);
-        for (PagePointer page : chain.pages) pagesById[unit.objectId].push_back({page, indexId});
+        for (const PageEntry& page : chain.pages)
+            pagesById[unit.objectId].push_back({PagePointer{page.fileNumber, page.pageNumber}, indexId});
     }
     const int32_t objectTable = result.legacyFormat ? kLegacyObjectTable : kObjectTable;
     if (pagesById.find(objectTable) == pagesById.end()) {

@@ -17,6 +17,7 @@
 #include "app/StopSignal.h"
 #include "catalog/TableSelection.h"
 #include "storage/DamageTally.h"
+#include "storage/PageList.h"
 #include "storage/PagePointer.h"
 #include "storage/PageStore.h"
 
@@ -36,8 +37,8 @@ struct TablePagePlan {
     // The first page of a clustered index's page chain, walked first.
     std::optional<PagePointer> chainStart;
     // The pages the allocation gives the unit, in allocation order (a page
-    // may repeat).
-    std::vector<PagePointer> allocatedPages;
+    // may repeat), as runs.
+    PageList allocatedPages;
     bool allocationRead = false;   // an IAM chain was read
     bool allocationBroken = false; // it ended in damage
     // The pages the mapping pass attributed to the unit, in file order:

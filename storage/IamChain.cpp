@@ -1,5 +1,6 @@
 #include "storage/IamChain.h"
 
+#include <algorithm>
 #include <set>
 
 #include "storage/IamPage.h"
@@ -10,10 +11,10 @@ namespace {
 constexpr size_t kMaximumIamPages = 1u << 20;  // far beyond any real chain
 
 // Appends the pages of one IAM page.
-void appendIamPage(const PageStore& store, const IamPage& iam, std::vector<PagePointer>& pages, StopSignal stop) {
+void appendIamPage(const PageStore& store, const IamPage& iam, PageList& pages, StopSignal stop) {
     for (const PagePointer& slot : iam.singlePageSlots) {
         if (slot.fileNumber != 0 && slot.pageNumber > 0 && uint64_t(slot.pageNumber) < store.source().declaredPageCount(slot.fileNumber))
-            pages.push_back(slot);
+            pages.push_back(PageEntry{slot.fileNumber, slot.pageNumber, 0, 0});
     }
     // Extents are bounded by the extent count the file the IAM page maps says
     // it has; pages past the end of a cut file are listed, and reported
@@ -22,10 +23,10 @@ void appendIamPage(const PageStore& store, const IamPage& iam, std::vector<PageP
     const uint64_t extentCount = (store.source().declaredPageCount(fileNumber) + 7) / 8;
     forEachAllocatedExtent(iam, extentCount, [&](int64_t firstPage) {
         if (stop.requested()) return;
-        for (int32_t k = 0; k < 8; ++k) {
-            int64_t number = firstPage + k;
-            if (number > 0 && number <= INT32_MAX) pages.push_back(PagePointer{fileNumber, int32_t(number)});
-        }
+        // Page 0 (the file header) is never a unit's page.
+        const int64_t first = std::max<int64_t>(firstPage, 1);
+        const int64_t end = std::min<int64_t>(firstPage + 8, int64_t(INT32_MAX) + 1);
+        if (end > first) pages.appendRun(PageList::Run{int32_t(first), uint32_t(end - first), fileNumber, 0, 0});
     });
 }
 

@@ -16,6 +16,12 @@
 namespace pw {
 namespace {
 
+std::vector<PagePointer> pointersOf(const PageList& pages) {
+    std::vector<PagePointer> pointers;
+    for (const PageEntry& page : pages) pointers.push_back(PagePointer{page.fileNumber, page.pageNumber});
+    return pointers;
+}
+
 using fixtures::PageBuilder;
 
 // An IAM page: record 0 the header (single-page slots at 42 + 6k of the
@@ -72,7 +78,7 @@ TEST_F(IamChainFile, WalkListsSinglePagesThenExtentsAndSkipsBadSlots) {
     ASSERT_TRUE(file->isOpen());
     PageStore store(*file);
     IamChainResult chain = iamChainPages(store, PagePointer{1, 20});
-    const std::vector<PagePointer>& pages = chain.pages;
+    const std::vector<PagePointer> pages = pointersOf(chain.pages);
     // Slot {0,31} (file 0) and {1,0} (page 0) are skipped; bit 32 is extent 32 = pages 256..263,
     // beyond this small file's extents, so it is not listed. The loop back ends the walk
     // and marks the chain as broken.
@@ -91,7 +97,7 @@ TEST_F(IamChainFile, ExtentsOfASmallFile) {
     PageStore store(*file);
     IamChainResult chain = iamChainPages(store, PagePointer{1, 20});
     EXPECT_FALSE(chain.broken);
-    const std::vector<PagePointer>& pages = chain.pages;
+    const std::vector<PagePointer> pages = pointersOf(chain.pages);
     ASSERT_EQ(pages.size(), 16u);
     EXPECT_EQ(pages.front(), (PagePointer{1, 8}));
     EXPECT_EQ(pages.back(), (PagePointer{1, 23}));
@@ -109,7 +115,7 @@ TEST_F(IamChainFile, AChainThatLeavesItsUnitIsBroken) {
     EXPECT_TRUE(foreign.pages.empty());
     IamChainResult own = iamChainPages(store, PagePointer{1, 20}, allocationUnitIdOf(800, 0));
     EXPECT_FALSE(own.broken);
-    EXPECT_EQ(own.pages, (std::vector<PagePointer>{{1, 30}, {1, 34}}));
+    EXPECT_EQ(pointersOf(own.pages), (std::vector<PagePointer>{{1, 30}, {1, 34}}));
 }
 
 TEST(StorageAllocation, LargeValuePageSlotsPastThePageAreRejected) {

@@ -1,5 +1,6 @@
 // Writes the demo database that the README's run command opens; with
-// --rows N, the scaled demo whose Payments table holds N rows.
+// --rows N, the scaled demo whose Payments table holds N rows; with
+// --tables N, N empty tables more in its catalog.
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: pagewright-demo-writer [--rows N] OUTPUT.mdf\n";
+constexpr const char* kUsage = "usage: pagewright-demo-writer [--rows N] [--tables N] OUTPUT.mdf\n";
 
 bool parseRows(const char* text, uint64_t& rows) {
     if (!*text) return false;
@@ -27,12 +28,19 @@ bool parseRows(const char* text, uint64_t& rows) {
 
 int main(int argc, char** argv) {
     uint64_t rows = 0;
+    uint64_t tables = 0;
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             if (!parseRows(argv[++i], rows)) {
                 std::fprintf(stderr, "pagewright-demo-writer: --rows takes 1 to %llu\n",
                              (unsigned long long)pw::fixtures::kMaximumDemoRows);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--tables") == 0 && i + 1 < argc) {
+            if (!parseRows(argv[++i], tables) || tables > pw::fixtures::kMaximumExtraTables) {
+                std::fprintf(stderr, "pagewright-demo-writer: --tables takes 1 to %u\n",
+                             pw::fixtures::kMaximumExtraTables);
                 return 2;
             }
         } else if (!output && argv[i][0] != '-') {
@@ -46,8 +54,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const bool written = rows == 0 ? pw::fixtures::writeDemoDatabase(output)
-                                   : pw::fixtures::writeScaledDemoDatabase(output, rows);
+    const bool written = rows == 0 ? pw::fixtures::writeDemoDatabase(output, uint32_t(tables))
+                                   : pw::fixtures::writeScaledDemoDatabase(output, rows, uint32_t(tables));
     if (!written) {
         std::fprintf(stderr, "pagewright-demo-writer: cannot write %s\n", output);
         return 1;

@@ -315,7 +315,8 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
     }
     if (pagePlan_.allocationRead) {
         if (result.source == PageListSource::None) result.source = PageListSource::Allocation;
-        for (PagePointer page : pagePlan_.allocatedPages) {
+        for (const PageEntry& entry : pagePlan_.allocatedPages) {
+            const PagePointer page{entry.fileNumber, entry.pageNumber};
             if (stopped()) return;
             if (visited.contains(page)) continue;
             process(page, true, nullptr);
