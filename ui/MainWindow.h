@@ -32,6 +32,7 @@
 #include "presentation/TreeSink.h"
 #include "storage/backup/BackupSetList.h"
 #include "ui/PauseGate.h"
+#include "values/LostAndFound.h"
 
 class QAction;
 
@@ -61,6 +62,7 @@ class Prompter;
 class ValueViewer;
 class PageView;
 class PageMapView;
+class BackgroundMapping;
 enum class Command;
 
 // Texts the window adds to the log.
@@ -170,6 +172,12 @@ public:
     // Waits (handling window events) until the background thread has ended
     // and no display waits to start; also for the page map's side thread.
     void waitForBackgroundThread();
+    // The whole-file pass that runs in the background once a database is
+    // open (see ui/BackgroundMapping.h); null never.
+    BackgroundMapping* backgroundMapping() const { return mapping_; }
+    // Waits (handling window events) until the background pass has ended
+    // and its lost and found is in the tree (tests).
+    void waitForBackgroundMapping();
 
     RunContext& context() { return context_; }
     RecoveryLog& log() { return log_; }
@@ -209,6 +217,11 @@ private:
     bool startPendingDisplay();
     void startDisplay(std::function<void()> body);
     void stopSideThread();
+    // After a run opened a database: the whole-file pass in the background.
+    void startBackgroundMapping();
+    // The orphan units the pass found, into the tree (when no background
+    // work runs; else once it has ended).
+    void applyLostAndFound();
     void restoreLayout();
     void saveLayout();
     void showReadme();
@@ -241,6 +254,9 @@ private:
     ValueViewer* valueViewer_ = nullptr;
     PageView* pageView_ = nullptr;
     PageMapView* pageMap_ = nullptr;
+    BackgroundMapping* mapping_ = nullptr;
+    // The pass's result, waiting for the background thread to end.
+    std::unique_ptr<std::vector<LostUnit>> pendingLost_;
     QAction* reload_ = nullptr;
     QAction* goToRow_ = nullptr;
 
