@@ -317,7 +317,7 @@ bool MainWindow::refuseWhileBusy() {
 
 bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
     if (backgroundAlive_) return false;
-    if (background_.joinable()) background_.join();  // ended already; only reaped late
+    joinBackground();  // ended already; only reaped late
     backgroundAlive_ = true;
     work_ = kind;
     background_ = std::thread([this, body = std::move(body)] {
@@ -335,16 +335,19 @@ bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
 }
 
 void MainWindow::reapBackground() {
-    if (!backgroundAlive_ && background_.joinable()) {
-        background_.join();
-        // A run that opened a database while the page map shows: its map.
-        if (work_ == WorkKind::Recovery && pageMap_->isVisible() && engine_.hasDatabase()) openPageMap();
-        const bool opened = work_ == WorkKind::Recovery;
-        work_ = WorkKind::None;
-        if (opened) startBackgroundMapping();
-    }
+    if (!backgroundAlive_) joinBackground();
     updateCommandStates();
     if (!startPendingDisplay()) applyLostAndFound();
+}
+
+void MainWindow::joinBackground() {
+    if (!background_.joinable()) return;
+    background_.join();
+    // A run that opened a database while the page map shows: its map.
+    if (work_ == WorkKind::Recovery && pageMap_->isVisible() && engine_.hasDatabase()) openPageMap();
+    const bool opened = work_ == WorkKind::Recovery;
+    work_ = WorkKind::None;
+    if (opened) startBackgroundMapping();
 }
 
 void MainWindow::startBackgroundMapping() {
@@ -389,10 +392,11 @@ void MainWindow::waitForBackgroundThread() {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (background_.joinable()) background_.join();
+        joinBackground();
         work_ = WorkKind::None;
         if (!startPendingDisplay()) break;
     }
+    applyLostAndFound();
     while (sideAlive_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -210,6 +210,9 @@ private:
     void updateCommandStates();
     void releaseEngine();
     void reapBackground();
+    // Joins the ended background thread; a run that opened a database
+    // starts the background pass.
+    void joinBackground();
     bool refuseWhileBusy();
     // Starts display work now, or cancels the running display and queues
     // `again` (which asks again once it has ended); 0 when refused.

@@ -118,6 +118,7 @@ TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit&
         column.schema.typeCode = TypeCode::VarBinary;
         column.schema.maxLength = -1;
         column.schema.nullable = true;
+        column.placement.stored = true;  // every raw part is in the records
         selection.layout.columns.push_back(column);
     };
     binaryColumn("_fixed");
