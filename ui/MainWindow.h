@@ -12,7 +12,10 @@
 // (a selection, paging, a sorted listing) or the Save command's export. A
 // display asked for while another display works cancels that one and runs
 // once it has ended; anything asked for while a run or a save works is
-// refused. The page map is read on a side thread of its own.
+// refused. The page map is read on a side thread of its own, and the
+// whole-file pass of an opened database runs on one of its own as well
+// (BackgroundMapping), beside whatever the background thread does; its
+// lost and found joins the tree when no background work runs.
 //
 // Display code plugs in through setDisplayController: tree selections and
 // the paging buttons then run its operations on the background thread.
