@@ -2,7 +2,10 @@
 // The engine objects of the current recovery run, owned by the main window:
 // the opened database (its files, catalog and definitions). It lives from
 // the worker's open step until the next Open, a failed open, or Close, and
-// serves every later display. One background thread at a time uses it.
+// serves every later display. One background thread at a time displays
+// from it; the whole-file pass of the desktop application reads it beside
+// that thread (storage/DatabaseFile.h says how the two meet), and is ended
+// before it is released.
 
 #include <cstdint>
 #include <memory>

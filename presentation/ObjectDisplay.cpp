@@ -24,6 +24,13 @@ ObjectDisplay::ObjectDisplay(RunContext& context, EngineHolder& engine, TreeSink
 void ObjectDisplay::resetForRun() {
     tree_.reset();
     pager_.reset();
+    lost_.clear();
+}
+
+void ObjectDisplay::addLostAndFound(std::vector<LostUnit> lost) {
+    if (lost.empty() || tree_.folders().lostAndFound != kNoTreeItem) return;
+    if (tree_.addLostAndFound(lost) == kNoTreeItem) return;
+    lost_ = std::move(lost);
 }
 
 bool ObjectDisplay::buildObjectTree(const std::string& databaseName) {
@@ -159,6 +166,7 @@ bool ObjectDisplay::display(TreeItem item) {
         case TreeNodeKind::Constraint:
         case TreeNodeKind::ForeignKey: showText(constraintScript(database, node)); break;
         case TreeNodeKind::Object: showDefinition(database, node); break;
+        case TreeNodeKind::LostUnit: showLostUnit(node); break;
         case TreeNodeKind::Root:
         case TreeNodeKind::Folder:
         case TreeNodeKind::Column: break;  // nothing to show
@@ -167,7 +175,9 @@ bool ObjectDisplay::display(TreeItem item) {
         endQuietly();
         return false;
     }
-    finishDisplay(text, node.kind == TreeNodeKind::Table);
+    const bool rows = node.kind == TreeNodeKind::Table || node.kind == TreeNodeKind::LostUnit;
+    finishDisplay(node.kind == TreeNodeKind::LostUnit && pager_.lostUnit() ? pager_.lostUnit()->unit.name() : text,
+                  rows);
     return true;
 }
 
@@ -180,6 +190,17 @@ void ObjectDisplay::showTable(const OpenedDatabase& database, TreeItem item, con
     content_.setPreviousEnabled(false);
     content_.setNextEnabled(false);
     pager_.showTableRecords(std::move(selection), withRecordState, generation_.load());
+}
+
+void ObjectDisplay::showLostUnit(const TreeNode& node) {
+    for (const LostUnit& lost : lost_) {
+        if (lost.unit.allocationUnitId != node.allocationUnitId) continue;
+        content_.showRecordList(true);
+        content_.setPreviousEnabled(false);
+        content_.setNextEnabled(false);
+        pager_.showLostUnitRecords(lost, engine_.database->readOptions().includeGhosts, generation_.load());
+        return;
+    }
 }
 
 void ObjectDisplay::finishDisplay(const std::string& nodeText, bool table) {

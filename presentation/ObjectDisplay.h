@@ -49,6 +49,11 @@ public:
     bool buildObjectTree(const std::string& databaseName);
     // Sorts "User Tables", redraws, and reads the definitions.
     void finishObjectTree();
+    // Once the whole-file pass found orphan units: keeps them and adds the
+    // "Lost and found" folder (nothing when `lost` is empty or the folder
+    // is there). Called while no background operation runs.
+    void addLostAndFound(std::vector<LostUnit> lost);
+    const std::vector<LostUnit>& lostUnits() const { return lost_; }
 
     // --- DisplayController ------------------------------------------------
     void beginWork(uint64_t generation) override;
@@ -75,6 +80,7 @@ private:
     void finishDisplay(const std::string& nodeText, bool table);
     void showTable(const OpenedDatabase& database, TreeItem item, const TreeNode& node);
     void showDefinition(const OpenedDatabase& database, const TreeNode& node);
+    void showLostUnit(const TreeNode& node);
     std::string constraintScript(const OpenedDatabase& database, const TreeNode& node) const;
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
@@ -86,6 +92,7 @@ private:
     std::atomic<uint64_t> generation_{0};
     ObjectTreeBuilder tree_;
     RecordPager pager_;
+    std::vector<LostUnit> lost_;
 };
 
 }  // namespace pw

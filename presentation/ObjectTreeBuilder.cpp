@@ -60,6 +60,31 @@ int32_t userTableWithMostRows(const Database& database) {
     return best;
 }
 
+std::string lostUnitNodeText(const LostUnit& lost) {
+    const size_t pages = lost.pages.size();
+    return lost.unit.name() + "  (" + std::to_string(pages) + (pages == 1 ? " page, " : " pages, ") +
+           std::to_string(lost.records) + (lost.records == 1 ? " row)" : " rows)");
+}
+
+TreeItem ObjectTreeBuilder::addLostAndFound(const std::vector<LostUnit>& lost) {
+    if (lost.empty() || folders_.root == kNoTreeItem || folders_.lostAndFound != kNoTreeItem) return kNoTreeItem;
+    const TreeItem folder = tree_.insertItem(folders_.root, treeText::kLostAndFound, false);
+    if (folder == kNoTreeItem) return kNoTreeItem;
+    tree_.setIcon(folder, TreeIcon::Folder);
+    nodes_[folder] = folderNode();
+    folders_.lostAndFound = folder;
+    for (const LostUnit& unit : lost) {
+        const TreeItem item = tree_.insertItem(folder, lostUnitNodeText(unit), false);
+        if (item == kNoTreeItem) continue;
+        tree_.setIcon(item, TreeIcon::Table);
+        TreeNode node{TreeNodeKind::LostUnit, 0, 0, false};
+        node.allocationUnitId = unit.unit.allocationUnitId;
+        nodes_[item] = node;
+    }
+    tree_.redraw();
+    return folder;
+}
+
 ObjectTreeBuilder::ObjectTreeBuilder(RunContext& context, TreeSink& tree, ContentSink& content)
     : context_(context), tree_(tree), content_(content) {}
 

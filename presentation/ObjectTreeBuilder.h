@@ -27,6 +27,7 @@
 #include "catalog/TableColumn.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"
+#include "values/LostAndFound.h"
 
 namespace pw {
 
@@ -47,6 +48,7 @@ constexpr const char* kPrimaryKey = "PrimaryKey";
 constexpr const char* kConstraint = "Constraint";
 constexpr const char* kUnique = "Unique";
 constexpr const char* kForeignKey = "ForeignKey";
+constexpr const char* kLostAndFound = "Lost and found";
 constexpr const char* kCreatingTree = "Creating Tree.........";
 constexpr const char* kTreeDone = "Process done.........";
 }  // namespace treeText
@@ -62,6 +64,8 @@ struct TreeFolders {
     TreeItem views = kNoTreeItem;
     TreeItem defaults = kNoTreeItem;
     TreeItem triggers = kNoTreeItem;
+    // Added once the whole-file pass found pages no table owns.
+    TreeItem lostAndFound = kNoTreeItem;
 };
 
 enum class TreeNodeKind : uint8_t {
@@ -74,6 +78,7 @@ enum class TreeNodeKind : uint8_t {
     UniqueKey,   // below a table's "Unique" folder
     Constraint,  // a check or default constraint, below a table's "Constraint" folder
     ForeignKey,  // below a table's "ForeignKey" folder
+    LostUnit,    // an orphan allocation unit, below "Lost and found"
 };
 
 struct TreeNode {
@@ -81,7 +86,12 @@ struct TreeNode {
     int32_t objectId = 0;  // the object the node stands for; 0 for folders and columns
     int32_t tableId = 0;   // below a table: the table's object id
     bool populated = false;  // a table node whose key folders and columns are filled
+    uint64_t allocationUnitId = 0;  // a lost unit's node: the unit
 };
+
+// The text of a lost unit's node: its name as the command line gives it,
+// then its data pages and rows ("#orphan:N  (2 pages, 14 rows)").
+std::string lostUnitNodeText(const LostUnit& lost);
 
 // The text of a column node: name, two spaces, the declared type
 // ("nvarchar(40)"), then "[Primary Key]" or "[Unique]", then the foreign-key
@@ -112,6 +122,11 @@ public:
 
     // Sorts "User Tables" by text (the end of a successful build).
     void sortUserTables();
+
+    // Adds the "Lost and found" folder as the root's last child, one node
+    // per unit in the order given; nothing when `lost` is empty, the tree
+    // has no root, or the folder was added already. The folder's handle.
+    TreeItem addLostAndFound(const std::vector<LostUnit>& lost);
 
     // First selection of the table node `item`: selects the table by its id
     // and fills its key folders, column nodes and constraint nodes. False, with nothing done,

@@ -37,6 +37,9 @@ struct RecordPage {
     // it has moved on from).
     uint64_t generation = 0;
     int32_t tableId = -1;
+    // The rows of an orphan allocation unit (lost and found): the unit;
+    // tableId is then -1. 0 for a table.
+    uint64_t lostUnitId = 0;
     std::string schemaName;
     std::string tableName;
     std::vector<RecordColumn> columns;

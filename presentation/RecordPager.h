@@ -38,6 +38,7 @@
 #include "presentation/ContentSink.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
+#include "values/LostAndFound.h"
 #include "values/RowBatch.h"
 #include "values/TableReader.h"
 
@@ -70,6 +71,9 @@ public:
     // state. `generation` goes with every page handed over. Clears a
     // pending stop request at the end.
     void showTableRecords(TableSelection selection, bool withRecordState, uint64_t generation = 0);
+    // The same for the rows of an orphan allocation unit (lost and found),
+    // read with the layout its records fit or raw, state orphan.
+    void showLostUnitRecords(LostUnit lost, bool withRecordState, uint64_t generation = 0);
 
     // Bodies of the paging threads: the next, the previous, or display page
     // `pageNumber` (1-based; past the last known page: the last one). Each
@@ -104,6 +108,8 @@ public:
     bool sorted() const { return sorted_ != nullptr; }
     // The table shown; null before the first display.
     const TableSelection* selection() const { return selection_.get(); }
+    // The orphan unit shown; null when a table is.
+    const LostUnit* lostUnit() const { return lost_.get(); }
 
 private:
     struct SequenceEntry {
@@ -117,6 +123,12 @@ private:
     // not known yet; after each new entry `afterEntry` may end the walk by
     // returning false. False when the walk ended before the table's end.
     bool walkTable(const std::function<bool()>& afterEntry);
+    // The same over an orphan unit's pages.
+    bool walkLostUnit(const std::function<bool()>& afterEntry);
+    // Shows the first display page of the selection taken and walks on.
+    void showFirstPage();
+    // Every page's rows, large values unread; false when stopped or ended.
+    bool readEveryPage(const std::function<bool(const RowBatch& rows)>& onPage);
     void countEntry(size_t entry, const RowBatch& rows);
     // The rows of known entry `entry`, decoded again with large values.
     const RowBatch* rowsOf(size_t entry);
@@ -142,6 +154,10 @@ private:
     // The selection outlives the readers that refer to it.
     std::unique_ptr<TableSelection> selection_;
     std::unique_ptr<TableReader> pageReader_;
+    // An orphan unit shown instead of a table, and its readers.
+    std::unique_ptr<LostUnit> lost_;
+    std::unique_ptr<LostUnitReader> lostPageReader_;
+    size_t lostPagesWalked_ = 0;
     std::vector<RecordColumn> columns_;
     uint64_t engineGeneration_ = 0;
     uint64_t generation_ = 0;

@@ -1,6 +1,7 @@
 #include "storage/DatabaseFile.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/RunContext.h"
 #include "storage/BootPage.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr size_t kChunkPages = 32;  // pages per sequential read of a whole-file pass: 256 KiB
 constexpr int32_t kLastSystemObjectId = 100;
+// How often a thread waiting for another thread's pass looks at its Stop.
+constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
 
 uint64_t progressStep(uint64_t count) { return std::max<uint64_t>(1, (count + 99) / 100); }
 
@@ -92,10 +95,10 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     if (policy == MappingPolicy::AtOpen) reason = "asked for when the file was opened";
     else if (!bootPageAtItsPlace() && !isSecondaryFile()) reason = "no boot page at page 9";
     if (!reason.empty()) {
-        std::lock_guard<std::mutex> lock(mappingMutex_);
+        std::lock_guard<std::timed_mutex> lock(mappingMutex_);
         mappingReason_ = reason;
         mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
-        if (!mapPagesOrReadIndex()) {
+        if (!mapPagesOrReadIndex(contextControl())) {
             isOpen_ = false;
             sink.recoveryError(openText::kNotValid);
         }
@@ -117,10 +120,10 @@ DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourc
     if (policy == MappingPolicy::AtOpen) reason = "asked for when the file was opened";
     else if (!bootPageAtItsPlace() && !isSecondaryFile()) reason = "no boot page at page 9";
     if (!reason.empty()) {
-        std::lock_guard<std::mutex> lock(mappingMutex_);
+        std::lock_guard<std::timed_mutex> lock(mappingMutex_);
         mappingReason_ = reason;
         mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
-        if (!mapPages()) {
+        if (!mapPages(contextControl())) {
             isOpen_ = false;
             context_.messages().recoveryError(openText::kNotValid);
         }
@@ -145,7 +148,15 @@ bool DatabaseFile::bootPageAtItsPlace() const {
 
 const PageMaps& DatabaseFile::pageMaps() const {
     if (!isMapped()) requestMapping("a command needs the page map of the whole file", MappingCause::Asked);
-    return maps_;
+    if (isMapped()) return maps_;
+    // Stop ended the wait for another thread's pass: nothing was mapped
+    // for this caller.
+    static const PageMaps stoppedBeforeAnyPage = [] {
+        PageMaps maps;
+        maps.stopped = true;
+        return maps;
+    }();
+    return stoppedBeforeAnyPage;
 }
 
 PageMaps& DatabaseFile::pageMapsForUpdate() {
@@ -153,24 +164,57 @@ PageMaps& DatabaseFile::pageMapsForUpdate() {
     return maps_;
 }
 
+DatabaseFile::PassControl DatabaseFile::contextControl() const {
+    return PassControl{context_.stopSignal(), &context_.messages()};
+}
+
+bool DatabaseFile::lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSignal stop) const {
+    lock = std::unique_lock<std::timed_mutex>(mappingMutex_, std::defer_lock);
+    // Another thread's pass holds the mutex for as long as it runs.
+    while (!lock.try_lock_for(kStopPollInterval))
+        if (isMapped() || stop.requested()) return false;
+    return !isMapped();
+}
+
 void DatabaseFile::requestMapping(const std::string& reason, MappingCause cause) const {
     if (isMapped()) return;
-    std::lock_guard<std::mutex> lock(mappingMutex_);
-    if (isMapped()) return;
+    std::unique_lock<std::timed_mutex> lock;
+    if (!lockForPass(lock, context_.stopSignal())) return;
     mappingReason_ = reason;
     mappingCause_ = cause;
-    if (isOpen_) mapPagesOrReadIndex();
+    if (isOpen_) mapPagesOrReadIndex(contextControl());
     mapped_.store(true, std::memory_order_release);
+}
+
+bool DatabaseFile::requestMapping(const std::string& reason, MappingCause cause, StopSignal stop,
+                                  MessageSink& progress) const {
+    if (isMapped()) return true;
+    std::unique_lock<std::timed_mutex> lock;
+    if (!lockForPass(lock, stop)) return isMapped();
+    mappingReason_ = reason;
+    mappingCause_ = cause;
+    if (isOpen_) mapPagesOrReadIndex(PassControl{stop, &progress});
+    if (stop.requested()) {
+        // Nothing of a stopped pass is kept: the next request starts over.
+        maps_ = PageMaps();
+        mappingReason_.clear();
+        return false;
+    }
+    mapped_.store(true, std::memory_order_release);
+    return true;
 }
 
 std::string DatabaseFile::mappingReason() const {
     if (!isMapped()) return {};
-    std::lock_guard<std::mutex> lock(mappingMutex_);
+    std::lock_guard<std::timed_mutex> lock(mappingMutex_);
     return mappingReason_;
 }
 
 MappingCause DatabaseFile::mappingCause() const {
-    std::lock_guard<std::mutex> lock(mappingMutex_);
+    // Before the pass the cause is not known; the mutex may be held by a
+    // pass running on another thread.
+    if (!isMapped()) return MappingCause::Asked;
+    std::lock_guard<std::timed_mutex> lock(mappingMutex_);
     return mappingCause_;
 }
 
@@ -241,10 +285,10 @@ struct MappingState {
     uint64_t nextProgress = 1;
 };
 
-void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) const {
-    MessageSink& sink = context_.messages();
+void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state, const PassControl& control) const {
+    MessageSink& sink = *control.sink;
     auto visit = [&](uint64_t index, Bytes page) {
-        if (context_.stop()) return false;
+        if (control.stop.requested()) return false;
         int32_t objectId = readI32(page, header::kObjectId);
         uint8_t pageType = readU8(page, header::kPageType);
         PageEntry entry;
@@ -290,13 +334,13 @@ void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state) 
     // A source that holds only some pages (a backup, a stripe of one) skips
     // the rest; they are not the database's pages as far as the map goes.
     delegate_->scanPages(fileId, 0, count, [&](uint32_t number, PageReadStatus status, std::span<const uint8_t> bytes) {
-        if (status != PageReadStatus::Ok) return !context_.stop();
+        if (status != PageReadStatus::Ok) return !control.stop.requested();
         return visit(number, Bytes(bytes.data(), bytes.size()));
     });
 }
 
-bool DatabaseFile::mapPages() const {
-    MessageSink& sink = context_.messages();
+bool DatabaseFile::mapPages(const PassControl& control) const {
+    MessageSink& sink = *control.sink;
     maps_ = PageMaps();
     MappingState state{ListCache{maps_.system}, ListCache{maps_.data}, ListCache{maps_.iam}};
     const std::vector<SourceFile> sourceFiles = files();
@@ -307,20 +351,20 @@ bool DatabaseFile::mapPages() const {
     sink.setProgressPos(0);
     sink.setStatusText(openText::kMapping);
     for (const SourceFile& file : sourceFiles) {
-        if (context_.stop()) break;
-        mapFile(file.fileId, file.pageCount, state);
+        if (control.stop.requested()) break;
+        mapFile(file.fileId, file.pageCount, state, control);
     }
     for (int type = 0; type < 256; ++type)
         if (state.typeCounts[type]) maps_.typeCounts[type] = state.typeCounts[type];
-    maps_.stopped = context_.stop();
+    maps_.stopped = control.stop.requested();
     sink.setProgressPos(low32(state.total));
     sink.setStatusText(openText::kMappingDone);
     maps_.recognizedPages = state.recognized;
     return state.systemPages > 0 && state.recognized > 0;
 }
 
-bool DatabaseFile::mapPagesOrReadIndex() const {
-    if (pageIndexDirectory_.empty() || delegate_ || isFolderOf(pageIndexDirectory_, path)) return mapPages();
+bool DatabaseFile::mapPagesOrReadIndex(const PassControl& control) const {
+    if (pageIndexDirectory_.empty() || delegate_ || isFolderOf(pageIndexDirectory_, path)) return mapPages(control);
     PageIndexKey key;
     key.files.push_back({1, fileSize, file_->modifiedNanoseconds(), pageOrigin, path});
     for (const auto& [number, entry] : secondaryFiles)
@@ -336,9 +380,9 @@ bool DatabaseFile::mapPagesOrReadIndex() const {
         mappingReason_ += "; its result read from the page index " + indexPath;
         return pagesIn(maps_.system) > 0 && maps_.recognizedPages > 0;
     }
-    const bool found = mapPages();
+    const bool found = mapPages(control);
     if (!maps_.stopped && !writePageIndex(indexPath, key, maps_))
-        context_.messages().addLogLine("The page index " + indexPath + " could not be written");
+        control.sink->addLogLine("The page index " + indexPath + " could not be written");
     return found;
 }
 
@@ -449,12 +493,12 @@ bool DatabaseFile::registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry 
     const uint64_t count = entry.pageCount;
     secondaryFiles[fileNumber] = std::move(entry);
     if (isMapped() && !delegate_) {
-        std::lock_guard<std::mutex> lock(mappingMutex_);
+        std::lock_guard<std::timed_mutex> lock(mappingMutex_);
         MappingState state{ListCache{maps_.system}, ListCache{maps_.data}, ListCache{maps_.iam}};
         state.total = count;
         state.step = progressStep(count);
         state.nextProgress = state.step;
-        mapFile(fileNumber, count, state);
+        mapFile(fileNumber, count, state, contextControl());
         for (int type = 0; type < 256; ++type)
             if (state.typeCounts[type]) maps_.typeCounts[type] += state.typeCounts[type];
         maps_.recognizedPages += state.recognized;

@@ -11,6 +11,10 @@
 // result (WhenNeeded): a database whose allocation structures are sound is
 // read through them, from the boot page on, and never pays for the pass.
 // The pass runs at most once; pageMaps() may be called from any thread.
+// A pass may also run on a thread of its own while other threads read the
+// file (the desktop application maps in the background): a thread that
+// needs the map meanwhile waits for that pass, and gives up waiting when
+// its own Stop is requested.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StopSignal.h"
 #include "storage/BootPage.h"
 #include "storage/FileHeaderPage.h"
 #include "storage/FileHandle.h"
@@ -31,6 +36,7 @@
 
 namespace pw {
 
+class MessageSink;
 struct RunContext;
 struct MappingState;
 
@@ -112,11 +118,19 @@ public:
     // The mapping pass's result, running the pass first when it has not
     // run (and the file is open). Thread-safe; the result never changes
     // afterwards but for secondary files registered later, which are
-    // mapped as they are registered.
+    // mapped as they are registered. When the context's Stop ended the
+    // wait for a pass another thread runs, an empty map marked stopped.
     const PageMaps& pageMaps() const;
     // Runs the pass now unless it ran; `reason` says why (the first reason
-    // given is kept).
+    // given is kept). Stop ends the pass (what was mapped is kept, marked
+    // stopped); while another thread runs the pass, waits for it until
+    // the context's Stop is requested.
     void requestMapping(const std::string& reason, MappingCause cause = MappingCause::Damage) const;
+    // The pass for a thread of its own: `stop` ends it and `progress` gets
+    // its progress and texts (neither is the context's). A pass ended by
+    // `stop` leaves the file unmapped, as if it had not begun: a later
+    // request runs it again. True when the file is mapped afterwards.
+    bool requestMapping(const std::string& reason, MappingCause cause, StopSignal stop, MessageSink& progress) const;
     bool isMapped() const { return mapped_.load(std::memory_order_acquire); }
     // Why the pass ran ("" when it has not).
     std::string mappingReason() const;
@@ -168,14 +182,22 @@ public:
 private:
     void readFileHeader();
     bool bootPageAtItsPlace() const;
+    // Who a pass answers to: its Stop and where its progress goes.
+    struct PassControl {
+        StopSignal stop;
+        MessageSink* sink = nullptr;
+    };
+    PassControl contextControl() const;
     // Runs the pass over every file (the mutex held); false when it found
     // no page of a database.
-    bool mapPages() const;
+    bool mapPages(const PassControl& control) const;
     // The pass, or its kept result from the page index folder (and the
     // result kept there after a pass); the mutex held.
-    bool mapPagesOrReadIndex() const;
-    void mapFile(int16_t fileId, uint64_t count, MappingState& state) const;
-    void runPass(const std::string& reason) const;
+    bool mapPagesOrReadIndex(const PassControl& control) const;
+    void mapFile(int16_t fileId, uint64_t count, MappingState& state, const PassControl& control) const;
+    // Takes the mutex; false, without it, when `stop` was requested while
+    // another thread held it (or when the file got mapped meanwhile).
+    bool lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSignal stop) const;
 
     RunContext& context_;
     bool advancedMode_ = false;
@@ -184,7 +206,8 @@ private:
     std::unique_ptr<PageSource> delegate_;
     std::string pageIndexDirectory_;
     // The pass's result: written once under the mutex, then read freely.
-    mutable std::mutex mappingMutex_;
+    // A timed mutex: a thread waiting for another's pass checks its Stop.
+    mutable std::timed_mutex mappingMutex_;
     mutable std::atomic<bool> mapped_{false};
     mutable PageMaps maps_;
     mutable std::string mappingReason_;

@@ -17,38 +17,13 @@
 #include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "tests/TestSupport.h"
-#include "tools/fixtures/CatalogWriter.h"
-#include "tools/fixtures/PageBuilder.h"
-#include "tools/fixtures/RecordBuilder.h"
+#include "tools/fixtures/LostAndFoundFixture.h"
 #include "values/LostAndFound.h"
 #include "values/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {
 namespace {
-
-using fixtures::CatalogWriter;
-using fixtures::ColumnSpec;
-using fixtures::TableSpec;
-using Value_ = std::optional<std::vector<uint8_t>>;
-
-Value_ int32Bytes(int32_t v) {
-    std::vector<uint8_t> out;
-    fixtures::appendU32(out, uint32_t(v));
-    return out;
-}
-Value_ textBytes(const std::string& ascii) { return std::vector<uint8_t>(ascii.begin(), ascii.end()); }
-
-TableSpec customers() {
-    TableSpec table;
-    table.objectId = 2000;
-    table.name = "Customers";
-    ColumnSpec id{"Id", 56, 4, false};
-    ColumnSpec name{"Name", 167, 40};
-    name.collationId = 872468488;
-    table.columns = {id, name};
-    return table;
-}
 
 std::vector<std::string> rowTexts(const OpenedDatabase& database, const LostUnit& unit) {
     std::vector<std::string> texts;
@@ -66,24 +41,10 @@ std::vector<std::string> rowTexts(const OpenedDatabase& database, const LostUnit
 
 TEST(LostAndFound, ADroppedTablesPagesComeBackWithTheLayoutTheyFit) {
     test::TempDir dir;
-    CatalogWriter writer;
-    writer.addStandardScalarTypes();
-    TableSpec table = customers();
-    table.rows.push_back(CatalogWriter::rowRecord(table, {int32Bytes(1), textBytes("Ada")}));
-    writer.addTable(table);
-    // A dropped table of the same shape left two records in its own unit,
-    // and a third unit holds records of another shape.
-    const int32_t droppedObject = 77;
-    writer.addDataRecord(droppedObject, 256, CatalogWriter::rowRecord(table, {int32Bytes(7), textBytes("Grace")}));
-    writer.addDataRecord(droppedObject, 256, CatalogWriter::rowRecord(table, {int32Bytes(8), Value_()}));
-    fixtures::OrdinaryRecord odd;
-    odd.fixed = {0xAA, 0xBB};
-    odd.columnCount = 3;
-    odd.nulls = {false, false, false};
-    odd.variable = {{{'x', 'y'}}, {{'z'}}};
-    writer.addDataRecord(78, 256, odd.build());
-    fixtures::catalogImage(writer).writeTo(dir.file("lost.mdf"));
-
+    // Customers (1, "Ada"); a dropped table of the same shape left two
+    // records in its own unit, and a third unit holds records of another
+    // shape (tools/fixtures/LostAndFoundFixture.h).
+    ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
     RunContext context;
     auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context);
     ASSERT_TRUE(database);

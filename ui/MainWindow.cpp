@@ -27,6 +27,7 @@
 #include "presentation/RecordLookup.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppTexts.h"
+#include "ui/BackgroundMapping.h"
 #include "ui/ApplicationLook.h"
 #include "ui/BackupSetDialog.h"
 #include "ui/CaptionBar.h"
@@ -120,6 +121,8 @@ MainWindow::~MainWindow() {
     if (display_) display_->requestCancel();
     waitForBackgroundThread();
     stopSideThread();
+    // The pass reads the engine objects, which go before the child objects.
+    mapping_->cancel();
     context_.stopRequested = false;
     context_.sink = &nullMessageSink();
 }
@@ -153,6 +156,14 @@ void MainWindow::buildWindow() {
     // content only.
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+    mapping_ = new BackgroundMapping(this);
+    mapping_->setProgressHandler([this](int percent) { statusBar_->showMappingProgress(percent); });
+    mapping_->setFinishedHandler([this](std::vector<LostUnit> lost) {
+        statusBar_->hideMappingProgress();
+        pendingLost_ = std::make_unique<std::vector<LostUnit>>(std::move(lost));
+        applyLostAndFound();
+    });
 
     content_ = new ContentPane(this);
     setCentralWidget(content_);
@@ -306,7 +317,7 @@ bool MainWindow::refuseWhileBusy() {
 
 bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
     if (backgroundAlive_) return false;
-    if (background_.joinable()) background_.join();  // ended already; only reaped late
+    joinBackground();  // ended already; only reaped late
     backgroundAlive_ = true;
     work_ = kind;
     background_ = std::thread([this, body = std::move(body)] {
@@ -324,14 +335,44 @@ bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
 }
 
 void MainWindow::reapBackground() {
-    if (!backgroundAlive_ && background_.joinable()) {
-        background_.join();
-        // A run that opened a database while the page map shows: its map.
-        if (work_ == WorkKind::Recovery && pageMap_->isVisible() && engine_.hasDatabase()) openPageMap();
-        work_ = WorkKind::None;
-    }
+    if (!backgroundAlive_) joinBackground();
     updateCommandStates();
-    startPendingDisplay();
+    if (!startPendingDisplay()) applyLostAndFound();
+}
+
+void MainWindow::joinBackground() {
+    if (!background_.joinable()) return;
+    background_.join();
+    // A run that opened a database while the page map shows: its map.
+    if (work_ == WorkKind::Recovery && pageMap_->isVisible() && engine_.hasDatabase()) openPageMap();
+    const bool opened = work_ == WorkKind::Recovery;
+    work_ = WorkKind::None;
+    if (opened) startBackgroundMapping();
+}
+
+void MainWindow::startBackgroundMapping() {
+    // Only a run that built a tree opened a database to browse.
+    if (!engine_.hasDatabase() || objectDisplay_->treeBuilder().folders().root == kNoTreeItem) return;
+    const OpenedDatabase& database = *engine_.database;
+    // A backup holds the pages allocated when it was made: pages no table
+    // owns are hardly ever among them, and the pass would read (and
+    // decompress) the whole backup again. It is mapped only as the engine
+    // needs it; what that pass finds is shown all the same.
+    if (database.fromBackup() && !database.file().isMapped()) return;
+    if (!database.file().isMapped()) statusBar_->showMappingProgress(0);
+    mapping_->start(database);
+}
+
+void MainWindow::applyLostAndFound() {
+    if (!pendingLost_ || isBusy()) return;
+    std::vector<LostUnit> lost = std::move(*pendingLost_);
+    pendingLost_.reset();
+    if (!engine_.hasDatabase() || lost.empty()) return;
+    const size_t units = lost.size();
+    objectDisplay_->addLostAndFound(std::move(lost));
+    appendLogLine(QStringLiteral("Lost and found: %1 allocation unit%2 whose pages no table owns.")
+                      .arg(units)
+                      .arg(units == 1 ? QString() : QStringLiteral("s")));
 }
 
 bool MainWindow::startPendingDisplay() {
@@ -351,10 +392,11 @@ void MainWindow::waitForBackgroundThread() {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (background_.joinable()) background_.join();
+        joinBackground();
         work_ = WorkKind::None;
         if (!startPendingDisplay()) break;
     }
+    applyLostAndFound();
     while (sideAlive_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -371,8 +413,19 @@ void MainWindow::stopSideThread() {
     ++sideTicket_;  // its result, still queued, is not wanted
 }
 
+void MainWindow::waitForBackgroundMapping() {
+    while (mapping_->isRunning() || (pendingLost_ && isBusy())) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCoreApplication::processEvents();
+}
+
 void MainWindow::releaseEngine() {
     stopSideThread();
+    mapping_->cancel();
+    pendingLost_.reset();
+    statusBar_->hideMappingProgress();
     // The display's page list and tree handles belong to the released run.
     objectDisplay_->resetForRun();
     engine_.release();

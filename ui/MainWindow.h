@@ -12,7 +12,10 @@
 // (a selection, paging, a sorted listing) or the Save command's export. A
 // display asked for while another display works cancels that one and runs
 // once it has ended; anything asked for while a run or a save works is
-// refused. The page map is read on a side thread of its own.
+// refused. The page map is read on a side thread of its own, and the
+// whole-file pass of an opened database runs on one of its own as well
+// (BackgroundMapping), beside whatever the background thread does; its
+// lost and found joins the tree when no background work runs.
 //
 // Display code plugs in through setDisplayController: tree selections and
 // the paging buttons then run its operations on the background thread.
@@ -32,6 +35,7 @@
 #include "presentation/TreeSink.h"
 #include "storage/backup/BackupSetList.h"
 #include "ui/PauseGate.h"
+#include "values/LostAndFound.h"
 
 class QAction;
 
@@ -61,6 +65,7 @@ class Prompter;
 class ValueViewer;
 class PageView;
 class PageMapView;
+class BackgroundMapping;
 enum class Command;
 
 // Texts the window adds to the log.
@@ -170,6 +175,12 @@ public:
     // Waits (handling window events) until the background thread has ended
     // and no display waits to start; also for the page map's side thread.
     void waitForBackgroundThread();
+    // The whole-file pass that runs in the background once a database is
+    // open (see ui/BackgroundMapping.h); null never.
+    BackgroundMapping* backgroundMapping() const { return mapping_; }
+    // Waits (handling window events) until the background pass has ended
+    // and its lost and found is in the tree (tests).
+    void waitForBackgroundMapping();
 
     RunContext& context() { return context_; }
     RecoveryLog& log() { return log_; }
@@ -202,6 +213,9 @@ private:
     void updateCommandStates();
     void releaseEngine();
     void reapBackground();
+    // Joins the ended background thread; a run that opened a database
+    // starts the background pass.
+    void joinBackground();
     bool refuseWhileBusy();
     // Starts display work now, or cancels the running display and queues
     // `again` (which asks again once it has ended); 0 when refused.
@@ -209,6 +223,11 @@ private:
     bool startPendingDisplay();
     void startDisplay(std::function<void()> body);
     void stopSideThread();
+    // After a run opened a database: the whole-file pass in the background.
+    void startBackgroundMapping();
+    // The orphan units the pass found, into the tree (when no background
+    // work runs; else once it has ended).
+    void applyLostAndFound();
     void restoreLayout();
     void saveLayout();
     void showReadme();
@@ -241,6 +260,9 @@ private:
     ValueViewer* valueViewer_ = nullptr;
     PageView* pageView_ = nullptr;
     PageMapView* pageMap_ = nullptr;
+    BackgroundMapping* mapping_ = nullptr;
+    // The pass's result, waiting for the background thread to end.
+    std::unique_ptr<std::vector<LostUnit>> pendingLost_;
     QAction* reload_ = nullptr;
     QAction* goToRow_ = nullptr;
 

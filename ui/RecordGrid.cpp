@@ -138,9 +138,11 @@ RecordGrid::RecordGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void RecordGrid::showPage(std::shared_ptr<const RecordPage> page) {
-    const bool newTable = !page || page->tableId != shownTable_ || page->columns.size() != shownColumns_;
+    const bool newTable = !page || page->tableId != shownTable_ || page->lostUnitId != shownLostUnit_ ||
+                          page->columns.size() != shownColumns_;
     model_->setPage(page);
     shownTable_ = page ? page->tableId : -1;
+    shownLostUnit_ = page ? page->lostUnitId : 0;
     shownColumns_ = page ? page->columns.size() : 0;
     std::vector<QString> texts;
     for (int c = 0; c < model_->columnCount(); ++c) texts.push_back(model_->filterText(c));
@@ -285,7 +287,8 @@ void RecordGrid::showContextMenu(const QPoint& position) {
     QAction* goTo = menu.addAction(QStringLiteral("Go to row..."));
     menu.addSeparator();
     QAction* exportTable = menu.addAction(QStringLiteral("Export this table..."));
-    exportTable->setEnabled(model_->page() != nullptr);
+    // Lost and found is not exported from here.
+    exportTable->setEnabled(model_->page() != nullptr && model_->page()->lostUnitId == 0);
 
     QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(position));
     if (!chosen) return;

@@ -77,6 +77,7 @@ private:
     QAction* copyInsert_ = nullptr;
     QAction* find_ = nullptr;
     int32_t shownTable_ = -1;
+    uint64_t shownLostUnit_ = 0;
     size_t shownColumns_ = 0;
 };
 

@@ -62,7 +62,7 @@ RecordGridModel::RecordGridModel(QObject* parent) : QAbstractTableModel(parent) 
 
 void RecordGridModel::setPage(std::shared_ptr<const RecordPage> page) {
     beginResetModel();
-    const bool sameTable = page && page_ && page->tableId == page_->tableId &&
+    const bool sameTable = page && page_ && page->tableId == page_->tableId && page->lostUnitId == page_->lostUnitId &&
                            page->columns.size() == page_->columns.size() &&
                            page->withRecordState == page_->withRecordState;
     page_ = std::move(page);

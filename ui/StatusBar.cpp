@@ -22,6 +22,18 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
     addWidget(separator);
+    mappingText_ = new QLabel(this);
+    mappingText_->setObjectName(QStringLiteral("mappingText"));
+    mappingText_->setToolTip(QStringLiteral("The whole file is read in the background to find pages no table owns"));
+    mappingBar_ = new QProgressBar(this);
+    mappingBar_->setObjectName(QStringLiteral("mappingBar"));
+    mappingBar_->setRange(0, 100);
+    mappingBar_->setTextVisible(false);
+    mappingBar_->setFixedSize(80, 12);
+    addPermanentWidget(mappingText_);
+    addPermanentWidget(mappingBar_);
+    mappingText_->hide();
+    mappingBar_->hide();
     title_ = new QLabel(QString::fromUtf8(kAppTitle), this);
     title_->setObjectName(QStringLiteral("titlePane"));
     addPermanentWidget(title_);
@@ -54,6 +66,20 @@ void StatusBar::setProgressRange(int lower, int upper) {
 
 void StatusBar::setProgressPos(int position) {
     progress_->setValue(qBound(progress_->minimum(), position, progress_->maximum()));
+}
+
+void StatusBar::showMappingProgress(int percent) {
+    const int shown = qBound(0, percent, 100);
+    mappingText_->setText(QStringLiteral("Mapping pages: %1%").arg(shown));
+    mappingBar_->setValue(shown);
+    mappingText_->show();
+    mappingBar_->show();
+}
+
+void StatusBar::hideMappingProgress() {
+    mappingText_->hide();
+    mappingBar_->hide();
+    mappingText_->clear();
 }
 
 void StatusBar::showProgress(bool show) {

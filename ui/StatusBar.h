@@ -1,6 +1,8 @@
 #pragma once
 // The status bar: the product's web link, a separator, the application
 // title at the right, and the progress bar, hidden except while work runs.
+// Left of the title, the background mapping pass shows its own small text
+// and bar ("Mapping pages: 42%") while it runs.
 
 #include <QStatusBar>
 
@@ -19,6 +21,11 @@ public:
     void setProgressRange(int lower, int upper);
     void setProgressPos(int position);
     void showProgress(bool show);
+    // The background pass: its percent shown, or its text and bar hidden.
+    void showMappingProgress(int percent);
+    void hideMappingProgress();
+    QLabel* mappingLabel() const { return mappingText_; }
+    QProgressBar* mappingBar() const { return mappingBar_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -29,6 +36,8 @@ private:
     QLabel* link_ = nullptr;
     QLabel* title_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QLabel* mappingText_ = nullptr;
+    QProgressBar* mappingBar_ = nullptr;
 };
 
 }  // namespace pw::ui

@@ -118,6 +118,7 @@ TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit&
         column.schema.typeCode = TypeCode::VarBinary;
         column.schema.maxLength = -1;
         column.schema.nullable = true;
+        column.placement.stored = true;  // every raw part is in the records
         selection.layout.columns.push_back(column);
     };
     binaryColumn("_fixed");
@@ -125,53 +126,86 @@ TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit&
     return selection;
 }
 
-LostUnitReadResult readLostUnit(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
-                                const std::function<bool(const RowBatch& rows)>& onPage, StopSignal stop) {
-    LostUnitReadResult result;
-    const TableSelection selection = lostUnitSelection(database, lost);
-    const bool raw = lost.layoutTableId < 0;
-    const TablePlan plan = makeTablePlan(selection.layout, database.textDecoding());
-    LargeValueReader largeValues(&database.store());
-    DecodeOptions decode;
-    decode.readLargeValues = true;
-    RowDecoder decoder(plan, decode, &largeValues);
-    RowBatch rows(selection.layout.columns.size());
+struct LostUnitReader::Decoding {
+    Decoding(const OpenedDatabase& database, const TableSelection& selection, bool readLargeValues)
+        : plan(makeTablePlan(selection.layout, database.textDecoding())),
+          largeValues(&database.store()),
+          decoder(plan, decodeOptions(readLargeValues), &largeValues) {}
+    static DecodeOptions decodeOptions(bool readLargeValues) {
+        DecodeOptions decode;
+        decode.readLargeValues = readLargeValues;
+        return decode;
+    }
+    TablePlan plan;
+    LargeValueReader largeValues;
+    RowDecoder decoder;
+    PageBuffer buffer;
     std::vector<VariableColumn> variables;
-    bool ended = false;
-    forEachRecord(database, lost.unit, lost.pages, stop, [&](PagePointer page, const SlottedPage& slotted) {
-        rows.reset(selection.layout.columns.size());
+};
+
+LostUnitReader::LostUnitReader(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
+                               bool readLargeValues)
+    : database_(database),
+      lost_(lost),
+      includeGhosts_(includeGhosts),
+      selection_(lostUnitSelection(database, lost)),
+      decoding_(std::make_unique<Decoding>(database, selection_, readLargeValues)) {}
+
+LostUnitReader::~LostUnitReader() = default;
+
+bool LostUnitReader::readPage(PagePointer page, RowBatch& rows) {
+    Decoding& d = *decoding_;
+    rows.reset(selection_.layout.columns.size());
+    const bool raw = lost_.layoutTableId < 0;
+    bool found = false;
+    forEachRecord(database_, lost_.unit, {page}, StopSignal(), [&](PagePointer at, const SlottedPage& slotted) {
+        found = true;
         const PageCompressionInfo compression =
-            parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan.legacyCatalog);
-        decoder.setPage(&compression);
+            parsePageCompressionInfo(slotted.bytes(), slotted.header(), d.plan.legacyCatalog);
+        d.decoder.setPage(&compression);
         for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
             if (slotted.slotStatus(slot) != SlotStatus::Record) continue;
             const Bytes bytes = slotted.recordBytes(slot);
-            RecordView record = RecordView::parse(bytes, &variables);
+            RecordView record = RecordView::parse(bytes, &d.variables);
             if (!record.valid()) continue;
             const bool ghost = record.kind() == RecordKind::GhostData;
-            if (!isDataRecord(record.kind()) && !(ghost && includeGhosts)) continue;
+            if (!isDataRecord(record.kind()) && !(ghost && includeGhosts_)) continue;
             RowOrigin origin;
-            origin.page = page;
+            origin.page = at;
             origin.slot = int32_t(slot);
             origin.offset = slotted.slotOffset(slot);
             origin.state = ghost ? RowState::Ghost : RowState::Orphan;
             if (!raw) {
-                decoder.decode(bytes, origin, rows, nullptr);
+                d.decoder.decode(bytes, origin, rows, nullptr);
                 continue;
             }
             Value* values = rows.beginRow(origin);
             values[0] = Value::makeBinary(rows.arena().copy(asChars(record.fixedData())));
-            for (size_t k = 0; k < variables.size() && k + 1 < rows.columnCount(); ++k)
-                if (variables[k].present) values[k + 1] = Value::makeBinary(rows.arena().copy(asChars(variables[k].bytes)));
+            for (size_t k = 0; k < d.variables.size() && k + 1 < rows.columnCount(); ++k)
+                if (d.variables[k].present)
+                    values[k + 1] = Value::makeBinary(rows.arena().copy(asChars(d.variables[k].bytes)));
         }
+        return false;  // the one page
+    });
+    return found;
+}
+
+LostUnitReadResult readLostUnit(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
+                                const std::function<bool(const RowBatch& rows)>& onPage, StopSignal stop) {
+    LostUnitReadResult result;
+    LostUnitReader reader(database, lost, includeGhosts);
+    RowBatch rows(reader.selection().layout.columns.size());
+    for (PagePointer page : lost.pages) {
+        if (stop.requested()) break;
+        // Pages not at their place give no batch, as the walk skips them.
+        if (!reader.readPage(page, rows)) continue;
         result.rows += rows.size();
         if (!onPage(rows)) {
-            ended = true;
-            return false;
+            result.stopped = true;
+            return result;
         }
-        return true;
-    });
-    result.stopped = ended || stop.requested();
+    }
+    result.stopped = stop.requested();
     return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/StopSignal.h"
@@ -48,6 +49,32 @@ TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit&
 struct LostUnitReadResult {
     uint64_t rows = 0;
     bool stopped = false;
+};
+
+// Reads a lost unit one page at a time (the record list pages through it
+// as through a table). Everything given must outlive the reader.
+class LostUnitReader {
+public:
+    LostUnitReader(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
+                   bool readLargeValues = true);
+    ~LostUnitReader();
+    LostUnitReader(const LostUnitReader&) = delete;
+    LostUnitReader& operator=(const LostUnitReader&) = delete;
+
+    // The columns the rows have (lostUnitSelection).
+    const TableSelection& selection() const { return selection_; }
+    // Decodes the records of `page` into `rows` (emptied first, for the
+    // selection's columns). False, with no rows, when the page cannot be
+    // read or its header does not name the unit and its own place.
+    bool readPage(PagePointer page, RowBatch& rows);
+
+private:
+    struct Decoding;
+    const OpenedDatabase& database_;
+    const LostUnit& lost_;
+    bool includeGhosts_ = false;
+    TableSelection selection_;
+    std::unique_ptr<Decoding> decoding_;
 };
 
 // Reads the unit's records page by page; `onPage` returns false to end.

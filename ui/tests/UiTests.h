@@ -16,6 +16,7 @@ std::unique_ptr<QObject> makeStartUpTest();
 std::unique_ptr<QObject> makeEndToEndTest();
 std::unique_ptr<QObject> makeSaveCommandTest();
 std::unique_ptr<QObject> makeRecordGridTest();
+std::unique_ptr<QObject> makeBackgroundMappingTest();
 
 inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     std::vector<std::unique_ptr<QObject>> suites;
@@ -28,6 +29,7 @@ inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     suites.push_back(makeEndToEndTest());
     suites.push_back(makeSaveCommandTest());
     suites.push_back(makeRecordGridTest());
+    suites.push_back(makeBackgroundMappingTest());
     return suites;
 }
 
