@@ -6,6 +6,17 @@ namespace pw {
 
 void CatalogIndex::build(const CatalogContents& d) {
     *this = CatalogIndex();
+    // Sized up front: a catalog of many objects would otherwise rehash each
+    // map several times while it is built.
+    objectsByName.reserve(d.objects.size());
+    objectsById.reserve(d.objects.size());
+    objectsByParent.reserve(d.objects.size() / 4);
+    rowsetsByOwner.reserve(d.rowsets.size());
+    allocationUnitsByOwner.reserve(d.allocationUnits.size());
+    columnsByOwner.reserve(d.objects.size());
+    rowsetColumnsByRowset.reserve(d.rowsets.size());
+    indexesByObject.reserve(d.indexes.size());
+    indexColumnsByObject.reserve(d.indexes.size());
     for (size_t i = 0; i < d.objects.size(); ++i) {
         const CatalogObject& object = d.objects[i];
         objectsByName[object.name].push_back(i);
