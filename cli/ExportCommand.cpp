@@ -20,6 +20,10 @@ constexpr const char* kDetails =
     "INSERT batches of up to 1000 rows, then foreign keys and the definitions of views, procedures, functions and "
     "triggers, separated by GO. csv is RFC 4180 (the dialect of rows --format csv). sqlite keeps decimal and money "
     "as text with every digit.\n"
+    "Without --tables, pages no table owns (a dropped table's leftovers, a table whose catalog rows are lost) are "
+    "saved as tables lost_and_found_1, _2 … once the whole-file pass has found them (it runs on damage, in "
+    "Advanced mode, or with --scan): each with the columns of the table whose layout its records fit, or as raw "
+    "parts (_fixed, _var1 …).\n"
     "The summary on stdout names, per table, the rows written, the values that could not be decoded (written as "
     "NULL), the damage its read met and where it went, or why it was left out.";
 
@@ -166,6 +170,9 @@ int runExport(const Arguments& arguments) {
              std::to_string(undecodable) + " values could not be decoded (written as NULL)" +
              (skipped ? "; " + std::to_string(skipped) + " tables skipped" : "") +
              (summary.stopped ? "; stopped early" : "") + "\n");
+    if (options.tableIds.empty() && !database.file().isMapped())
+        writeOut("(Pages no table owns are looked for by the whole-file pass: add --scan to save them as "
+                 "lost_and_found tables.)\n");
     return finishCommand(*input);
 }
 

@@ -24,6 +24,9 @@ struct ExportOptions {
     bool saveCollation = false;       // "Save Collation of columns which are set manually"
     bool scriptPerTable = false;      // one .sql file per table instead of one per database
     bool overwrite = false;           // replace existing output files (--force / confirmed)
+    // With every table: the orphan allocation units the whole-file pass
+    // found (when it ran) as tables lost_and_found_1 …
+    bool lostAndFound = true;
     std::string databaseName;         // names the script file and the script's header
     std::string sourcePath;           // the data file the rows came from
 };

@@ -12,6 +12,7 @@
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteWriter.h"
 #include "storage/PageStore.h"
+#include "values/LostAndFound.h"
 #include "values/OpenedDatabase.h"
 #include "values/TableReader.h"
 
@@ -34,6 +35,8 @@ struct PlannedTable {
     std::string skipReason;
     std::vector<std::string> notes;
     DamageTally damage;
+    // Set for a lost and found table: the orphan unit its rows come from.
+    const LostUnit* lost = nullptr;
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -211,6 +214,27 @@ PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& obje
     return table;
 }
 
+// A lost and found table: the rows of one orphan allocation unit, under
+// the name lost_and_found_<n>, with the columns of the layout they fit or
+// their raw parts.
+PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost, size_t number) {
+    PlannedTable table;
+    table.lost = &lost;
+    table.selection = lostUnitSelection(database, lost);
+    table.schema.objectId = -1 - int32_t(number);
+    table.schema.schemaName = "dbo";
+    table.schema.name = "lost_and_found_" + std::to_string(number);
+    table.displayName = "dbo." + table.schema.name;
+    planColumns(table);
+    const Database& catalog = database.catalog();
+    const CatalogObject* layout = lost.layoutTableId >= 0 ? catalog.objectById(lost.layoutTableId) : nullptr;
+    table.notes.push_back("the pages of orphan allocation unit " + lost.unit.name() + ", " +
+                          (layout ? "read with the layout of " + catalog.qualifiedNameOf(*layout)
+                                  : std::string("read as raw records")));
+    if (table.schema.columns.empty()) table.skipReason = "its records have no columns that can be read";
+    return table;
+}
+
 std::string savedLine(const TableExportSummary& table) {
     std::string line = "Saved " + std::to_string(table.rows) + " rows of " + table.table + " to " + table.path;
     if (table.undecodableValues)
@@ -269,6 +293,14 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     std::vector<PlannedTable> tables;
     tables.reserve(objects.size());
     for (const CatalogObject* object : objects) tables.push_back(planTable(database, *object));
+    // Lost and found: the pages no table owns, once the whole-file pass has
+    // found them (a file read through its allocation alone has no such
+    // list; --scan asks for it). Only with the whole database.
+    std::vector<LostUnit> lostUnits;
+    if (options.tableIds.empty() && options.lostAndFound && database.file().isMapped()) {
+        lostUnits = surveyLostAndFound(database, context.stopSignal());
+        for (size_t k = 0; k < lostUnits.size(); ++k) tables.push_back(planLostTable(database, lostUnits[k], k + 1));
+    }
     assignOutputNames(tables, options.target);
     resolveForeignKeys(tables);
 
@@ -316,7 +348,26 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         }
         entry.path = writer->currentPath();
         bool writeFailed = false;
-        if (!options.schemaOnly) {
+        const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;
+        const TableWriter& preparer = *writer;
+        if (!options.schemaOnly && table.lost) {
+            // Nobody's pages: read one at a time, their damage not counted.
+            LostUnitReader lostReader(database, *table.lost, database.readOptions().includeGhosts);
+            RowBatch rows;
+            for (PagePointer page : table.lost->pages) {
+                if (context.stop()) {
+                    summary.stopped = true;
+                    break;
+                }
+                if (!lostReader.readPage(page, rows) || rows.size() == 0) continue;
+                preparer.prepareBatch(rows, columns);
+                if (!writer->writeBatch(rows, columns)) {
+                    writeFailed = true;
+                    break;
+                }
+                entry.rows += rows.size();
+            }
+        } else if (!options.schemaOnly) {
             // The table's own store and tally: what its read meets is its damage.
             PageStore store(database.file(), &table.damage);
             TableReadOptions readOptions = database.readOptions();
@@ -324,8 +375,6 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             readOptions.listPagesRead = false;
             TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
                                context.stopSignal(), &table.damage);
-            const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;
-            const TableWriter& preparer = *writer;
             TableReadResult result = reader.read(
                 [&](const RowBatch& rows) {
                     if (!writer->writeBatch(rows, columns)) {

@@ -80,10 +80,14 @@ TEST(CliTableScripts, SchemaSqlIsWhatTheExportWrites) {
         const test::CommandResult all = test::runCommand(cli + "schema " + shellQuoted(file) + " --sql -q");
         ASSERT_TRUE(all.exitCode == 0 || all.exitCode == 3) << all.err;
         EXPECT_EQ(script.substr(header.size(), all.out.size()), all.out);
-        // What follows in the script are module definitions: no table is left.
+        // What follows in the script are the lost and found tables (pages no
+        // catalog table owns, found when the file was mapped) and module
+        // definitions: no catalog table is left.
         const std::string rest = script.substr(std::min(script.size(), header.size() + all.out.size()));
-        EXPECT_EQ(rest.rfind("CREATE TABLE [", 0), std::string::npos);
-        EXPECT_EQ(countOf(script, "\nCREATE TABLE ["), countOf("\n" + all.out, "\nCREATE TABLE ["));
+        const std::string lostTable = "CREATE TABLE [dbo].[lost_and_found_";
+        EXPECT_TRUE(rest.rfind("CREATE TABLE [", 0) == std::string::npos || rest.rfind(lostTable, 0) == 0);
+        EXPECT_EQ(countOf(script, "\nCREATE TABLE [") - countOf(script, "\n" + lostTable),
+                  countOf("\n" + all.out, "\nCREATE TABLE ["));
         tables += countOf("\n" + all.out, "\nCREATE TABLE [");
         if (!perTable.count(name)) continue;
 
