@@ -74,6 +74,7 @@ int runExport(const Arguments& arguments) {
         return kExitUsage;
     }
     options.schemaOnly = arguments.has("schema-only");
+    options.provenance = arguments.has("provenance");
     options.compatibleInserts = arguments.has("compatible");
     options.scriptPerTable = arguments.has("script-per-table");
     options.saveCollation = arguments.has("collation");
@@ -187,6 +188,9 @@ CommandRegistration registration(
              {"tables", 0, "LIST",
               "Saves only these tables: names separated by commas (blanks around them ignored), each typed as for "
               "rows (name, schema.name, [bracketed], \"quoted\")."},
+             {"provenance", 0, "",
+              "Adds the columns _file, _page, _slot (-1 for a record found outside the slot array) and _state "
+              "(live, ghost, carved, forwarded, orphan) to every table: where each row was found."},
              {"schema-only", 0, "",
               "Writes the tables without their rows (csv: the header lines alone)."},
              {"force", 0, "", "Replaces output files that exist (without it, an existing file stops the export)."},

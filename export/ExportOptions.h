@@ -27,6 +27,9 @@ struct ExportOptions {
     // With every table: the orphan allocation units the whole-file pass
     // found (when it ran) as tables lost_and_found_1 …
     bool lostAndFound = true;
+    // Each table gains the columns _file, _page, _slot and _state: where
+    // each row was found and how (live, ghost, carved, forwarded, orphan).
+    bool provenance = false;
     std::string databaseName;         // names the script file and the script's header
     std::string sourcePath;           // the data file the rows came from
 };

@@ -235,6 +235,54 @@ PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost,
     return table;
 }
 
+// The provenance columns after a table's own: names no column of the table
+// has (a table of its own _file keeps it: the origin's gets a suffix).
+void addProvenanceColumns(PlannedTable& table) {
+    NameRegistry names;
+    for (const TableColumn& column : table.schema.columns) names.reserve(column.schema.name);
+    const size_t delivered = table.selection.layout.columns.size();
+    if (table.allColumns) {
+        table.sourceIndex.clear();
+        for (size_t i = 0; i < delivered; ++i) table.sourceIndex.push_back(i);
+    }
+    table.allColumns = false;
+    const struct {
+        const char* name;
+        uint8_t systemTypeId;
+        int16_t maxLength;
+    } origin[] = {{"_file", 52, 2}, {"_page", 56, 4}, {"_slot", 56, 4}, {"_state", 167, 9}};
+    int32_t columnId = 0;
+    for (const TableColumn& column : table.schema.columns) columnId = std::max(columnId, column.schema.columnId);
+    for (size_t k = 0; k < 4; ++k) {
+        TableColumn column;
+        column.schema.columnId = ++columnId;
+        column.schema.name = names.claim(origin[k].name);
+        column.schema.systemTypeId = origin[k].systemTypeId;
+        column.schema.typeCode = typeCodeFor(origin[k].systemTypeId);
+        column.schema.maxLength = origin[k].maxLength;
+        column.schema.nullable = false;
+        column.schema.collationId = origin[k].systemTypeId == 167 ? 872468488u : 0u;  // SQL_Latin1_General_CP1_CI_AS
+        table.schema.columns.push_back(std::move(column));
+        table.sourceIndex.push_back(delivered + k);
+    }
+}
+
+// `rows` with each row's origin after its values (see addProvenanceColumns).
+void appendWithOrigins(const RowBatch& rows, RowBatch& out) {
+    const size_t delivered = rows.columnCount();
+    out.reset(delivered + 4);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowOrigin& origin = rows.origin(r);
+        Value* values = out.beginRowForOverwrite(origin);
+        const RowView row = rows.row(r);
+        for (size_t c = 0; c < delivered; ++c) values[c] = row[c];  // bytes stay in `rows`
+        values[delivered] = Value::makeInteger(origin.page.fileNumber);
+        values[delivered + 1] = Value::makeInteger(origin.page.pageNumber);
+        values[delivered + 2] = Value::makeInteger(origin.slot);
+        values[delivered + 3] = Value::makeText(rowStateName(origin.state));
+    }
+}
+
 std::string savedLine(const TableExportSummary& table) {
     std::string line = "Saved " + std::to_string(table.rows) + " rows of " + table.table + " to " + table.path;
     if (table.undecodableValues)
@@ -303,6 +351,9 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     }
     assignOutputNames(tables, options.target);
     resolveForeignKeys(tables);
+    if (options.provenance)
+        for (PlannedTable& table : tables)
+            if (table.skipReason.empty()) addProvenanceColumns(table);
 
     std::unique_ptr<TableWriter> writer =
         makeTableWriter(options, context.options.collations, catalog.databaseCollationId());
@@ -350,6 +401,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         bool writeFailed = false;
         const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;
         const TableWriter& preparer = *writer;
+        RowBatch withOrigins;
         if (!options.schemaOnly && table.lost) {
             // Nobody's pages: read one at a time, their damage not counted.
             LostUnitReader lostReader(database, *table.lost, database.readOptions().includeGhosts);
@@ -360,8 +412,13 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                     break;
                 }
                 if (!lostReader.readPage(page, rows) || rows.size() == 0) continue;
-                preparer.prepareBatch(rows, columns);
-                if (!writer->writeBatch(rows, columns)) {
+                RowBatch* batch = &rows;
+                if (options.provenance) {
+                    appendWithOrigins(rows, withOrigins);
+                    batch = &withOrigins;
+                }
+                preparer.prepareBatch(*batch, columns);
+                if (!writer->writeBatch(*batch, columns)) {
                     writeFailed = true;
                     break;
                 }
@@ -375,16 +432,25 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             readOptions.listPagesRead = false;
             TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
                                context.stopSignal(), &table.damage);
+            // With the rows' origins, the rows are widened and prepared here
+            // rather than on the decoding threads.
             TableReadResult result = reader.read(
                 [&](const RowBatch& rows) {
-                    if (!writer->writeBatch(rows, columns)) {
+                    const RowBatch* batch = &rows;
+                    if (options.provenance) {
+                        appendWithOrigins(rows, withOrigins);
+                        preparer.prepareBatch(withOrigins, columns);
+                        batch = &withOrigins;
+                    }
+                    if (!writer->writeBatch(*batch, columns)) {
                         writeFailed = true;
                         return false;
                     }
                     entry.rows += rows.size();
                     return !context.stop();
                 },
-                [&](RowBatch& rows) { preparer.prepareBatch(rows, columns); });
+                options.provenance ? BatchPreparer()
+                                   : BatchPreparer([&](RowBatch& rows) { preparer.prepareBatch(rows, columns); }));
             if (result.stopped && context.stop()) summary.stopped = true;
         }
         if (writeFailed || !writer->endTable()) {

@@ -82,5 +82,33 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
     }
 }
 
+// --provenance: every table, lost and found too, gains where each row was
+// found. The fixture's pages follow its catalog writer's order from page
+// 16: Customers' one data page, then the dropped table's, then the odd
+// records'.
+TEST(ExportLostAndFound, ProvenanceNamesEachRowsPageSlotAndState) {
+    test::TempDir dir;
+    ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
+    RunContext context;
+    OpenOptions open;
+    open.wholeFilePass = true;
+    auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context, open);
+    ASSERT_TRUE(database);
+    ExportOptions options;
+    options.target = ExportTarget::Sqlite;
+    options.outputPath = dir.file("origins.sqlite").string();
+    options.provenance = true;
+    const ExportSummary summary = exportDatabase(*database, context, options);
+    ASSERT_TRUE(summary.ok) << summary.error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(options.outputPath.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(rowsOf(db, "SELECT * FROM Customers"), (std::vector<std::string>{"1|Ada|1|16|0|live"}));
+    EXPECT_EQ(rowsOf(db, "SELECT * FROM lost_and_found_1 ORDER BY Id"),
+              (std::vector<std::string>{"7|Grace|1|17|0|orphan", "8|NULL|1|17|1|orphan"}));
+    EXPECT_EQ(rowsOf(db, "SELECT _file, _page, _slot, _state FROM lost_and_found_2"),
+              (std::vector<std::string>{"1|18|0|orphan"}));
+    sqlite3_close(db);
+}
+
 }  // namespace
 }  // namespace pw

@@ -80,6 +80,9 @@ SaveDialog::SaveDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), p
     contentLayout->addWidget(schemaOnly_, 0, 1);
     contentLayout->addWidget(maximumLength_, 1, 0);
     contentLayout->addWidget(collation_, 1, 1);
+    provenance_ = new QCheckBox(QStringLiteral("Save where each row was found (_file, _page, _slot, _state)"), content);
+    provenance_->setObjectName(QStringLiteral("provenance"));
+    contentLayout->addWidget(provenance_, 2, 0, 1, 2);
     layout->addWidget(content);
     auto* contentGroup = new QButtonGroup(this);
     contentGroup->addButton(schemaAndData_);
@@ -112,6 +115,7 @@ void SaveDialog::updateEnabled() {
     sqliteBrowse_->setEnabled(sqlite);
     maximumLength_->setEnabled(script);
     collation_->setEnabled(script);
+    provenance_->setEnabled(!schemaOnly_->isChecked());
 }
 
 void SaveDialog::chooseFolder(QLineEdit* field, const QString& title) {
@@ -161,6 +165,7 @@ ExportOptions SaveDialog::options() const {
     options.scriptPerTable = perTable_->isChecked();
     options.keepMaxLength = maximumLength_->isChecked();
     options.saveCollation = collation_->isChecked();
+    options.provenance = provenance_->isChecked() && !options.schemaOnly;
     return options;
 }
 

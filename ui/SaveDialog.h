@@ -38,6 +38,7 @@ public:
     QCheckBox* maximumLengthBox() const { return maximumLength_; }
     QCheckBox* collationBox() const { return collation_; }
     QCheckBox* perTableBox() const { return perTable_; }
+    QCheckBox* provenanceBox() const { return provenance_; }
 
     void accept() override;
 
@@ -62,6 +63,7 @@ private:
     QRadioButton* schemaOnly_ = nullptr;
     QCheckBox* maximumLength_ = nullptr;
     QCheckBox* collation_ = nullptr;
+    QCheckBox* provenance_ = nullptr;
 };
 
 }  // namespace pw::ui

@@ -14,6 +14,9 @@
 #include "ui/ObjectTree.h"
 #include "ui/SaveCommand.h"
 #include "ui/SaveDialog.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -77,6 +80,13 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.options().target, ExportTarget::SqlScript);
         QVERIFY(dialog.options().keepMaxLength);
+        QVERIFY(!dialog.options().provenance);
+        // Row origins are saved on request, and only with the rows.
+        dialog.provenanceBox()->setChecked(true);
+        QVERIFY(dialog.options().provenance);
+        dialog.schemaOnlyRadio()->setChecked(true);
+        QVERIFY(!dialog.provenanceBox()->isEnabled());
+        QVERIFY(!dialog.options().provenance);
     }
 
     void everyTargetSavesTheDemoDatabase() {
