@@ -1,16 +1,21 @@
 // Writes the demo database that the README's run command opens; with
 // --rows N, the scaled demo whose Payments table holds N rows; with
-// --tables N, N empty tables more in its catalog.
+// --tables N, N empty tables more in its catalog; with --backup FILE, also
+// a full backup (plain, or compressed with --compressed) holding the same
+// pages, for measuring a backup against its data file.
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
+#include "tools/fixtures/BackupFixture.h"
 #include "tools/fixtures/DemoDatabase.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: pagewright-demo-writer [--rows N] [--tables N] OUTPUT.mdf\n";
+constexpr const char* kUsage = "usage: pagewright-demo-writer [--rows N] [--tables N] [--backup FILE.bak [--compressed]] OUTPUT.mdf\n";
 
 bool parseRows(const char* text, uint64_t& rows) {
     if (!*text) return false;
@@ -24,12 +29,40 @@ bool parseRows(const char* text, uint64_t& rows) {
     return rows > 0;
 }
 
+// A full backup set whose one data stream holds every page of the data file
+// at `dataFile`, in order.
+bool writeBackupOf(const char* dataFile, const char* backupFile, bool compressed) {
+    std::ifstream in(dataFile, std::ios::binary);
+    if (!in) return false;
+    std::vector<pw::PageBytes> pages;
+    for (;;) {
+        pw::PageBytes page(pw::kPageSize, 0);
+        if (!in.read(reinterpret_cast<char*>(page.data()), std::streamsize(page.size()))) break;
+        pages.push_back(std::move(page));
+    }
+    while (pages.size() % 8 != 0) pages.emplace_back(pw::kPageSize, 0);  // whole extents
+    pw::fixtures::FixtureSet set;
+    set.databaseName = pw::fixtures::kDemoDatabaseName;
+    set.databaseVersion = pw::fixtures::kDemoVersion;
+    set.dataStreams.push_back(std::move(pages));
+    pw::fixtures::MtfFixtureWriter writer;
+    writer.addSet(set);
+    const std::vector<uint8_t> bytes =
+        compressed ? pw::fixtures::compressBackupFixture(writer.bytes(), writer.tapeSize(), 32768) : writer.bytes();
+    if (bytes.empty()) return false;
+    std::ofstream out(backupFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     uint64_t rows = 0;
     uint64_t tables = 0;
     const char* output = nullptr;
+    const char* backup = nullptr;
+    bool compressed = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             if (!parseRows(argv[++i], rows)) {
@@ -43,6 +76,10 @@ int main(int argc, char** argv) {
                              pw::fixtures::kMaximumExtraTables);
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--backup") == 0 && i + 1 < argc) {
+            backup = argv[++i];
+        } else if (std::strcmp(argv[i], "--compressed") == 0) {
+            compressed = true;
         } else if (!output && argv[i][0] != '-') {
             output = argv[i];
         } else {
@@ -58,6 +95,10 @@ int main(int argc, char** argv) {
                                    : pw::fixtures::writeScaledDemoDatabase(output, rows, uint32_t(tables));
     if (!written) {
         std::fprintf(stderr, "pagewright-demo-writer: cannot write %s\n", output);
+        return 1;
+    }
+    if (backup && !writeBackupOf(output, backup, compressed)) {
+        std::fprintf(stderr, "pagewright-demo-writer: cannot write %s\n", backup);
         return 1;
     }
     return 0;
