@@ -27,6 +27,7 @@
 
 #include "app/RunContext.h"
 #include "catalog/Database.h"
+#include "storage/BootPage.h"
 #include "storage/DatabaseFile.h"
 #include "values/OpenedDatabase.h"
 #include "values/ValueText.h"
@@ -64,6 +65,9 @@ ColumnSpec column(const std::string& name, uint8_t type, int16_t length, bool nu
 
 std::vector<uint8_t> fixtureBytes(bool legacy, const std::filesystem::path& directory) {
     CatalogWriter writer(legacy);
+    // The 2005 base is laid out with its allocation, so the open follows it
+    // from the boot page (and falls back on the pass when a mutation breaks it).
+    writer.setWritesAllocation(!legacy);
     if (!legacy) writer.addStandardScalarTypes();
     TableSpec customers;
     customers.objectId = 1000;
@@ -149,6 +153,11 @@ Base prepare(const std::filesystem::path& directory, bool legacy) {
     for (const auto& [objectId, pages] : file.pageMaps().data)
         for (const PageEntry& entry : pages)
             if (objectId > 100) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
+    // The IAM pages and the boot page: what the open from the boot page follows.
+    for (const auto& [objectId, pages] : file.pageMaps().iam)
+        for (const PageEntry& entry : pages)
+            base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
+    base.pageOffsets.push_back(uint64_t(kBootPageNumber) * kPageSize + file.pageOrigin);
     if (base.pageOffsets.empty()) base.pageOffsets.push_back(0);
     base.fd = ::open(base.path.c_str(), O_RDWR);
     return base;
