@@ -113,6 +113,20 @@ std::string RowPrinter::end() const {
     }
 }
 
+bool RowPrinter::plainText(const Value& value) const {
+    switch (value.kind) {
+        case ValueKind::Boolean: case ValueKind::Integer: case ValueKind::Real: case ValueKind::Float:
+        case ValueKind::Decimal: case ValueKind::Money: case ValueKind::Date: case ValueKind::Time:
+        case ValueKind::DateTime: case ValueKind::SmallDateTime: case ValueKind::DateTime2:
+        case ValueKind::DateTimeOffset: case ValueKind::Guid:
+            return true;
+        case ValueKind::Binary:
+            return options_.binary == BinaryText::Hex;  // "0x" and hex digits
+        default:
+            return false;
+    }
+}
+
 void RowPrinter::appendText(std::string& out, const Value& value, bool& replaced) const {
     replaced = true;
     if (!options_.dateFormat.empty() && takesDateFormat(value.kind)) {
@@ -172,6 +186,11 @@ void RowPrinter::appendLine(std::string& out, const RowView& row, std::string& s
     const bool json = format == RowFormat::Json || format == RowFormat::JsonLines;
     if (json) out.push_back('{');
     const char separator = format == RowFormat::Csv ? options_.delimiter : '\t';
+    // Values whose text cannot need escaping are written straight into the
+    // line: tsv, and csv with its comma (a date's '-' or a number's '.'
+    // could be a chosen delimiter); not with a date pattern of the user's.
+    const bool directText = options_.dateFormat.empty() &&
+                            (format == RowFormat::Tsv || (format == RowFormat::Csv && options_.delimiter == ','));
     bool replaced = false;
     for (size_t c = 0; c < row.size(); ++c) {
         const Value& value = row[c];
@@ -192,6 +211,11 @@ void RowPrinter::appendLine(std::string& out, const RowView& row, std::string& s
         if (shownAsNull(value)) {
             if (options_.nullText) out += *options_.nullText;
             else if (format == RowFormat::Tsv) out += "\\N";
+            continue;
+        }
+        if (directText && plainText(value)) {
+            // Numbers, dates and guids never hold a byte either format escapes.
+            appendValueText(out, value);
             continue;
         }
         scratch.clear();

@@ -56,6 +56,8 @@ public:
 
 private:
     void appendText(std::string& out, const Value& value, bool& replaced) const;
+    // Whether the value's text (no date pattern) holds only bytes no format escapes.
+    bool plainText(const Value& value) const;
     void appendProvenance(std::string& out, const RowOrigin& origin) const;
 
     RowPrinterOptions options_;
