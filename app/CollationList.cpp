@@ -66,13 +66,16 @@ CollationList loadCollationList(const std::string& path) {
     return parseCollationList(content.str());
 }
 
-std::string collationFileBesideExecutable() {
+std::string collationFilePath() {
     char buffer[4096];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
     if (length <= 0) return "collation.txt";
     std::string path(buffer, size_t(length));
     size_t slash = path.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "collation.txt";
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string beside = folder + "collation.txt";
+    if (access(beside.c_str(), F_OK) == 0) return beside;
+    return folder + "../share/pagewright/collation.txt";
 }
 
 std::optional<int64_t> findCollationKey(const CollationList& list, int32_t collationId) {
@@ -96,7 +99,7 @@ CollationList collationOverrides(const CollationList& list) {
 const CollationList& userCollationOverrides() {
     static std::once_flag once;
     static CollationList overrides;
-    std::call_once(once, [] { overrides = collationOverrides(loadCollationList(collationFileBesideExecutable())); });
+    std::call_once(once, [] { overrides = collationOverrides(loadCollationList(collationFilePath())); });
     return overrides;
 }
 

@@ -18,8 +18,9 @@
 // tools/make_collation_list.py records how each field was established and
 // generates the designator and sort order tables (app/CollationTable.cpp).
 //
-// The compiled table needs no file. The list file "collation.txt" beside
-// the executable (name TAB id TAB code page, see app/CollationList.h) is an
+// The compiled table needs no file. The list file "collation.txt" of the
+// executable (beside it, or in ../share/pagewright when installed; name TAB
+// id TAB code page, see app/CollationList.h) is an
 // optional user extension: it is read once, at the first lookup through
 // findCollation / findCollationCodePage, and an entry there that differs
 // from the compiled table (or names an id the table does not know) wins.

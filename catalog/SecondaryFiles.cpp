@@ -56,7 +56,7 @@ bool sameDatabase(const FileHeaderPage& primary, const FileHeaderPage& candidate
 // file whose first page is damaged). 0 when neither names one.
 int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, RunContext& context) {
     const FileHeaderPage header = fileHeaderOf(handle, geometry);
-    if (header.valid) return header.fileId > 1 ? header.fileId : 0;
+    if (header.valid) return header.fileId > 1 ? header.fileId : int16_t(0);
     MessageSink& sink = context.messages();
     sink.setProgressRange(0, low32(geometry.pageCount));
     sink.setProgressPos(0);
@@ -66,7 +66,7 @@ int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, Run
         uint64_t pagesInChunk = std::min<uint64_t>(kChunkPages, geometry.pageCount - index);
         size_t wanted = size_t(pagesInChunk * kPageSize);
         size_t got = handle.readAt(geometry.origin + index * kPageSize, chunk.data(), wanted);
-        if (got < wanted) std::fill(chunk.begin() + got, chunk.begin() + wanted, 0);
+        if (got < wanted) std::fill(chunk.data() + got, chunk.data() + wanted, uint8_t(0));
         for (uint64_t k = 0; k < pagesInChunk; ++k, ++index) {
             if (context.stop()) return 0;
             Bytes bytes(chunk.data() + k * kPageSize, kPageSize);

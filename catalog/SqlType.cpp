@@ -112,10 +112,10 @@ bool isFixedLengthType(TypeCode code) {
 bool isLargeValueType(TypeCode code, int16_t maxLength) {
     switch (code) {
         case TypeCode::Text: case TypeCode::NText: case TypeCode::Image: case TypeCode::Xml:
-            return true;
+        // The variable-length types: max types, and values moved to row-overflow pages.
         case TypeCode::VarChar: case TypeCode::NVarChar: case TypeCode::VarBinary: case TypeCode::ClrType:
         case TypeCode::Geometry: case TypeCode::Geography: case TypeCode::HierarchyId: case TypeCode::SqlVariant:
-            return true;  // max types, and values moved to row-overflow pages
+            return true;
         default:
             (void)maxLength;
             return false;
@@ -184,7 +184,7 @@ StoredType parseRowsetTypeInformation(int32_t typeInformation) {
             break;
         case TypeCode::Time: case TypeCode::DateTime2: case TypeCode::DateTimeOffset: {
             stored.scale = second;
-            const int16_t timeBytes = second <= 2 ? 3 : second <= 4 ? 4 : 5;
+            const int timeBytes = second <= 2 ? 3 : second <= 4 ? 4 : 5;
             stored.maxLength = int16_t(timeBytes + (code == TypeCode::DateTime2 ? 3 : code == TypeCode::DateTimeOffset ? 5 : 0));
             break;
         }

@@ -77,6 +77,7 @@ int runDefinition(const Arguments& arguments) {
     }
     if (found.size() > 1) {
         std::vector<std::string> names;
+        names.reserve(found.size());
         for (size_t i : found) names.push_back(typedFormOf(candidates[i]));
         std::sort(names.begin(), names.end());
         std::string list;

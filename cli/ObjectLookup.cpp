@@ -218,6 +218,7 @@ std::string wrongKindError(const Database& database, const std::string& typed, c
 
 std::string qualifiedNames(const Database& database, const std::vector<const CatalogObject*>& objects) {
     std::vector<std::string> names;
+    names.reserve(objects.size());
     for (const CatalogObject* object : objects)
         names.push_back(typedFormOf({database.schemaNameOf(*object), {}, object->name}));
     std::sort(names.begin(), names.end());

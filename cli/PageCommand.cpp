@@ -147,6 +147,7 @@ int runPage(const Arguments& arguments) {
     std::vector<std::pair<uint16_t, Bytes>> outside;
     if (arguments.has("deleted")) {
         std::vector<uint16_t> known;
+        known.reserve(slots.size());
         for (const SlotDump& slot : slots) known.push_back(slot.offset);
         std::sort(known.begin(), known.end());
         scanPageBody(page, [&](uint16_t offset, Bytes record) {

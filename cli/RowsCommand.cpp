@@ -52,7 +52,7 @@ bool parseLimit(const std::string& text, uint64_t& limit) {
 }
 
 // Output is written in chunks of about this size.
-constexpr size_t kOutputChunk = 256 * 1024;
+constexpr size_t kOutputChunk = size_t(256) * 1024;
 
 bool hasRowsOfItsOwn(const CatalogObject& object) {
     return object.type == "U " || object.type == "S " || object.type == "IT";

@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaximumDecimalDigits = 38;
 constexpr int kMaximumTimeScale = 7;
 constexpr int64_t kTicksPerDay = 300 * kSecondsPerDay;      // datetime: 1/300 s
-constexpr int64_t kMinutesPerDay = 24 * 60;                 // smalldatetime
+constexpr int64_t kMinutesPerDay = int64_t{24} * 60;         // smalldatetime
 constexpr int64_t kLastSmallDateTimeDay = 65535;            // 2079-06-06, days since 1900-01-01
 constexpr int kLargestOffsetMinutes = 14 * 60;              // datetimeoffset: -14:00 .. +14:00
 // datetime starts at 1753-01-01: days since 0001-01-01 of that date.

@@ -235,7 +235,7 @@ std::string ObjectDisplay::constraintScript(const OpenedDatabase& database, cons
         default: return std::string();
     }
     if (!object || !hasDefinitionText(object->type)) return std::string();
-    const std::string definition = database.definitionText(node.objectId);
+    std::string definition = database.definitionText(node.objectId);  // not const: the returns move it
     const CatalogObject* table = catalog.objectById(node.tableId);
     if (!table) return definition;
     const std::string schema = catalog.schemaNameOf(*table);

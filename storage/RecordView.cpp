@@ -121,9 +121,9 @@ void parseSparseVector(Bytes value, std::vector<SparseValue>& out) {
     if (count <= 0 || endsAt >= length || dataAt >= int64_t(kPageSize)) return;
     int64_t previousEnd = dataAt;
     for (int16_t k = 0; k < count; ++k) {
-        const int64_t end = readU16(value, size_t(endsAt + 2 * k));
+        const int64_t end = readU16(value, size_t(endsAt + 2 * int64_t(k)));
         if (previousEnd < end && end - previousEnd <= kMaximumRecordSize && end <= length)
-            out.push_back({int32_t(readU16(value, size_t(idsAt + 2 * k))),
+            out.push_back({int32_t(readU16(value, size_t(idsAt + 2 * int64_t(k)))),
                            value.subspan(size_t(previousEnd), size_t(end - previousEnd))});
         previousEnd = end;
     }

@@ -67,7 +67,9 @@ TEST(CatalogBackupCorpus, DifferentialSetsAloneOpenTheirLastSet) {
     ASSERT_EQ(backup->appliedSets().size(), 1u);
     EXPECT_EQ(backup->appliedSets()[0], 6);
     for (const CatalogObject& object : opened->catalog().objects())
-        if (object.type == "U ") EXPECT_GT(object.objectId, 100) << "a system object listed as a user table";
+        if (object.type == "U ") {
+            EXPECT_GT(object.objectId, 100) << "a system object listed as a user table";
+        }
 }
 
 }  // namespace

@@ -120,7 +120,9 @@ TEST(CliTableScripts, SchemaSqlIsWhatTheExportWrites) {
             // A schema's CREATE SCHEMA is written once, before its first table.
             const size_t schemaEnd = block.rfind("IF SCHEMA_ID(", 0) == 0 ? block.find("\r\nGO\r\n") + 6 : 0;
             EXPECT_NE(all.out.find(block.substr(schemaEnd)), std::string::npos) << block;
-            if (schemaEnd) EXPECT_NE(all.out.find(block.substr(0, schemaEnd)), std::string::npos);
+            if (schemaEnd) {
+                EXPECT_NE(all.out.find(block.substr(0, schemaEnd)), std::string::npos);
+            }
         }
     }
     EXPECT_GT(tables, 300u);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "catalog/SqlName.h"
 #include "catalog/TableConstraints.h"
@@ -372,7 +374,7 @@ TEST_F(DisplayTest, APrimaryKeyScriptComesFromTheCatalogIndex) {
 TEST_F(DisplayTest, FoldersAndColumnNodesShowNothing) {
     openPaging({{"Numbers", 3}});
     ASSERT_TRUE(select(userTable("Numbers")));
-    for (const std::string& name : {"Columns", "PrimaryKey"}) {
+    for (const std::string& name : std::vector<std::string>{"Columns", "PrimaryKey"}) {
         ASSERT_TRUE(select(tree.childNamed(userTable("Numbers"), name)));
         EXPECT_EQ(content.definition, "");
         EXPECT_EQ(content.caption, name + "[0]");

@@ -229,8 +229,9 @@ TEST(RowsCorpus, EveryValueOfEveryUserTableHasAText) {
                         const Value& value = row[c];
                         EXPECT_NE(value.kind, ValueKind::Invalid) << selection.layout.columns[c].schema.name;
                         if (value.kind != ValueKind::Text && value.kind != ValueKind::Binary &&
-                            value.kind != ValueKind::Xml && !value.isNull())
+                            value.kind != ValueKind::Xml && !value.isNull()) {
                             EXPECT_FALSE(valueText(value).empty()) << selection.layout.columns[c].schema.name;
+                        }
                     }
                 }
                 return true;

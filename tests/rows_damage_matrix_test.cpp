@@ -247,9 +247,14 @@ void checkFile(const std::string& name, bool checksums, uint32_t seed, Totals& t
         // Every damaged page that held rows is named.
         std::set<int32_t> pagesWithRows;
         for (const auto& [key, text] : pristine.rows) pagesWithRows.insert(key.page);
-        for (int32_t page : damage.damagedPages)
-            if (pagesWithRows.count(page)) EXPECT_TRUE(named(page, -1)) << "page " << page << " unnamed";
-        if (!damage.damagedPages.empty()) EXPECT_GT(run.tallyTotal, pristine.tallyTotal) << run.tallySummary;
+        for (int32_t page : damage.damagedPages) {
+            if (pagesWithRows.count(page)) {
+                EXPECT_TRUE(named(page, -1)) << "page " << page << " unnamed";
+            }
+        }
+        if (!damage.damagedPages.empty()) {
+            EXPECT_GT(run.tallyTotal, pristine.tallyTotal) << run.tallySummary;
+        }
     }
 }
 

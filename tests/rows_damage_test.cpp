@@ -67,9 +67,10 @@ TEST(RowsDamage, SlotsOutsideTheRecordsAreRejectedAndCounted) {
         EXPECT_EQ(read->text(1, 0), "3");
         EXPECT_EQ(read->origin(1).slot, 2);
         EXPECT_EQ(read->damage.total(), c.rejected ? 1u : 0u) << read->damage.summary();
-        if (c.rejected)
+        if (c.rejected) {
             EXPECT_EQ(entriesOf(read->damage, DamageKind::SlotRejected),
                       (std::vector<std::pair<int32_t, int32_t>>{{20, 1}}));
+        }
     }
 }
 

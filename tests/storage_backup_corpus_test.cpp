@@ -171,7 +171,9 @@ TEST(BackupCorpus, StripeMemberReportsTheOtherMembersPages) {
     EXPECT_EQ(count(problems, BackupProblemKind::IncompleteStripe), 1u);
     ASSERT_EQ(count(problems, BackupProblemKind::MissingPages), 1u);
     for (const BackupProblem& p : problems) {
-        if (p.kind == BackupProblemKind::MissingPages) EXPECT_EQ(p.count, 232u);
+        if (p.kind == BackupProblemKind::MissingPages) {
+            EXPECT_EQ(p.count, 232u);
+        }
     }
     // The boot page is in the other member.
     EXPECT_FALSE(source.bootFacts().has_value());

@@ -502,7 +502,9 @@ TEST_F(CompressedBackup, CorruptChunkMakesItsPagesUnreadable) {
     auto problems = source->problems();
     ASSERT_EQ(count(problems, BackupProblemKind::CorruptChunk), 1u);
     for (const BackupProblem& p : problems) {
-        if (p.kind == BackupProblemKind::CorruptChunk) EXPECT_EQ(p.offset, chunks[2]);
+        if (p.kind == BackupProblemKind::CorruptChunk) {
+            EXPECT_EQ(p.offset, chunks[2]);
+        }
     }
     EXPECT_EQ(source->missingPageCount(), 0u);
 }
@@ -557,7 +559,9 @@ TEST_F(CompressedBackup, FlippedBytesNeverCrash) {
         std::array<uint8_t, kPageSize> page{};
         size_t ok = 0;
         for (int32_t p = 0; p < 32; ++p) ok += read(*source, p, page) == PageReadStatus::Ok;
-        if (ok < 32 && source->isOpen()) EXPECT_FALSE(source->problems().empty()) << "flip at " << at;
+        if (ok < 32 && source->isOpen()) {
+            EXPECT_FALSE(source->problems().empty()) << "flip at " << at;
+        }
     }
 }
 

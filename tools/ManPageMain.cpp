@@ -74,7 +74,8 @@ std::string manPage() {
     page +=
         ".SH FILES\n"
         ".TP\n.I collation.txt\n"
-        "beside the executable: the collation list; an edited line overrides the compiled table.\n";
+        "beside the executable, or in ../share/pagewright/ relative to its folder (the installed layout): the "
+        "collation list; an edited line overrides the compiled table.\n";
     return page;
 }
 

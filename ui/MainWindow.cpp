@@ -77,10 +77,13 @@ QToolBar* fixedToolBar(QMainWindow* window, const QString& title, QWidget* conte
     return bar;
 }
 
-// The README shipped beside the program (or in the source tree of a build).
+// The README shipped beside the program (a build folder), in the source tree
+// of a build, or in share/doc/pagewright of the prefix the program is
+// installed under (bin/ beside share/).
 QString readmePath() {
-    const QStringList candidates = {QCoreApplication::applicationDirPath() + QStringLiteral("/README.md"),
-                                    QCoreApplication::applicationDirPath() + QStringLiteral("/../README.md"),
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {folder + QStringLiteral("/README.md"), folder + QStringLiteral("/../README.md"),
+                                    folder + QStringLiteral("/../share/doc/pagewright/README.md"),
                                     QStringLiteral("/usr/share/doc/pagewright/README.md")};
     for (const QString& path : candidates)
         if (QFile::exists(path)) return path;

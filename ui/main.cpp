@@ -207,7 +207,7 @@ int main(int argc, char* argv[]) {
 
     pw::RunContext context;
     if (parser.isSet(screenshot)) {
-        context.options.collations = pw::loadCollationList(pw::collationFileBesideExecutable());
+        context.options.collations = pw::loadCollationList(pw::collationFilePath());
         const QStringList files = parser.positionalArguments();
         ScreenshotRequest request;
         request.outPath = parser.value(screenshot);
@@ -231,7 +231,7 @@ int main(int argc, char* argv[]) {
                                  QString::fromUtf8(pw::ui::kAnotherInstance));
         return 0;
     }
-    context.options.collations = pw::loadCollationList(pw::collationFileBesideExecutable());
+    context.options.collations = pw::loadCollationList(pw::collationFilePath());
 
     pw::ui::MainWindow window(context, pw::ui::defaultPrompter());
     if (window.layoutRestored()) {

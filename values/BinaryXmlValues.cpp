@@ -231,8 +231,12 @@ bool appendXsdPacked(uint8_t token, Cursor& cursor, std::string& out) {
         appendMilliseconds(out, ms);
         out.push_back('Z');
     } else if (token == kXsdDate) {
-        int64_t totalMinutes = value % (29 * 60) - 60 * 14;
-        int64_t days = value / (29 * 60);
+        // value = days * 29 hours (in minutes) + the zone's minutes + 14 hours:
+        // the zone spans -14:00 to +14:00.
+        constexpr int64_t kZoneSpanMinutes = int64_t{29} * 60;
+        constexpr int64_t kZoneBiasMinutes = int64_t{14} * 60;
+        int64_t totalMinutes = value % kZoneSpanMinutes - kZoneBiasMinutes;
+        int64_t days = value / kZoneSpanMinutes;
         bool negativeZone = totalMinutes < 0;
         if (negativeZone) totalMinutes = -totalMinutes;
         int64_t day = days % 31 + 1; days /= 31;

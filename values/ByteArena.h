@@ -14,7 +14,7 @@ namespace pw {
 
 class ByteArena {
 public:
-    static constexpr size_t kBlockSize = 64 * 1024;
+    static constexpr size_t kBlockSize = size_t(64) * 1024;
 
     // Copies `bytes` into the arena and returns the copy.
     std::string_view copy(std::string_view bytes) {

@@ -63,18 +63,22 @@ Utf8Slot slotFor(uint32_t codePoint) {
 
 // ---- conversions with iconv, used only while building a table -------------
 
+// iconv_open's failure value, (iconv_t)-1 by its contract.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): the iconv API defines the sentinel as a cast of -1.
+const iconv_t kNoConverter = iconv_t(-1);
+
 class Converter {
 public:
     explicit Converter(int32_t codePage) {
         const char* name = iconvName(codePage);
-        cd_ = name ? iconv_open("UTF-32LE", name) : iconv_t(-1);
+        cd_ = name ? iconv_open("UTF-32LE", name) : kNoConverter;
     }
     ~Converter() {
         if (ok()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != iconv_t(-1); }
+    bool ok() const { return cd_ != kNoConverter; }
 
     enum class Result { Character, Incomplete, Invalid };
     // Converts exactly `length` bytes into one code point.
@@ -99,7 +103,7 @@ public:
     }
 
 private:
-    iconv_t cd_ = iconv_t(-1);
+    iconv_t cd_ = kNoConverter;
 };
 
 // A byte the code page leaves undefined: the C1 control of the same number

@@ -17,7 +17,8 @@ constexpr std::array<unsigned __int128, 39> kPowersOfTen = [] {
 
 int bitWidth(unsigned __int128 value) {
     const uint64_t high = uint64_t(value >> 64);
-    return high != 0 ? 64 + std::bit_width(high) : std::bit_width(uint64_t(value));
+    // libstdc++ 12 returns the argument's type from bit_width (C++20 says int).
+    return high != 0 ? 64 + int(std::bit_width(high)) : int(std::bit_width(uint64_t(value)));
 }
 
 // The digits of `magnitude`, most significant first, into `out` (room for

@@ -282,10 +282,8 @@ Value RowDecoder::decodeColumn(const ColumnPlan& column, RecordState& state, con
     if (variable && column.placementOffset < 0) variableIndex = -1 - column.placementOffset;
 
     bool isNull = false;
-    if (!plan_.definitionRows) {
-        if (plan_.form == LayoutForm::Rowset && !column.placed) isNull = true;
-        else if (isNullByBitmap(column, state)) isNull = true;
-    }
+    if (!plan_.definitionRows)
+        isNull = (plan_.form == LayoutForm::Rowset && !column.placed) || isNullByBitmap(column, state);
     const bool present = state.processed < int32_t(record.columnCount());
     ++state.processed;
 

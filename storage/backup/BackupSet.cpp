@@ -66,7 +66,9 @@ std::vector<BackupSetInfo> readBackupSets(const MtfLayout& layout, const ByteSou
             set.backupDate = parseMtfDate(descriptor, mtf::kSetWriteDate);
             set.softwareMajor = readU8(descriptor, mtf::kSetSoftwareMajor);
             set.softwareMinor = readU8(descriptor, mtf::kSetSoftwareMinor);
-            set.timeZoneQuarterHours = int8_t(readU8(descriptor, mtf::kSetTimeZone));
+            // A two's-complement byte: the offset from UTC in quarter hours.
+            const uint8_t timeZone = readU8(descriptor, mtf::kSetTimeZone);
+            set.timeZoneQuarterHours = timeZone < 0x80 ? int(timeZone) : int(timeZone) - 0x100;
             set.startOffset = block.offset;
             set.endOffset = block.offset + block.size;
             sets.push_back(std::move(set));
