@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "presentation/ValueOrder.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -21,20 +22,6 @@ std::string unquoted(std::string_view text) {
     return std::string(text);
 }
 
-bool isNumberKind(ValueKind kind) {
-    switch (kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-        case ValueKind::Real:
-        case ValueKind::Float:
-        case ValueKind::Decimal:
-        case ValueKind::Money:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isTimeKind(ValueKind kind) {
     switch (kind) {
         case ValueKind::Date:
@@ -46,26 +33,6 @@ bool isTimeKind(ValueKind kind) {
             return true;
         default:
             return false;
-    }
-}
-
-long double numberOf(const Value& value) {
-    switch (value.kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-            return static_cast<long double>(value.integer);
-        case ValueKind::Money:
-            return static_cast<long double>(value.integer) / 10000;
-        case ValueKind::Real:
-        case ValueKind::Float:
-            return value.floating;
-        case ValueKind::Decimal: {
-            long double magnitude = static_cast<long double>(value.magnitude());
-            for (int i = 0; i < value.scale; ++i) magnitude /= 10;
-            return value.negative ? -magnitude : magnitude;
-        }
-        default:
-            return 0;
     }
 }
 

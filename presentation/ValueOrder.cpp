@@ -14,43 +14,10 @@ int order(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-bool isNumber(ValueKind kind) {
-    switch (kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-        case ValueKind::Real:
-        case ValueKind::Float:
-        case ValueKind::Decimal:
-        case ValueKind::Money:
-            return true;
-        default:
-            return false;
-    }
-}
-
 long double powerOfTen(int exponent) {
     long double result = 1;
     for (int i = 0; i < exponent; ++i) result *= 10;
     return result;
-}
-
-long double numberOf(const Value& value) {
-    switch (value.kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-            return static_cast<long double>(value.integer);
-        case ValueKind::Money:
-            return static_cast<long double>(value.integer) / 10000;
-        case ValueKind::Real:
-        case ValueKind::Float:
-            return value.floating;
-        case ValueKind::Decimal: {
-            long double magnitude = static_cast<long double>(value.magnitude()) / powerOfTen(value.scale);
-            return value.negative ? -magnitude : magnitude;
-        }
-        default:
-            return 0;
-    }
 }
 
 int compareDecimals(const Value& a, const Value& b) {
@@ -108,9 +75,42 @@ int compareTexts(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool isNumberKind(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+        case ValueKind::Real:
+        case ValueKind::Float:
+        case ValueKind::Decimal:
+        case ValueKind::Money:
+            return true;
+        default:
+            return false;
+    }
+}
+
+long double numberOf(const Value& value) {
+    switch (value.kind) {
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+            return static_cast<long double>(value.integer);
+        case ValueKind::Money:
+            return static_cast<long double>(value.integer) / 10000;
+        case ValueKind::Real:
+        case ValueKind::Float:
+            return value.floating;
+        case ValueKind::Decimal: {
+            long double magnitude = static_cast<long double>(value.magnitude()) / powerOfTen(value.scale);
+            return value.negative ? -magnitude : magnitude;
+        }
+        default:
+            return 0;
+    }
+}
+
 int compareValues(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (isNumber(a.kind) && isNumber(b.kind)) return compareNumbers(a, b);
+    if (isNumberKind(a.kind) && isNumberKind(b.kind)) return compareNumbers(a, b);
     if (a.kind != b.kind) return order(int(a.kind), int(b.kind));
     switch (a.kind) {
         case ValueKind::Date:

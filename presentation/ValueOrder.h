@@ -16,6 +16,12 @@
 
 namespace pw {
 
+// Whether values of `kind` are numbers (bit, integers, decimal, money,
+// real, float), compared by value across their kinds.
+bool isNumberKind(ValueKind kind);
+// The number a value of a number kind stands for (0 for other kinds).
+long double numberOf(const Value& value);
+
 // < 0, 0 or > 0 as `a` sorts before, with or after `b`.
 int compareValues(const Value& a, const Value& b);
 

@@ -90,21 +90,7 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero)
         pageOrigin = 0;
     readFileHeader();
-
-    std::string reason;
-    if (policy == MappingPolicy::AtOpen) reason = "asked for when the file was opened";
-    else if (!bootPageAtItsPlace() && !isSecondaryFile()) reason = "no boot page at page 9";
-    if (!reason.empty()) {
-        std::lock_guard<std::timed_mutex> lock(mappingMutex_);
-        mappingReason_ = reason;
-        mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
-        if (!mapPagesOrReadIndex(contextControl())) {
-            isOpen_ = false;
-            sink.recoveryError(openText::kNotValid);
-        }
-        mapped_.store(true, std::memory_order_release);
-        if (context_.stopRequested.load()) context_.stopRequested.store(false);
-    }
+    mapAtOpen(policy);
 }
 
 DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourcePath, bool advancedMode,
@@ -116,20 +102,23 @@ DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourc
     fileSize = pageCount * kPageSize;
     extentCount = pageCount / kPagesPerExtent;
     readFileHeader();
+    mapAtOpen(policy);
+}
+
+void DatabaseFile::mapAtOpen(MappingPolicy policy) {
     std::string reason;
     if (policy == MappingPolicy::AtOpen) reason = "asked for when the file was opened";
     else if (!bootPageAtItsPlace() && !isSecondaryFile()) reason = "no boot page at page 9";
-    if (!reason.empty()) {
-        std::lock_guard<std::timed_mutex> lock(mappingMutex_);
-        mappingReason_ = reason;
-        mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
-        if (!mapPages(contextControl())) {
-            isOpen_ = false;
-            context_.messages().recoveryError(openText::kNotValid);
-        }
-        mapped_.store(true, std::memory_order_release);
-        if (context_.stopRequested.load()) context_.stopRequested.store(false);
+    if (reason.empty()) return;
+    std::lock_guard<std::timed_mutex> lock(mappingMutex_);
+    mappingReason_ = reason;
+    mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
+    if (!mapPagesOrReadIndex(contextControl())) {
+        isOpen_ = false;
+        context_.messages().recoveryError(openText::kNotValid);
     }
+    mapped_.store(true, std::memory_order_release);
+    if (context_.stopRequested.load()) context_.stopRequested.store(false);
 }
 
 void DatabaseFile::readFileHeader() {

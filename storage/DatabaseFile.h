@@ -194,6 +194,9 @@ private:
     // The pass, or its kept result from the page index folder (and the
     // result kept there after a pass); the mutex held.
     bool mapPagesOrReadIndex(const PassControl& control) const;
+    // The pass at open, when the policy asks for it or the file has no boot
+    // page at its place (secondary files excepted).
+    void mapAtOpen(MappingPolicy policy);
     void mapFile(int16_t fileId, uint64_t count, MappingState& state, const PassControl& control) const;
     // Takes the mutex; false, without it, when `stop` was requested while
     // another thread held it (or when the file got mapped meanwhile).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RowLines.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
@@ -18,33 +19,7 @@
 namespace pw {
 namespace {
 
-// A row as tsv: each value's text (NULL as \N, TAB, LF, CR and backslash
-// escaped), TAB between them, with the row's origin when `origin`.
-std::string tsvLine(const RowView& row, bool origin = false) {
-    std::string line;
-    for (size_t c = 0; c < row.size(); ++c) {
-        if (c) line += '\t';
-        if (row[c].isNull()) {
-            line += "\\N";
-            continue;
-        }
-        for (char ch : valueText(row[c])) {
-            switch (ch) {
-                case '\\': line += "\\\\"; break;
-                case '\t': line += "\\t"; break;
-                case '\n': line += "\\n"; break;
-                case '\r': line += "\\r"; break;
-                default: line += ch;
-            }
-        }
-    }
-    if (origin) {
-        const RowOrigin& at = row.origin();
-        line += "\t" + std::to_string(at.page.fileNumber) + ":" + std::to_string(at.page.pageNumber) + "/" +
-                std::to_string(at.slot) + "@" + std::to_string(at.offset) + " " + std::string(rowStateName(at.state));
-    }
-    return line + "\n";
-}
+using test::tsvLine;
 
 // A whole table as tsv lines, with how it was read.
 struct TableLines {

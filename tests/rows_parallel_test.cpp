@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/Database.h"
+#include "tests/RowLines.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
@@ -72,33 +73,7 @@ protected:
 };
 test::TempDir* ParallelRead::dir_ = nullptr;
 
-// A row as tsv: each value's text (NULL as \N, TAB, LF, CR and backslash
-// escaped), TAB between them, with the row's origin when `origin`.
-std::string tsvLine(const RowView& row, bool origin = false) {
-    std::string line;
-    for (size_t c = 0; c < row.size(); ++c) {
-        if (c) line += '\t';
-        if (row[c].isNull()) {
-            line += "\\N";
-            continue;
-        }
-        for (char ch : valueText(row[c])) {
-            switch (ch) {
-                case '\\': line += "\\\\"; break;
-                case '\t': line += "\\t"; break;
-                case '\n': line += "\\n"; break;
-                case '\r': line += "\\r"; break;
-                default: line += ch;
-            }
-        }
-    }
-    if (origin) {
-        const RowOrigin& at = row.origin();
-        line += "\t" + std::to_string(at.page.fileNumber) + ":" + std::to_string(at.page.pageNumber) + "/" +
-                std::to_string(at.slot) + "@" + std::to_string(at.offset) + " " + std::string(rowStateName(at.state));
-    }
-    return line + "\n";
-}
+using test::tsvLine;
 
 // The tsv of every row a read delivers, with a line per page boundary.
 std::string tableText(TableReader& reader, TableReadResult* result = nullptr) {
