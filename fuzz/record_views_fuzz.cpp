@@ -47,8 +47,8 @@ void filter(std::string_view input) {
     const size_t split = input.find('\0');
     const std::string_view typed = input.substr(0, split);
     const std::string_view text = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-    // Patterns that make the matcher backtrack for long: the input is kept short.
-    if (typed.size() > 64 || text.size() > 256) return;
+    // The pattern matcher never backtracks: any pattern over any text
+    // answers in time bounded by their sizes, which is what runs here.
     const ColumnFilter parsed = ColumnFilter::parse(typed);
     (void)parsed.matches(Value::makeText(text));
     (void)parsed.matches(Value::makeInteger(int64_t(text.size()) - 100));

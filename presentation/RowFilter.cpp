@@ -87,12 +87,12 @@ ColumnFilter ColumnFilter::parse(std::string_view typed) {
     }
     if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
         const std::string pattern(text.substr(1, text.size() - 2));
-        try {
-            filter.pattern_ = std::make_shared<const std::regex>(
-                pattern, std::regex::ECMAScript | std::regex::icase | std::regex::nosubs);
+        auto compiled = std::make_shared<const TextPattern>(TextPattern::compile(pattern));
+        if (compiled->valid()) {
+            filter.pattern_ = std::move(compiled);
             filter.operator_ = FilterOperator::Regex;
-        } catch (const std::regex_error& error) {
-            filter.problem_ = std::string("not a valid pattern: ") + error.what();
+        } else {
+            filter.problem_ = "not a valid pattern: " + compiled->problem();
         }
         return filter;
     }
@@ -151,8 +151,7 @@ bool ColumnFilter::matches(const Value& value) const {
         case FilterOperator::Contains:
             return foldedText(valueText(value)).find(operand_) != std::string::npos;
         case FilterOperator::Regex: {
-            const std::string text = valueText(value);
-            return std::regex_search(text, *pattern_);
+            return pattern_->search(valueText(value));
         }
         case FilterOperator::Range:
             return compare(value, operand_, FilterOperator::GreaterOrEqual) &&

@@ -6,8 +6,9 @@
 //   = x   <> x    equal, not equal (!= as well)
 //   < x  <= x  > x  >= x
 //   a..b          from a to b, both included
-//   /pattern/     the value's text matches the regular expression
-//                 (ECMAScript, without case)
+//   /pattern/     some part of the value's text matches the regular
+//                 expression (JavaScript forms, without case; see
+//                 TextPattern.h)
 //   NULL          the value is NULL;  NOT NULL  it is not
 //
 // Comparisons follow the value's kind: numbers compare as numbers (x read
@@ -17,10 +18,10 @@
 // operand may be quoted ('x' or "x"). NULL passes no filter but NULL.
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <string_view>
 
+#include "presentation/TextPattern.h"
 #include "values/Value.h"
 
 namespace pw {
@@ -47,7 +48,7 @@ private:
     FilterOperator operator_ = FilterOperator::All;
     std::string operand_;
     std::string upper_;  // Range: the upper end
-    std::shared_ptr<const std::regex> pattern_;
+    std::shared_ptr<const TextPattern> pattern_;
     std::string problem_;
 };
 
