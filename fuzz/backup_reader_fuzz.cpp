@@ -1,5 +1,6 @@
 // The whole backup reader from memory: MTF walk, set listing, chunk walk,
-// Xpress Huffman decoding, extent index, allocation check and page reads.
+// Xpress Huffman decoding, extent index, allocation check and page reads,
+// with pages found through the index and by bisection of the streams.
 // Only crashes, hangs and sanitizer reports count.
 //
 // Input: [mode][payload].
@@ -67,6 +68,16 @@ void exercise(std::vector<uint8_t> bytes) {
     }
     (void)pages.files();
     (void)pages.problems();
+
+    // The same backup with pages found by bisection, before and after its
+    // index is built (the first page it cannot find builds it).
+    options.findPagesOnDemand = true;
+    BackupPageSource onDemand(std::vector<std::shared_ptr<const ByteSource>>{source}, {"fuzz.bak"}, options);
+    (void)onDemand.files();
+    for (int32_t number = 0; number < 48; ++number)
+        (void)onDemand.readPage(PagePointer{1, number}, std::span<uint8_t, kPageSize>(page.data(), kPageSize));
+    (void)onDemand.files();
+    (void)onDemand.missingPageCount();
 }
 
 std::vector<uint8_t> edited(const std::vector<uint8_t>& base, const uint8_t* data, size_t size) {

@@ -14,6 +14,7 @@ std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunCont
     else members.insert(members.begin(), path);
     BackupOpenOptions backupOptions;
     backupOptions.setPosition = options.backupSet;
+    backupOptions.findPagesOnDemand = options.findBackupPagesOnDemand;
     auto backup = std::make_unique<BackupPageSource>(members, backupOptions);
     if (!backup->isOpen()) {
         std::string reason = openText::kNotValid;

@@ -21,6 +21,9 @@ struct DatabasePagesOptions {
     std::string pageIndexDirectory;
     int backupSet = 0;                       // 1-based; 0: the last full set
     std::vector<std::string> backupMembers;  // the other members of a striped backup
+    // A sound backup opens by bisection of its data streams, its index built
+    // only when needed (commands that read through the allocation).
+    bool findBackupPagesOnDemand = false;
 };
 
 std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,

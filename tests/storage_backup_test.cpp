@@ -209,6 +209,84 @@ TEST(BackupReader, LaterStreamWinsAndFillerIsNotPlaced) {
     EXPECT_TRUE(source->problems().empty());
 }
 
+// Pages found by bisection of the data streams are the pages the index
+// gives, whatever the streams hold: in order, with a differential set over
+// them, a later stream repeating extents with filler, extents out of order,
+// an extent no header names. What the bisection cannot find, the index
+// (built then) answers.
+TEST(BackupReader, PagesFoundOnDemandAreThoseOfTheIndex) {
+    const std::vector<PageBytes> pages = databasePages(kExtents, "fixture", 0xA1);
+    std::vector<PageBytes> withFiller = pages;
+    for (int i = 0; i < 8; ++i) withFiller.push_back(fixtures::fillerPageBytes());
+    std::vector<PageBytes> repeated = extentsOf(databasePages(1, "fixture", 0xC3), {0});
+    for (int i = 0; i < 8; ++i) repeated.push_back(fixtures::fillerPageBytes());
+    std::vector<PageBytes> unnamed = pages;
+    unnamed.insert(unnamed.begin() + 16, 8, PageBytes(kPageSize, 0));
+
+    const struct {
+        const char* name;
+        std::vector<std::vector<PageBytes>> streams;
+        bool differential;
+    } cases[] = {
+        {"in order", {pages}, false},
+        {"differential on top", {pages}, true},
+        {"repeated extents and filler", {withFiller, repeated}, false},
+        {"out of order", {extentsOf(pages, {2, 0, 3, 1})}, false},
+        {"unnamed extent", {unnamed}, false},
+    };
+    BackupOpenOptions onDemand;
+    onDemand.findPagesOnDemand = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureSet set = fullSet();
+        set.dataStreams = c.streams;
+        MtfFixtureWriter writer;
+        writer.addSet(set);
+        if (c.differential) writer.addSet(differentialSet());
+        auto indexed = openMemory(writer.bytes());
+        auto found = openMemory(writer.bytes(), onDemand);
+        ASSERT_TRUE(found->isOpen());
+        EXPECT_EQ(found->files().size(), indexed->files().size());
+        EXPECT_EQ(found->files()[0].pageCount, indexed->files()[0].pageCount);
+        ASSERT_TRUE(found->bootFacts().has_value());
+        EXPECT_EQ(found->bootFacts()->databaseName, indexed->bootFacts()->databaseName);
+        std::array<uint8_t, kPageSize> expected{};
+        std::array<uint8_t, kPageSize> page{};
+        for (int32_t p = 0; p < int32_t(kFilePages); ++p) {
+            const PageReadStatus status = read(*indexed, p, expected);
+            ASSERT_EQ(read(*found, p, page), status) << "page " << p;
+            if (status == PageReadStatus::Ok) ASSERT_EQ(page, expected) << "page " << p;
+        }
+        EXPECT_EQ(found->indexStats().pagesPlaced, indexed->indexStats().pagesPlaced);
+        EXPECT_EQ(found->missingPageCount(), indexed->missingPageCount());
+        EXPECT_EQ(found->problems().size(), indexed->problems().size());
+        EXPECT_FALSE(found->findsPagesOnDemand());
+    }
+
+    // Reading the pages it holds, a sound backup never builds its index.
+    MtfFixtureWriter writer;
+    writer.addSet(fullSet());
+    auto found = openMemory(writer.bytes(), onDemand);
+    std::array<uint8_t, kPageSize> page{};
+    for (int32_t p = 31; p >= 0; --p) ASSERT_EQ(read(*found, p, page), PageReadStatus::Ok);
+    EXPECT_TRUE(found->findsPagesOnDemand());
+    // A page it lacks is answered by the index, built then.
+    EXPECT_EQ(read(*found, 33, page), PageReadStatus::Absent);
+    EXPECT_FALSE(found->findsPagesOnDemand());
+}
+
+// Compressed, striped or damaged backups are indexed at open.
+TEST(BackupReader, OnlySoundPlainBackupsAreReadOnDemand) {
+    BackupOpenOptions onDemand;
+    onDemand.findPagesOnDemand = true;
+    MtfFixtureWriter writer;
+    writer.addSet(fullSet());
+    std::vector<uint8_t> cut = writer.bytes();
+    cut.resize(writer.marks()[0].firstPages[0] + 20 * kPageSize);
+    EXPECT_FALSE(openMemory(cut, onDemand)->findsPagesOnDemand());
+    EXPECT_TRUE(openMemory(writer.bytes(), onDemand)->findsPagesOnDemand());
+}
+
 TEST(BackupReader, ExtentWithoutPageHeadersIsReported) {
     FixtureSet set = fullSet();
     set.dataStreams[0].insert(set.dataStreams[0].end(), 8, PageBytes(kPageSize, 0));

@@ -17,31 +17,10 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     pagesOptions.pageIndexDirectory = options.pageIndexDirectory;
     pagesOptions.backupSet = options.backupSet;
     pagesOptions.backupMembers = options.backupMembers;
+    pagesOptions.findBackupPagesOnDemand = !options.advancedMode && !options.wholeFilePass;
     opened->file_ = openDatabasePages(path, context, pagesOptions);
-    if (const BackupPageSource* backup = backupOf(*opened->file_)) {
-        // What the backup lacks or could not decode is damage.
-        opened->fromBackup_ = true;
-        for (const PageRange& range : backup->missingPages())
-            opened->damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
-                                       int32_t(range.firstPage + range.count - 1),
-                                       "allocated in the database, absent from the backup");
-        for (const BackupProblem& problem : backup->problems()) {
-            switch (problem.kind) {
-                case BackupProblemKind::MissingPages:  // counted page by page above
-                case BackupProblemKind::AllocationUnknown:
-                case BackupProblemKind::NoFullSet:
-                case BackupProblemKind::SkippedBytes:
-                    break;
-                case BackupProblemKind::IncompleteStripe:
-                case BackupProblemKind::StripeMismatch:
-                    opened->damage_.add(DamageKind::FileMissing, {0, 0}, -1, formatBackupProblem(problem));
-                    break;
-                default:
-                    opened->damage_.add(DamageKind::PageUnreadable, {0, 0}, -1, formatBackupProblem(problem));
-                    break;
-            }
-        }
-    }
+    opened->fromBackup_ = backupOf(*opened->file_) != nullptr;
+    opened->accountBackupLosses();
     if (!opened->file_->isOpen()) return nullptr;
     if (options.advancedMode || options.wholeFilePass) {
         opened->file_->requestMapping(options.advancedMode ? "Advanced mode reads every page by its header"
@@ -75,6 +54,33 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     text.databaseCodePage = codePageOfDatabaseCollation(text.databaseCollationId);
     text.forcedCodePage = options.forcedCodePage;
     return opened;
+}
+
+void OpenedDatabase::accountBackupLosses() const {
+    if (!fromBackup_) return;
+    const std::lock_guard lock(backupLossMutex_);
+    const BackupPageSource* backup = backupOf(*file_);
+    if (backupLossesCounted_ || !backup || backup->findsPagesOnDemand()) return;
+    backupLossesCounted_ = true;
+    for (const PageRange& range : backup->missingPages())
+        damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
+                           int32_t(range.firstPage + range.count - 1), "allocated in the database, absent from the backup");
+    for (const BackupProblem& problem : backup->problems()) {
+        switch (problem.kind) {
+            case BackupProblemKind::MissingPages:  // counted page by page above
+            case BackupProblemKind::AllocationUnknown:
+            case BackupProblemKind::NoFullSet:
+            case BackupProblemKind::SkippedBytes:
+                break;
+            case BackupProblemKind::IncompleteStripe:
+            case BackupProblemKind::StripeMismatch:
+                damage_.add(DamageKind::FileMissing, {0, 0}, -1, formatBackupProblem(problem));
+                break;
+            default:
+                damage_.add(DamageKind::PageUnreadable, {0, 0}, -1, formatBackupProblem(problem));
+                break;
+        }
+    }
 }
 
 OpenedDatabase::~OpenedDatabase() = default;

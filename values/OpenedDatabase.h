@@ -60,8 +60,14 @@ public:
     DatabaseFile& file() { return *file_; }
     const Database& catalog() const { return *database_; }
     const PageStore& store() const { return *store_; }
-    DamageTally& damage() { return damage_; }
-    const DamageTally& damage() const { return damage_; }
+    DamageTally& damage() {
+        accountBackupLosses();
+        return damage_;
+    }
+    const DamageTally& damage() const {
+        accountBackupLosses();
+        return damage_;
+    }
     // Adds what a reader with a tally of its own met (a per-table read of
     // the export) to this database's tally.
     void recordDamage(const DamageTally& met) const { damage_.merge(met); }
@@ -93,9 +99,15 @@ public:
 
 private:
     OpenedDatabase() = default;
+    // What a backup lacks or could not decode, added to the tally once the
+    // backup's index is built (at open, or when first needed by a backup
+    // whose pages are found on demand).
+    void accountBackupLosses() const;
 
     RunContext* context_ = nullptr;
     bool fromBackup_ = false;
+    mutable std::mutex backupLossMutex_;
+    mutable bool backupLossesCounted_ = false;
     OpenOptions options_;
     std::unique_ptr<DatabaseFile> file_;
     std::unique_ptr<Database> database_;

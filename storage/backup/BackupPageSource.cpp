@@ -40,7 +40,7 @@ BackupPageSource::BackupPageSource(std::vector<std::shared_ptr<const ByteSource>
     open(std::move(sources), std::move(labels), {});
 }
 
-void BackupPageSource::addProblem(BackupProblemKind kind, std::string message, uint64_t count) {
+void BackupPageSource::addProblem(BackupProblemKind kind, std::string message, uint64_t count) const {
     BackupProblem problem;
     problem.kind = kind;
     problem.path = media_.empty() ? std::string() : media_.front()->path();
@@ -80,6 +80,78 @@ void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sourc
     applied_ = chooseSets(sets);
     if (applied_.empty()) return;
 
+    open_ = true;
+    if (options_.findPagesOnDemand && canFindPagesOnDemand()) {
+        std::vector<ExtentFinder::Stream> streams;
+        const BackupMedium& medium = *media_.front();
+        for (int position : applied_)
+            for (const MtfStreamRef& stream : medium.sets()[size_t(position - 1)].dataStreams)
+                streams.push_back({&medium.stream(), 0, stream.dataOffset + backupset::kStreamPrefix,
+                                   (stream.length - backupset::kStreamPrefix) / kPageSize});
+        finder_ = std::make_unique<ExtentFinder>(std::move(streams));
+        if (describeFilesOnDemand()) {
+            readBootFacts();
+            return;
+        }
+    }
+    ensureIndexed();
+    if (!finder_) readBootFacts();
+}
+
+bool BackupPageSource::canFindPagesOnDemand() const {
+    if (media_.size() != 1 || !problems_.empty()) return false;
+    const BackupMedium& medium = *media_.front();
+    if (medium.isCompressed() || medium.mediaFamilyCount() != 1 || !medium.problems().empty()) return false;
+    for (int position : applied_)
+        for (const MtfStreamRef& stream : medium.sets()[size_t(position - 1)].dataStreams)
+            if (stream.truncated || stream.length < backupset::kStreamPrefix ||
+                (stream.length - backupset::kStreamPrefix) % kPageSize != 0)
+                return false;
+    return true;
+}
+
+// The files as their header pages describe them, found through the finder.
+// False when that is not enough (a data file named in the backup without
+// its header page): the index then describes them.
+bool BackupPageSource::describeFilesOnDemand() {
+    constexpr uint32_t kLogFileId = 2;  // the first log file: no pages in the data streams
+    const BackupSetInfo& lastSet = media_.front()->sets()[size_t(applied_.back() - 1)];
+    if (!lastSet.config.found) return false;
+    std::array<uint8_t, kPageSize> page{};
+    for (const BackupFileName& named : lastSet.config.files) {
+        if (named.fileId == 0 || named.fileId > uint32_t(INT16_MAX)) return false;
+        const auto fileId = int16_t(named.fileId);
+        const std::optional<ExtentFinder::Found> found = finder_->find(PagePointer{fileId, 0});
+        if (!found) {
+            if (named.fileId == kLogFileId) continue;
+            return false;
+        }
+        if (!media_[found->member]->stream().readExact(found->offset, page)) return false;
+        const FileHeaderPage facts = parseFileHeaderPage(page);
+        if (!facts.valid || facts.fileId != fileId || facts.sizeInPages == 0) return false;
+        BackupDatabaseFile file;
+        file.fileId = fileId;
+        file.pageCount = facts.sizeInPages;
+        file.sizeFromHeader = true;
+        file.logicalName = named.logicalName;
+        file.physicalName = named.physicalName;
+        filesOnDemand_.push_back(file);
+    }
+    std::sort(filesOnDemand_.begin(), filesOnDemand_.end(),
+              [](const BackupDatabaseFile& a, const BackupDatabaseFile& b) { return a.fileId < b.fileId; });
+    return !filesOnDemand_.empty() && filesOnDemand_.front().fileId == 1;
+}
+
+void BackupPageSource::ensureIndexed() const {
+    std::call_once(indexOnce_, [this] { buildIndex(); });
+}
+
+void BackupPageSource::buildIndex() const {
+    if (media_.empty() || applied_.empty()) {  // nothing was read: an empty index
+        indexed_.store(true);
+        return;
+    }
+    const std::vector<BackupSetInfo>& sets = media_.front()->sets();
     std::vector<bool> memberUsed(media_.size(), false);
     for (int position : applied_) {
         const BackupSetInfo& reference = sets[size_t(position - 1)];
@@ -98,7 +170,9 @@ void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sourc
         }
     }
     index_.finish();
-    open_ = true;
+    // From here on pages are read through the index (the checks below read
+    // allocation pages).
+    indexed_.store(true);
 
     const size_t members = size_t(std::count(memberUsed.begin(), memberUsed.end(), true));
     if (mediaFamilyCount() > members)
@@ -157,7 +231,7 @@ std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& 
     return chosen;
 }
 
-void BackupPageSource::describeFiles() {
+void BackupPageSource::describeFiles() const {
     std::array<uint8_t, kPageSize> page{};
     const BackupSetInfo& lastSet = media_.front()->sets()[size_t(applied_.back() - 1)];
     // Extents are sorted by file: one pass gives each file's pages held and
@@ -176,7 +250,7 @@ void BackupPageSource::describeFiles() {
     uint64_t pagesToCheck = kMaxCheckedPages;
     for (BackupDatabaseFile& file : databaseFiles_) {
         const int16_t fileId = file.fileId;
-        if (readPage(PagePointer{fileId, 0}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok) {
+        if (readIndexed(PagePointer{fileId, 0}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok) {
             FileHeaderPage facts = parseFileHeaderPage(page);
             if (facts.valid && facts.fileId == fileId && facts.sizeInPages > 0) {
                 file.pageCount = facts.sizeInPages;
@@ -227,6 +301,10 @@ void BackupPageSource::describeFiles() {
                            std::to_string(coverage.unknownPages) + " pages are not in the backup",
                        coverage.unknownPages);
     }
+}
+
+void BackupPageSource::readBootFacts() {
+    std::array<uint8_t, kPageSize> page{};
     if (readPage(PagePointer{1, kBootPageNumber}, std::span<uint8_t, kPageSize>(page)) == PageReadStatus::Ok &&
         readU8(Bytes(page), header::kPageType) == kBootPage) {
         BootPage boot{Bytes(page)};
@@ -235,6 +313,17 @@ void BackupPageSource::describeFiles() {
 }
 
 PageReadStatus BackupPageSource::readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const {
+    if (finder_ && !indexed_.load()) {
+        if (const std::optional<ExtentFinder::Found> found = finder_->find(page))
+            return media_[found->member]->stream().readExact(found->offset, out) ? PageReadStatus::Ok
+                                                                                  : PageReadStatus::Unreadable;
+        // Not found by bisection: the index answers for certain.
+        ensureIndexed();
+    }
+    return readIndexed(page, out);
+}
+
+PageReadStatus BackupPageSource::readIndexed(PagePointer page, std::span<uint8_t, kPageSize> out) const {
     const ExtentLocation* location = index_.find(page);
     if (!location) return PageReadStatus::Absent;
     const uint64_t slot = uint64_t(uint32_t(page.pageNumber) % kPagesPerExtent);
@@ -243,11 +332,41 @@ PageReadStatus BackupPageSource::readPage(PagePointer page, std::span<uint8_t, k
                                                                                 : PageReadStatus::Unreadable;
 }
 
+void BackupPageSource::scanPages(int16_t fileId, uint64_t first, uint64_t count, const PageVisitor& visit) const {
+    ensureIndexed();
+    PageSource::scanPages(fileId, first, count, visit);
+}
+
 std::vector<SourceFile> BackupPageSource::files() const {
     std::vector<SourceFile> list;
-    for (const BackupDatabaseFile& file : databaseFiles_)
+    for (const BackupDatabaseFile& file : findsPagesOnDemand() ? filesOnDemand_ : databaseFiles())
         list.push_back({file.fileId, file.pageCount, media_.empty() ? std::string() : media_.front()->path()});
     return list;
+}
+
+const std::vector<BackupDatabaseFile>& BackupPageSource::databaseFiles() const {
+    ensureIndexed();
+    return databaseFiles_;
+}
+
+const BackupPageIndex& BackupPageSource::index() const {
+    ensureIndexed();
+    return index_;
+}
+
+uint64_t BackupPageSource::missingPageCount() const {
+    ensureIndexed();
+    return missingCount_;
+}
+
+const std::vector<PageRange>& BackupPageSource::missingPages() const {
+    ensureIndexed();
+    return missing_;
+}
+
+uint64_t BackupPageSource::allocatedPageCount() const {
+    ensureIndexed();
+    return allocatedCount_;
 }
 
 const std::vector<BackupSetInfo>& BackupPageSource::sets() const {

@@ -16,9 +16,13 @@
 //
 // Memory: one 16-byte entry per extent, plus a few decoded chunks of a
 // compressed backup. Nothing is copied to disk. readPage is thread-safe.
+// Read with findPagesOnDemand, a sound backup opens by reading a few page
+// headers, and the index is built only when first needed.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "storage/backup/BackupProblem.h"
 #include "storage/backup/BackupSet.h"
 #include "storage/backup/ByteSource.h"
+#include "storage/backup/ExtentFinder.h"
 #include "storage/FileHeaderPage.h"
 
 namespace pw {
@@ -38,6 +43,15 @@ struct BackupOpenOptions {
     int setPosition = 0;            // 1-based; 0 = the last full set
     bool applyDifferentials = true; // with setPosition 0: apply the later differential sets
     size_t cachedChunks = 8;        // decoded chunks kept per compressed medium
+    // Find pages by bisection of the data streams (ExtentFinder) instead of
+    // indexing every extent at open: the open then reads a few headers
+    // instead of the whole backup. Only a sound backup is read so (one
+    // uncompressed medium, not striped, no damage met while walking it);
+    // anything else is indexed at open. The index is still built, once,
+    // when first needed: a page the bisection does not find, a walk over
+    // every page, the index's figures, the count of allocated pages the
+    // backup lacks.
+    bool findPagesOnDemand = false;
 };
 
 // A database file as the backup shows it.
@@ -70,6 +84,10 @@ public:
 
     PageReadStatus readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const override;
     std::vector<SourceFile> files() const override;
+    void scanPages(int16_t fileId, uint64_t first, uint64_t count, const PageVisitor& visit) const override;
+
+    // True while pages are found on demand, before the index was needed.
+    bool findsPagesOnDemand() const { return finder_ && !indexed_.load(); }
 
     // The sets of the first medium, and the positions of those read (in the
     // order applied).
@@ -79,16 +97,16 @@ public:
     size_t mediaCount() const { return media_.size(); }
     uint16_t mediaFamilyCount() const;
 
-    const std::vector<BackupDatabaseFile>& databaseFiles() const { return databaseFiles_; }
+    const std::vector<BackupDatabaseFile>& databaseFiles() const;
     // The boot page of the pages read (page 9 of file 1), when present.
     const std::optional<BackupBootFacts>& bootFacts() const { return boot_; }
-    const BackupIndexStats& indexStats() const { return index_.stats(); }
-    const BackupPageIndex& index() const { return index_; }
+    const BackupIndexStats& indexStats() const { return index().stats(); }
+    const BackupPageIndex& index() const;
 
     // Pages the allocation maps mark allocated that the backup lacks.
-    uint64_t missingPageCount() const { return missingCount_; }
-    const std::vector<PageRange>& missingPages() const { return missing_; }
-    uint64_t allocatedPageCount() const { return allocatedCount_; }
+    uint64_t missingPageCount() const;
+    const std::vector<PageRange>& missingPages() const;
+    uint64_t allocatedPageCount() const;
 
     // Everything found wrong while reading, damage first-hand (bad blocks,
     // corrupt chunks, unplaced extents, missing pages, ...). Chunks that fail
@@ -99,20 +117,32 @@ private:
     void open(std::vector<std::shared_ptr<const ByteSource>> sources, std::vector<std::string> labels,
               std::vector<std::string> paths);
     std::vector<int> chooseSets(const std::vector<BackupSetInfo>& sets);
-    void describeFiles();
-    void addProblem(BackupProblemKind kind, std::string message, uint64_t count = 0);
+    bool canFindPagesOnDemand() const;
+    bool describeFilesOnDemand();
+    // Builds the index and what depends on it, once.
+    void ensureIndexed() const;
+    void buildIndex() const;
+    PageReadStatus readIndexed(PagePointer page, std::span<uint8_t, kPageSize> out) const;
+    void describeFiles() const;
+    void readBootFacts();
+    void addProblem(BackupProblemKind kind, std::string message, uint64_t count = 0) const;
 
     BackupOpenOptions options_;
     bool open_ = false;
     std::vector<std::unique_ptr<BackupMedium>> media_;
     std::vector<int> applied_;
-    BackupPageIndex index_;
-    std::vector<BackupDatabaseFile> databaseFiles_;
-    std::vector<BackupProblem> problems_;
     std::optional<BackupBootFacts> boot_;
-    std::vector<PageRange> missing_;
-    uint64_t missingCount_ = 0;
-    uint64_t allocatedCount_ = 0;
+    std::unique_ptr<ExtentFinder> finder_;          // pages found on demand
+    std::vector<BackupDatabaseFile> filesOnDemand_;  // the files as known before the index
+    // Built at open, or once on first need when pages are found on demand.
+    mutable std::once_flag indexOnce_;
+    mutable std::atomic<bool> indexed_{false};
+    mutable BackupPageIndex index_;
+    mutable std::vector<BackupDatabaseFile> databaseFiles_;
+    mutable std::vector<BackupProblem> problems_;
+    mutable std::vector<PageRange> missing_;
+    mutable uint64_t missingCount_ = 0;
+    mutable uint64_t allocatedCount_ = 0;
 };
 
 }  // namespace pw
