@@ -1,5 +1,6 @@
 // Opening a backup: walking its blocks and building the page index (every
-// extent's headers read, compressed chunks decoded once), on corpus backups
+// extent's headers read, compressed chunks decoded once) or finding pages
+// by bisection of the data streams, on corpus backups
 // when ../shared/corpus is present, and on a 64 MiB hand-built backup in
 // memory, plain and compressed.
 
@@ -102,6 +103,41 @@ BENCHMARK(BM_OpenLargePlainBackup)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLargeCompressedBackup(benchmark::State& state) { openMemory(state, largeBackup().compressed); }
 BENCHMARK(BM_OpenLargeCompressedBackup)->Unit(benchmark::kMillisecond);
+
+// Opening with pages found by bisection of the data stream (no index), then
+// reading the boot page and 64 pages spread over the file.
+void BM_OpenLargePlainBackupOnDemand(benchmark::State& state) {
+    auto source = std::make_shared<MemoryByteSource>(largeBackup().plain);
+    BackupOpenOptions options;
+    options.findPagesOnDemand = true;
+    std::array<uint8_t, kPageSize> page{};
+    for (auto _ : state) {
+        BackupPageSource backup(std::vector<std::shared_ptr<const ByteSource>>{source}, {"bench.bak"}, options);
+        for (int32_t p = 0; p < 8192; p += 128)
+            benchmark::DoNotOptimize(backup.readPage(PagePointer{1, p}, std::span<uint8_t, kPageSize>(page)));
+        if (!backup.findsPagesOnDemand()) state.SkipWithError("the index was built");
+    }
+}
+BENCHMARK(BM_OpenLargePlainBackupOnDemand)->Unit(benchmark::kMillisecond);
+
+// Every page read in order, through the index or by bisection.
+void readAllPlain(benchmark::State& state, bool onDemand) {
+    auto source = std::make_shared<MemoryByteSource>(largeBackup().plain);
+    BackupOpenOptions options;
+    options.findPagesOnDemand = onDemand;
+    BackupPageSource backup(std::vector<std::shared_ptr<const ByteSource>>{source}, {"bench.bak"}, options);
+    std::array<uint8_t, kPageSize> page{};
+    for (auto _ : state) {
+        for (int32_t p = 0; p < 8192; ++p)
+            benchmark::DoNotOptimize(backup.readPage(PagePointer{1, p}, std::span<uint8_t, kPageSize>(page)));
+    }
+    if (onDemand && !backup.findsPagesOnDemand()) state.SkipWithError("the index was built");
+    state.SetBytesProcessed(int64_t(state.iterations()) * 8192 * int64_t(kPageSize));
+}
+void BM_ReadAllPagesPlainIndexed(benchmark::State& state) { readAllPlain(state, false); }
+BENCHMARK(BM_ReadAllPagesPlainIndexed)->Unit(benchmark::kMillisecond);
+void BM_ReadAllPagesPlainOnDemand(benchmark::State& state) { readAllPlain(state, true); }
+BENCHMARK(BM_ReadAllPagesPlainOnDemand)->Unit(benchmark::kMillisecond);
 
 // Every page of the compressed backup read in order after opening.
 void BM_ReadAllPagesCompressed(benchmark::State& state) {

@@ -275,16 +275,16 @@ TEST(BackupReader, PagesFoundOnDemandAreThoseOfTheIndex) {
     EXPECT_FALSE(found->findsPagesOnDemand());
 }
 
-// Compressed, striped or damaged backups are indexed at open.
-TEST(BackupReader, OnlySoundPlainBackupsAreReadOnDemand) {
+// A backup in one file is read on demand; a cut one is indexed at open.
+TEST(BackupReader, OnlySoundBackupsAreReadOnDemand) {
     BackupOpenOptions onDemand;
     onDemand.findPagesOnDemand = true;
     MtfFixtureWriter writer;
     writer.addSet(fullSet());
     std::vector<uint8_t> cut = writer.bytes();
     cut.resize(writer.marks()[0].firstPages[0] + 20 * kPageSize);
-    EXPECT_FALSE(openMemory(cut, onDemand)->findsPagesOnDemand());
     EXPECT_TRUE(openMemory(writer.bytes(), onDemand)->findsPagesOnDemand());
+    EXPECT_FALSE(openMemory(cut, onDemand)->findsPagesOnDemand());
 }
 
 TEST(BackupReader, ExtentWithoutPageHeadersIsReported) {
@@ -600,6 +600,38 @@ TEST_F(CompressedBackup, LostChunkHeaderIsSkipped) {
     for (int32_t p = 0; p < 32; ++p) {
         EXPECT_EQ(read(*source, p, page), p >= 8 && p < 16 ? PageReadStatus::Unreadable : PageReadStatus::Ok) << p;
     }
+}
+
+// A compressed backup is read on demand too (its chunks decoded as the
+// bisection reaches them); one whose chunk walk lost a chunk is indexed at
+// open.
+TEST_F(CompressedBackup, ReadOnDemandUnlessAChunkIsLost) {
+    BackupOpenOptions onDemand;
+    onDemand.findPagesOnDemand = true;
+    auto fromCompressed = openMemory(compressed, onDemand);
+    EXPECT_TRUE(fromCompressed->findsPagesOnDemand());
+    auto plainSource = openMemory(plain);
+    std::array<uint8_t, kPageSize> expected{};
+    std::array<uint8_t, kPageSize> page{};
+    for (int32_t p = 0; p < 32; ++p) {
+        ASSERT_EQ(read(*fromCompressed, p, page), PageReadStatus::Ok) << p;
+        ASSERT_EQ(read(*plainSource, p, expected), PageReadStatus::Ok) << p;
+        ASSERT_EQ(page, expected) << p;
+    }
+    EXPECT_TRUE(fromCompressed->findsPagesOnDemand());
+
+    // A chunk that does not decode, found as its pages are read: they are
+    // unreadable, the others read, and the chunk is reported.
+    std::vector<uint8_t> corrupt = compressed;
+    corrupt[chunks[2] + 28 + 5] ^= 0x01;
+    auto damaged = openMemory(corrupt, onDemand);
+    for (int32_t p = 0; p < 32; ++p)
+        EXPECT_EQ(read(*damaged, p, page), p >= 8 && p < 16 ? PageReadStatus::Unreadable : PageReadStatus::Ok) << p;
+    EXPECT_EQ(count(damaged->problems(), BackupProblemKind::CorruptChunk), 1u);
+
+    std::vector<uint8_t> bytes = compressed;
+    bytes[chunks[2]] = 0x00;
+    EXPECT_FALSE(openMemory(bytes, onDemand)->findsPagesOnDemand());
 }
 
 // Reads from several threads share two cached chunks and still deliver

@@ -101,7 +101,7 @@ void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sourc
 bool BackupPageSource::canFindPagesOnDemand() const {
     if (media_.size() != 1 || !problems_.empty()) return false;
     const BackupMedium& medium = *media_.front();
-    if (medium.isCompressed() || medium.mediaFamilyCount() != 1 || !medium.problems().empty()) return false;
+    if (medium.mediaFamilyCount() != 1 || !medium.problems().empty()) return false;
     for (int position : applied_)
         for (const MtfStreamRef& stream : medium.sets()[size_t(position - 1)].dataStreams)
             if (stream.truncated || stream.length < backupset::kStreamPrefix ||

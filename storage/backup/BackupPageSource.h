@@ -45,9 +45,9 @@ struct BackupOpenOptions {
     size_t cachedChunks = 8;        // decoded chunks kept per compressed medium
     // Find pages by bisection of the data streams (ExtentFinder) instead of
     // indexing every extent at open: the open then reads a few headers
-    // instead of the whole backup. Only a sound backup is read so (one
-    // uncompressed medium, not striped, no damage met while walking it);
-    // anything else is indexed at open. The index is still built, once,
+    // (decodes a few chunks) instead of the whole backup. Only a sound
+    // backup is read so (one medium, not striped, no damage met while
+    // walking its blocks and chunks); anything else is indexed at open. The index is still built, once,
     // when first needed: a page the bisection does not find, a walk over
     // every page, the index's figures, the count of allocated pages the
     // backup lacks.
