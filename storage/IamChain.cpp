@@ -13,14 +13,19 @@ constexpr size_t kMaximumIamPages = 1u << 20;  // far beyond any real chain
 // Appends the pages of one IAM page.
 void appendIamPage(const PageStore& store, const IamPage& iam, PageList& pages, StopSignal stop) {
     for (const PagePointer& slot : iam.singlePageSlots) {
-        if (slot.fileNumber != 0 && slot.pageNumber > 0 && uint64_t(slot.pageNumber) < store.source().declaredPageCount(slot.fileNumber))
+        if (slot.fileNumber <= 0 || slot.pageNumber <= 0) continue;
+        const uint64_t declared = store.source().declaredPageCount(slot.fileNumber);
+        if (declared == 0 || uint64_t(slot.pageNumber) < declared)
             pages.push_back(PageEntry{slot.fileNumber, slot.pageNumber, 0, 0});
     }
     // Extents are bounded by the extent count the file the IAM page maps says
     // it has; pages past the end of a cut file are listed, and reported
-    // missing when read.
-    const int16_t fileNumber = iam.header.thisPage.fileNumber;
-    const uint64_t extentCount = (store.source().declaredPageCount(fileNumber) + 7) / 8;
+    // missing when read. A file the source does not hold (a data file that
+    // is missing) has its extents listed as the bitmap gives them, so that
+    // reads count its pages missing.
+    const int16_t fileNumber = intervalStart(iam).fileNumber;
+    const uint64_t declared = store.source().declaredPageCount(fileNumber);
+    const uint64_t extentCount = declared ? (declared + 7) / 8 : UINT64_MAX;
     forEachAllocatedExtent(iam, extentCount, [&](int64_t firstPage) {
         if (stop.requested()) return;
         // Page 0 (the file header) is never a unit's page.

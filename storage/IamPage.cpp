@@ -33,8 +33,15 @@ IamPage parseIamPage(Bytes page) {
     return iam;
 }
 
+PagePointer intervalStart(const IamPage& iam) {
+    const PagePointer start = iam.startPage;
+    if (start.fileNumber > 0 && start.pageNumber >= 0 && start.pageNumber % kPagesPerIam == 0) return start;
+    const PagePointer own = iam.header.thisPage;
+    return PagePointer{own.fileNumber, int32_t((int64_t(std::max(own.pageNumber, 0)) / kPagesPerIam) * kPagesPerIam)};
+}
+
 void forEachAllocatedExtent(const IamPage& iam, uint64_t extentLimit, const std::function<void(int64_t)>& visit) {
-    const int64_t base = (int64_t(iam.header.thisPage.pageNumber) / kPagesPerIam) * kPagesPerIam;
+    const int64_t base = intervalStart(iam).pageNumber;
     const size_t extents = std::min<size_t>(iam.bitmap.size() * 8, kExtentsPerIam);
     const uint64_t firstExtent = uint64_t(base) / 8;
     for (size_t i = 0; i < extents && firstExtent + i < extentLimit; ++i) {

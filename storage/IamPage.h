@@ -29,9 +29,16 @@ struct IamPage {
 // Parses the IAM page `page` (its whole, repaired bytes).
 IamPage parseIamPage(Bytes page);
 
+// The first page of the interval the bitmap maps: the start page, which
+// may lie in another file or another interval than the IAM page itself
+// (a database of several files, a file over 4 GB). Real IAM pages also
+// leave it empty (0:0); those, and a start page that is no interval's
+// start, map the interval that holds the IAM page.
+PagePointer intervalStart(const IamPage& iam);
+
 // The first page number of every extent whose bit is set, in ascending
-// order. `extentLimit` is the extent count of the file the IAM page maps:
-// bits for extents past the end of the file are ignored.
+// order, in the file of intervalStart(iam). `extentLimit` is the extent
+// count of that file: bits for extents past its end are ignored.
 void forEachAllocatedExtent(const IamPage& iam, uint64_t extentLimit, const std::function<void(int64_t firstPage)>& visit);
 
 }  // namespace pw

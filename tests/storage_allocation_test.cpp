@@ -27,11 +27,13 @@ using fixtures::PageBuilder;
 // An IAM page: record 0 the header (single-page slots at 42 + 6k of the
 // fixed part), record 1 the extent bitmap.
 PageBytes iamPage(int32_t pageNumber, std::vector<PagePointer> singles, std::vector<uint8_t> bitmap,
-                  PagePointer next = {0, 0}) {
+                  PagePointer next = {0, 0}, PagePointer start = {0, 0}) {
     PageBuilder builder(pageNumber, 800, 10);
     builder.setNextPage(next);
     fixtures::OrdinaryRecord head;
     head.fixed.assign(90, 0);
+    fixtures::putU32(head.fixed, 36, uint32_t(start.pageNumber));
+    fixtures::putU16(head.fixed, 40, uint16_t(start.fileNumber));
     for (size_t k = 0; k < singles.size() && k < 8; ++k) {
         fixtures::putU32(head.fixed, 42 + 6 * k, uint32_t(singles[k].pageNumber));
         fixtures::putU16(head.fixed, 46 + 6 * k, uint16_t(singles[k].fileNumber));
@@ -56,6 +58,34 @@ TEST(StorageAllocation, BitmapGivesExtentsFromTheIamBase) {
     extents.clear();
     forEachAllocatedExtent(iam, 511232 / 8 + 1, [&](int64_t first) { extents.push_back(first); });
     EXPECT_EQ(extents, (std::vector<int64_t>{511232}));
+}
+
+// The bitmap maps the interval its start page names, wherever the IAM page
+// itself lies; an empty or impossible start page leaves the IAM page's own
+// interval.
+TEST(StorageAllocation, BitmapMapsTheIntervalOfItsStartPage) {
+    const struct {
+        int32_t iamPage;
+        PagePointer start;
+        PagePointer firstExtent;
+    } cases[] = {
+        {20, {0, 0}, {1, 0}},                 // empty start page: own interval
+        {20, {1, 0}, {1, 0}},
+        {20, {1, 511232}, {1, 511232}},       // maps the next interval of its file
+        {600000, {1, 0}, {1, 0}},             // maps the first interval from the second
+        {20, {3, 0}, {3, 0}},                 // maps a page range of file 3
+        {20, {3, 1022464}, {3, 1022464}},
+        {600000, {1, 12345}, {1, 511232}},    // no interval starts there: own interval
+    };
+    for (const auto& c : cases) {
+        const PageBytes bytes = iamPage(c.iamPage, {}, {0x01}, {0, 0}, c.start);
+        IamPage iam = parseIamPage(Bytes(bytes.data(), bytes.size()));
+        ASSERT_TRUE(iam.valid);
+        EXPECT_EQ(intervalStart(iam), c.firstExtent) << c.iamPage << " " << c.start.fileNumber << ":" << c.start.pageNumber;
+        std::vector<int64_t> extents;
+        forEachAllocatedExtent(iam, 1u << 20, [&](int64_t first) { extents.push_back(first); });
+        EXPECT_EQ(extents, std::vector<int64_t>{c.firstExtent.pageNumber});
+    }
 }
 
 class IamChainFile : public ::testing::Test {
@@ -101,6 +131,22 @@ TEST_F(IamChainFile, ExtentsOfASmallFile) {
     ASSERT_EQ(pages.size(), 16u);
     EXPECT_EQ(pages.front(), (PagePointer{1, 8}));
     EXPECT_EQ(pages.back(), (PagePointer{1, 23}));
+}
+
+// Pages of a file the database lists but that is not there are listed as
+// the IAM page gives them, so that reading them counts them missing.
+TEST_F(IamChainFile, PagesOfAnotherFileAreListedEvenWhenItIsMissing) {
+    fixtures::DatabaseImage image(48);
+    image.setPage(20, iamPage(20, {{3, 40}}, {0x02}, {0, 0}, {3, 0}));
+    auto file = open(image);
+    PageStore store(*file);
+    IamChainResult chain = iamChainPages(store, PagePointer{1, 20});
+    EXPECT_FALSE(chain.broken);
+    const std::vector<PagePointer> pages = pointersOf(chain.pages);
+    ASSERT_EQ(pages.size(), 9u);
+    EXPECT_EQ(pages[0], (PagePointer{3, 40}));
+    EXPECT_EQ(pages[1], (PagePointer{3, 8}));
+    EXPECT_EQ(pages[8], (PagePointer{3, 15}));
 }
 
 TEST_F(IamChainFile, AChainThatLeavesItsUnitIsBroken) {

@@ -255,7 +255,9 @@ TEST(BackupReader, PagesFoundOnDemandAreThoseOfTheIndex) {
         for (int32_t p = 0; p < int32_t(kFilePages); ++p) {
             const PageReadStatus status = read(*indexed, p, expected);
             ASSERT_EQ(read(*found, p, page), status) << "page " << p;
-            if (status == PageReadStatus::Ok) ASSERT_EQ(page, expected) << "page " << p;
+            if (status == PageReadStatus::Ok) {
+                ASSERT_EQ(page, expected) << "page " << p;
+            }
         }
         EXPECT_EQ(found->indexStats().pagesPlaced, indexed->indexStats().pagesPlaced);
         EXPECT_EQ(found->missingPageCount(), indexed->missingPageCount());
