@@ -162,10 +162,13 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
         resolveSecondaryFiles(file, c.dataFiles);
         // A data file the catalog lists that is not beside the primary file:
         // the pages of its tables there are missing.
+        missingDataFiles_.clear();
         for (const DataFileRow& row : c.dataFiles) {
-            if (row.fileId <= 1 || (row.status & kDataFileIsLog) || !damage) continue;
+            if (row.fileId <= 1 || (row.status & kDataFileIsLog)) continue;
             auto found = file.secondaryFiles.find(int16_t(row.fileId));
             if (found != file.secondaryFiles.end() && found->second.path == row.physicalName) continue;
+            missingDataFiles_.push_back(row);
+            if (!damage) continue;
             damage->add(DamageKind::FileMissing, {int16_t(row.fileId), 0}, -1,
                         "data file " + std::to_string(row.fileId) + " (" + row.logicalName + ", " + row.recordedName +
                             ") is not beside the primary file as " + row.physicalName +

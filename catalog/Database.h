@@ -70,6 +70,9 @@ public:
     uint32_t databaseCollationId() const;
 
     const std::vector<CatalogObject>& objects() const { return contents_.objects; }
+    // The data files the catalog lists that were not found beside the
+    // primary file (or belong to another database).
+    const std::vector<DataFileRow>& missingDataFiles() const { return missingDataFiles_; }
 
     // The object with id `objectId`; null when there is none.
     const CatalogObject* objectById(int32_t objectId) const;
@@ -137,6 +140,7 @@ private:
     CatalogIndex index_;
     bool throughAllocation_ = false;
     PageMap allocationSystemPages_;  // the system pages the allocation gave
+    std::vector<DataFileRow> missingDataFiles_;
 };
 
 }  // namespace pw

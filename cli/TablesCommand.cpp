@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "app/Json.h"
+#include "catalog/TablesInMissingFiles.h"
 #include "cli/CatalogListing.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
@@ -64,6 +66,22 @@ int runTables(const Arguments& arguments) {
         if (a.kind.order != b.kind.order) return a.kind.order < b.kind.order;
         return a.object->name < b.object->name;
     });
+    // Tables that had pages in data files that are missing.
+    std::map<int32_t, std::vector<int16_t>> inMissingFiles;
+    for (TableInMissingFiles& table :
+         tablesInMissingFiles(database, input->database->store(), input->context.stopSignal()))
+        inMissingFiles[table.objectId] = std::move(table.fileIds);
+    auto missingFilesText = [&](const std::vector<int16_t>& fileIds) {
+        std::string text;
+        for (const int16_t fileId : fileIds) {
+            if (!text.empty()) text += ", ";
+            text += "file " + std::to_string(fileId);
+            for (const DataFileRow& row : database.missingDataFiles())
+                if (row.fileId == fileId && !row.logicalName.empty()) text += " (" + row.logicalName + ")";
+        }
+        return text;
+    };
+
     // Lost and found: pages no table owns, known once the whole file was
     // read (it is not read for them alone).
     std::vector<LostUnit> lost;
@@ -88,6 +106,11 @@ int runTables(const Arguments& arguments) {
             if (entry.table) {
                 json.key("rowCount").value(entry.rowCount);
                 json.key("dataPages").value(entry.dataPages);
+                if (auto found = inMissingFiles.find(entry.object->objectId); found != inMissingFiles.end()) {
+                    json.key("missingFiles").beginArray();
+                    for (const int16_t fileId : found->second) json.value(int64_t(fileId));
+                    json.endArray();
+                }
             }
             json.endObject();
         }
@@ -142,6 +165,16 @@ int runTables(const Arguments& arguments) {
         else
             std::printf("  %-4s %12d %12d  %s\n", typeCode(entry.object->type).c_str(), entry.object->objectId,
                         entry.object->parentObjectId, name.c_str());
+    }
+    if (!inMissingFiles.empty()) {
+        std::printf("\nIncomplete tables (they had pages in data files that are missing; a read of one counts "
+                    "those pages missing):\n");
+        for (const Listed& entry : listed) {
+            auto found = inMissingFiles.find(entry.object->objectId);
+            if (found == inMissingFiles.end()) continue;
+            std::printf("  %s  %s\n", tsvCell(listedName(database, *entry.object)).c_str(),
+                        missingFilesText(found->second).c_str());
+        }
     }
     if (!lost.empty()) {
         std::printf("\nLost and found (pages no table of the catalog owns; rows FILE '#orphan:N' reads them):\n");
