@@ -37,7 +37,10 @@ bool ObjectDisplay::buildObjectTree(const std::string& databaseName) {
     resetForRun();
     if (!engine_.hasDatabase()) return false;
     tree_.createTreeFolders(databaseName);
-    return tree_.fillObjectTree(engine_.database->catalog());
+    if (!tree_.fillObjectTree(engine_.database->catalog())) return false;
+    tree_.markIncompleteTables(engine_.database->catalog(),
+                               tablesInMissingFiles(engine_.database->catalog(), engine_.database->store()));
+    return true;
 }
 
 void ObjectDisplay::finishObjectTree() {

@@ -202,6 +202,22 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
 
 void ObjectTreeBuilder::sortUserTables() { tree_.sortChildren(folders_.userTables); }
 
+void ObjectTreeBuilder::markIncompleteTables(const Database& database,
+                                             const std::vector<TableInMissingFiles>& tables) {
+    for (const TableInMissingFiles& table : tables) {
+        const TreeItem item = itemOfObject(table.objectId);
+        if (item == kNoTreeItem) continue;
+        std::string files;
+        for (const int16_t fileId : table.fileIds) {
+            if (!files.empty()) files += ", ";
+            files += std::to_string(fileId);
+            for (const DataFileRow& row : database.missingDataFiles())
+                if (row.fileId == fileId && !row.logicalName.empty()) files += " (" + row.logicalName + ")";
+        }
+        tree_.setToolTip(item, tree_.itemText(item) + ": incomplete, it had pages in missing data file " + files);
+    }
+}
+
 bool ObjectTreeBuilder::populateTableNode(const Database& database, TreeItem item) {
     auto found = nodes_.find(item);
     if (found == nodes_.end() || found->second.kind != TreeNodeKind::Table || found->second.populated) return false;

@@ -25,6 +25,7 @@
 #include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "catalog/TableColumn.h"
+#include "catalog/TablesInMissingFiles.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"
 #include "values/LostAndFound.h"
@@ -127,6 +128,9 @@ public:
     // per unit in the order given; nothing when `lost` is empty, the tree
     // has no root, or the folder was added already. The folder's handle.
     TreeItem addLostAndFound(const std::vector<LostUnit>& lost);
+    // Marks the nodes of tables that had pages in data files that are
+    // missing: their tooltip says so and names the files.
+    void markIncompleteTables(const Database& database, const std::vector<TableInMissingFiles>& tables);
 
     // First selection of the table node `item`: selects the table by its id
     // and fills its key folders, column nodes and constraint nodes. False, with nothing done,

@@ -60,6 +60,11 @@ public:
         (void)item;
         (void)icon;
     }
+    // The text shown when the pointer rests on the node (its text until set).
+    virtual void setToolTip(TreeItem item, const std::string& text) {
+        (void)item;
+        (void)text;
+    }
     // Sorts the children of `item` by text, one level only.
     virtual void sortChildren(TreeItem item) = 0;
 

@@ -26,6 +26,7 @@ public:
         std::vector<TreeItem> children;
         int64_t data = 0;
         bool bold = false;
+        std::string toolTip;
     };
 
     TreeItem insertItem(TreeItem parent, const std::string& text, bool asFirstChild) override {
@@ -71,6 +72,9 @@ public:
     }
     void setBold(TreeItem item, bool bold) override {
         if (nodes.count(item)) nodes[item].bold = bold;
+    }
+    void setToolTip(TreeItem item, const std::string& text) override {
+        if (nodes.count(item)) nodes[item].toolTip = text;
     }
     void sortChildren(TreeItem item) override {
         if (!nodes.count(item)) return;

@@ -12,9 +12,9 @@
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
 #include "tests/TestSupport.h"
-#include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/LoadedCatalog.h"
+#include "tools/fixtures/MissingFileFixture.h"
 #include "tools/fixtures/PageBuilder.h"
 
 namespace pw {
@@ -210,44 +210,10 @@ namespace {
 
 // A data file listed by the catalog is missing: the tables whose allocation
 // names pages in it are named (an IAM page in the primary file mapping file
-// 3's extents, an IAM chain that starts in file 3), the others are not.
+// 3's extents, an IAM chain that starts in file 3), the other is not.
 TEST(CatalogMissingFiles, TablesWithPagesInAMissingFileAreNamed) {
     test::TempDir dir;
-    fixtures::CatalogWriter writer;
-    writer.addStandardScalarTypes();
-    fixtures::ColumnSpec value;
-    value.name = "Value";
-    std::vector<fixtures::TableUnit> units;
-    for (int32_t t = 0; t < 3; ++t) {
-        fixtures::TableSpec table;
-        table.objectId = 5100 + t;
-        table.name = "Table" + std::to_string(t);
-        table.columns = {value};
-        std::vector<uint8_t> bytes(4, 0);
-        table.rows = {fixtures::CatalogWriter::rowRecord(table, {bytes})};
-        units.push_back(writer.addTable(table));
-    }
-    constexpr int32_t kIamPage = 200;
-    // Table0: only its IAM page, in file 1, names file 3: it maps extents there.
-    writer.setUnitPages(units[0].allocationUnitId, {0, 0}, {0, 0}, {1, kIamPage});
-    // Table1: its IAM chain starts in file 3.
-    writer.setUnitPages(units[1].allocationUnitId, {3, 16}, {3, 16}, {3, 20});
-    DataFileRow primary;
-    primary.status = 2;
-    primary.fileId = 1;
-    primary.logicalName = "Main";
-    primary.physicalName = "C:\\Data\\main.mdf";
-    writer.addDataFile(primary);
-    DataFileRow third = primary;
-    third.fileId = 3;
-    third.logicalName = "Main_2";
-    third.physicalName = "C:\\Data\\main_2.ndf";
-    writer.addDataFile(third);
-    fixtures::DatabaseImage image = fixtures::catalogImage(writer, "Main");
-    image.setPage(kIamPage, fixtures::iamPageBytes(kIamPage, units[0].pageObjectId, units[0].pageIndexId, 0, {0x02},
-                                                   0, {}, 3));
-    image.writeTo(dir.file("main.mdf"));
-
+    ASSERT_TRUE(fixtures::writeMissingFileDatabase(dir.file("main.mdf")));
     auto loaded = fixtures::loadCatalog(dir.file("main.mdf"));
     ASSERT_TRUE(loaded->database);
     ASSERT_EQ(loaded->database->missingDataFiles().size(), 1u);
@@ -255,10 +221,10 @@ TEST(CatalogMissingFiles, TablesWithPagesInAMissingFileAreNamed) {
     PageStore store(*loaded->file);
     const std::vector<TableInMissingFiles> tables = tablesInMissingFiles(*loaded->database, store);
     ASSERT_EQ(tables.size(), 2u);
-    EXPECT_EQ(tables[0].objectId, 5100);
-    EXPECT_EQ(tables[0].fileIds, std::vector<int16_t>{3});
-    EXPECT_EQ(tables[1].objectId, 5101);
-    EXPECT_EQ(tables[1].fileIds, std::vector<int16_t>{3});
+    EXPECT_EQ(tables[0].objectId, fixtures::kIamMapsMissingFileTableId);
+    EXPECT_EQ(tables[0].fileIds, std::vector<int16_t>{fixtures::kMissingFileId});
+    EXPECT_EQ(tables[1].objectId, fixtures::kChainInMissingFileTableId);
+    EXPECT_EQ(tables[1].fileIds, std::vector<int16_t>{fixtures::kMissingFileId});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "presentation/ObjectDisplay.h"
 #include "tests/PresentationFakes.h"
 #include "tools/fixtures/PagingFixture.h"
+#include "tools/fixtures/MissingFileFixture.h"
 
 namespace pw {
 namespace {
@@ -369,6 +370,19 @@ TEST_F(DisplayTest, APrimaryKeyScriptComesFromTheCatalogIndex) {
     EXPECT_EQ(content.pageLabel, "");
     EXPECT_TRUE(content.columns.empty());  // the table's list columns are gone
     EXPECT_TRUE(content.rows.empty());
+}
+
+// A table that had pages in a missing data file says so on its node.
+TEST_F(DisplayTest, TablesOfAMissingFileSayTheyAreIncomplete) {
+    ASSERT_TRUE(fixtures::writeMissingFileDatabase(folder.file("main.mdf")));
+    open(folder.file("main.mdf"));
+    for (const char* name : {"Table0", "Table1"}) {
+        const TreeItem item = userTable(name);
+        ASSERT_NE(item, kNoTreeItem) << name;
+        EXPECT_EQ(tree.nodes[item].toolTip,
+                  std::string(name) + ": incomplete, it had pages in missing data file 3 (Main_2)");
+    }
+    EXPECT_EQ(tree.nodes[userTable("Table2")].toolTip, "");
 }
 
 TEST_F(DisplayTest, FoldersAndColumnNodesShowNothing) {

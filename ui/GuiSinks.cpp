@@ -88,6 +88,11 @@ void GuiTreeSink::setIcon(TreeItem item, TreeIcon icon) {
     callOnGui(&window_, [&] { tree_.setIcon(item, icon); });
 }
 
+void GuiTreeSink::setToolTip(TreeItem item, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    callOnGui(&window_, [&] { tree_.setToolTip(item, shown); });
+}
+
 void GuiTreeSink::sortChildren(TreeItem item) {
     callOnGui(&window_, [&] { tree_.sortChildren(item); });
 }

@@ -41,6 +41,7 @@ public:
     int64_t itemData(TreeItem item) const override;
     void setBold(TreeItem item, bool bold) override;
     void setIcon(TreeItem item, TreeIcon icon) override;
+    void setToolTip(TreeItem item, const std::string& text) override;
     void sortChildren(TreeItem item) override;
     TreeItem selectedItem() const override;
     void selectItem(TreeItem item) override;

@@ -132,6 +132,10 @@ void ObjectTree::setBold(TreeItem item, bool bold) {
     w->setFont(0, font);
 }
 
+void ObjectTree::setToolTip(TreeItem item, const QString& text) {
+    if (QTreeWidgetItem* w = widgetItem(item)) w->setToolTip(0, text);
+}
+
 void ObjectTree::setIcon(TreeItem item, TreeIcon icon) {
     QTreeWidgetItem* w = widgetItem(item);
     if (!w) return;

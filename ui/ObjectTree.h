@@ -33,6 +33,7 @@ public:
     int64_t itemData(TreeItem item) const;
     void setBold(TreeItem item, bool bold);
     void setIcon(TreeItem item, TreeIcon icon);
+    void setToolTip(TreeItem item, const QString& text);
     TreeIcon iconOf(TreeItem item) const;
     bool isBold(TreeItem item) const;
     void sortChildren(TreeItem item);
