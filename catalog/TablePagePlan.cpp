@@ -12,8 +12,8 @@ bool inside(const PageStore& store, PagePointer page) { return store.contains(pa
 }  // namespace
 
 std::vector<PagePointer> mappedPagesOfTable(const Database& database, const TableSelection& selection,
-                                            const std::string& reason) {
-    if (const DatabaseFile* file = database.file()) file->requestMapping(reason, MappingCause::Damage);
+                                            const std::string& reason, MappingCause cause) {
+    if (const DatabaseFile* file = database.file()) file->requestMapping(reason, cause);
     return database.legacyCatalog() ? database.dataPagesOf(selection.object.objectId)
                                     : database.dataPagesOfUnit(selection.unit);
 }

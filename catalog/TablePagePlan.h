@@ -17,6 +17,7 @@
 #include "app/StopSignal.h"
 #include "catalog/TableSelection.h"
 #include "storage/DamageTally.h"
+#include "storage/DatabaseFile.h"
 #include "storage/PageList.h"
 #include "storage/PagePointer.h"
 #include "storage/PageStore.h"
@@ -58,11 +59,12 @@ struct TablePagePlan {
 };
 
 // The pages whose headers name the table's unit, found by the whole-file
-// pass (run now, as damage met by the fast path, `reason` saying why, when
-// it has not run yet). For a table whose allocation led to pages that are
-// not its own: the pass finds where its pages really are.
+// pass (run now, `reason` saying why, when it has not run yet: as damage
+// met by the fast path, or because it was asked for). For a table whose
+// allocation led to pages that are not its own, the pass finds where its
+// pages really are; for the deleted-record scan, the pages it let go of.
 std::vector<PagePointer> mappedPagesOfTable(const Database& database, const TableSelection& selection,
-                                            const std::string& reason);
+                                            const std::string& reason, MappingCause cause = MappingCause::Damage);
 
 TablePagePlan planTablePages(const Database& database, const PageStore& store, const TableSelection& selection,
                              bool advancedMode, StopSignal stop = {}, DamageTally* damage = nullptr);

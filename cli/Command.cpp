@@ -82,8 +82,9 @@ std::vector<OptionHelp> readOptions() {
          "Also delivers ghost records: rows that were deleted but are still on their page (state ghost with "
          "--provenance)."},
         {"deleted-scan", 0, "",
-         "As --deleted, and also records carved from the free space of each page, outside its slot array (state "
-         "carved; these may be fragments of older rows)."},
+         "As --deleted, and also records carved from the free space of each page, outside its slot array, and the "
+         "records of the pages the table let go of (found by the whole-file pass: their headers still name the "
+         "table, its allocation no longer lists them) (state carved; these may be fragments of older rows)."},
         {"code-page", 0, "N",
          "Decodes every char, varchar and text value with code page N instead of its column's collation, for a file "
          "whose collation does not match its data (supported: 437, 850, 874, 932, 936, 949, 950, 1250-1258, "

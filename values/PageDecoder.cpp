@@ -128,7 +128,8 @@ bool PageDecoder::followStub(PagePointer page, int32_t slot, RowId target, RowBa
     return decoded;
 }
 
-void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes) {
+void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes,
+                              bool released) {
     PageCompressionInfo compression = parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
     bool pageSet = false;
     for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
@@ -145,7 +146,18 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
         origin.page = page;
         origin.slot = int32_t(slot);
         origin.offset = slotted.slotOffset(slot);
-        switch (kindOf(record)) {
+        const RecordKind kind = kindOf(record);
+        if (released) {
+            // A page the table let go of: what it still holds was deleted.
+            if (kind == RecordKind::Primary || kind == RecordKind::GhostData || kind == RecordKind::Forwarded) {
+                origin.state = RowState::Carved;
+                if (!pageSet) decoder_.setPage(&compression);
+                pageSet = true;
+                decoder_.decode(record, origin, rows, damage_);
+            }
+            continue;
+        }
+        switch (kind) {
             case RecordKind::Primary:
                 // A stub's target page replaces the page's compression
                 // information; it is set again after one.
@@ -181,12 +193,12 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
 }
 
 void PageDecoder::decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes,
-                             DamageTally* damage, DamageTally* storeDamage) {
+                             DamageTally* damage, DamageTally* storeDamage, bool released) {
     damage_ = damage;
     store_.setDamage(storeDamage);
     SlottedPage slotted = SlottedPage::parse(buffer.view());
     if (slotted.slotArrayUsable()) {
-        decodeSlots(page, slotted, rows, notes);
+        decodeSlots(page, slotted, rows, notes, released);
         if (options_.carveDeleted) carve(page, slotted, rows, false);
     } else {
         if (damage_)

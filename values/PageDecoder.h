@@ -56,9 +56,11 @@ public:
 
     // Appends the rows of `buffer`, the table's page `page`, to `rows`.
     // Damage goes to `damage`, damage met reading other pages to
-    // `storeDamage` (either may be null).
+    // `storeDamage` (either may be null). `released`: a page whose header
+    // names the table but that its allocation no longer lists; every record
+    // on it is deleted data (state carved), and its stubs are not followed.
     void decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes,
-                    DamageTally* damage, DamageTally* storeDamage);
+                    DamageTally* damage, DamageTally* storeDamage, bool released = false);
 
     // Appends the row of the moved record at `slot` of `buffer` (page
     // `page`) whose stub was never met.
@@ -66,7 +68,7 @@ public:
                            DamageTally* damage, DamageTally* storeDamage);
 
 private:
-    void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes);
+    void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes, bool released);
     void carve(PagePointer page, const SlottedPage& slotted, RowBatch& rows, bool slotArrayLost);
     bool followStub(PagePointer page, int32_t slot, RowId target, RowBatch& rows, PageNotes& notes);
     bool plausibleForTable(Bytes record) const;

@@ -38,6 +38,7 @@ namespace pw {
 // One page on its way through a read.
 struct PageWork {
     bool decode = false;  // a page of the table; false: only its damage to hand on
+    bool released = false;  // a page the table let go of: its records are deleted data
     PagePointer page{0, 0};
     PageBuffer buffer;
     RowBatch rows;
@@ -47,6 +48,7 @@ struct PageWork {
 
     void reset() {
         decode = false;
+        released = false;
         page = PagePointer{0, 0};
         rows.clear();
         notes.clear();

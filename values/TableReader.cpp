@@ -205,7 +205,8 @@ void TableReader::readPages(const std::vector<PagePointer>& pages, const std::fu
 
 void TableReader::decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare) {
     task.rows.reset(plan_.columns.size());
-    decoder.decodePage(task.page, task.buffer, task.rows, task.notes, readerDamageOf(task), storeDamageOf(task));
+    decoder.decodePage(task.page, task.buffer, task.rows, task.notes, readerDamageOf(task), storeDamageOf(task),
+                       task.released);
     if (prepare) prepare(task.rows);
 }
 
@@ -234,7 +235,7 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
     // The allocation led to a page in use that is not the table's: the
     // table's pages may lie elsewhere, and the whole-file pass finds them.
     bool allocationDoubted = false;
-    auto process = [&](PagePointer page, bool allocated, PageHeader* header) -> bool {
+    auto process = [&](PagePointer page, bool allocated, PageHeader* header, bool released = false) -> bool {
         if (!visited.insert(page)) return false;
         PageWork* task = sink.acquire();
         if (!task) return false;
@@ -266,6 +267,7 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
             return false;
         }
         task->decode = true;
+        task->released = released;
         task->page = page;
         sink.submit(task);
         return true;
@@ -339,6 +341,21 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
             if (stopped()) return;
             if (visited.contains(page)) continue;
             if (process(page, false, nullptr)) result.usedPageMap = true;
+        }
+    }
+    if (options_.carveDeleted) {
+        // The deleted-record scan also reads the pages whose headers still
+        // name the table but that its allocation no longer lists: a table
+        // that shrank let them go with their records, which are deleted
+        // rows (state carved), never live ones.
+        const std::vector<PagePointer> named = mappedPagesOfTable(
+            database_, selection_,
+            "the deleted-record scan reads the pages " + database_.qualifiedNameOf(selection_.object) + " let go of",
+            MappingCause::Asked);
+        for (PagePointer page : named) {
+            if (stopped()) return;
+            if (visited.contains(page)) continue;
+            if (process(page, false, nullptr, true)) result.usedPageMap = true;
         }
     }
 }
