@@ -8,6 +8,13 @@
 
 namespace pw {
 
+std::string missingFileText(const Database& database, int16_t fileId) {
+    std::string text = std::to_string(fileId);
+    for (const DataFileRow& row : database.missingDataFiles())
+        if (row.fileId == fileId && !row.logicalName.empty()) text += " (" + row.logicalName + ")";
+    return text;
+}
+
 std::vector<TableInMissingFiles> tablesInMissingFiles(const Database& database, const PageStore& store,
                                                       StopSignal stop) {
     std::vector<TableInMissingFiles> tables;

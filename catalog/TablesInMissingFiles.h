@@ -6,6 +6,7 @@
 // of them cannot be read; a read of such a table counts those pages missing.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/StopSignal.h"
@@ -19,6 +20,10 @@ struct TableInMissingFiles {
     int32_t objectId = 0;
     std::vector<int16_t> fileIds;  // ascending
 };
+
+// "3 (Main_2)": a missing data file by id and, when the catalog names it,
+// its logical name.
+std::string missingFileText(const Database& database, int16_t fileId);
 
 // Empty when no data file is missing; the IAM chains are read only then.
 std::vector<TableInMissingFiles> tablesInMissingFiles(const Database& database, const PageStore& store,

@@ -75,9 +75,7 @@ int runTables(const Arguments& arguments) {
         std::string text;
         for (const int16_t fileId : fileIds) {
             if (!text.empty()) text += ", ";
-            text += "file " + std::to_string(fileId);
-            for (const DataFileRow& row : database.missingDataFiles())
-                if (row.fileId == fileId && !row.logicalName.empty()) text += " (" + row.logicalName + ")";
+            text += "file " + missingFileText(database, fileId);
         }
         return text;
     };

@@ -210,9 +210,7 @@ void ObjectTreeBuilder::markIncompleteTables(const Database& database,
         std::string files;
         for (const int16_t fileId : table.fileIds) {
             if (!files.empty()) files += ", ";
-            files += std::to_string(fileId);
-            for (const DataFileRow& row : database.missingDataFiles())
-                if (row.fileId == fileId && !row.logicalName.empty()) files += " (" + row.logicalName + ")";
+            files += missingFileText(database, fileId);
         }
         tree_.setToolTip(item, tree_.itemText(item) + ": incomplete, it had pages in missing data file " + files);
     }

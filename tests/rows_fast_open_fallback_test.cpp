@@ -14,6 +14,7 @@
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
 #include "storage/PageHeader.h"
+#include "tests/NamesTableFixture.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
@@ -28,43 +29,17 @@ using fixtures::CatalogWriter;
 using fixtures::ColumnSpec;
 using fixtures::TableSpec;
 
-constexpr int kRows = 3000;  // 60-byte records: about 22 pages, three extents
-
-TableSpec namesTable() {
-    TableSpec table;
-    table.objectId = 2000;
-    table.name = "Names";
-    ColumnSpec id{"Id", 56, 4, false};
-    ColumnSpec name{"Name", 167, 60};
-    name.collationId = 872468488;
-    table.columns = {id, name};
-    for (int i = 1; i <= kRows; ++i) {
-        std::vector<uint8_t> idBytes;
-        fixtures::appendU32(idBytes, uint32_t(i));
-        std::string text = "name " + std::to_string(i) + std::string(40, '.');
-        table.rows.push_back(
-            CatalogWriter::rowRecord(table, {idBytes, std::vector<uint8_t>(text.begin(), text.end())}));
-    }
-    return table;
-}
 
 TEST(FastOpenFallback, PagesTheAllocationMisplacesAreFoundByThePass) {
     CatalogWriter writer;
     writer.setWritesAllocation(true);
     writer.addStandardScalarTypes();
-    const fixtures::TableUnit unit = writer.addTable(namesTable());
+    const fixtures::TableUnit unit = writer.addTable(test::namesTable());
     fixtures::DatabaseImage image = fixtures::catalogImage(writer);
 
     // The table's IAM page, found by its header; its second extent's bit
     // moved to an extent of blank pages past the end of the image.
-    uint32_t iamPage = 0;
-    for (uint32_t p = 0; p < image.pageCount(); ++p) {
-        const PageBytes& page = image.page(p);
-        const Bytes bytes(page.data(), page.size());
-        if (page[1] == fixtures::kIamPageType && readU32(bytes, header::kObjectId) == uint32_t(unit.pageObjectId) &&
-            readU16(bytes, header::kIndexId) == unit.pageIndexId)
-            iamPage = p;
-    }
+    const uint32_t iamPage = test::iamPageOf(image, unit);
     ASSERT_NE(iamPage, 0u);
     PageBytes& iam = image.page(iamPage);
     const IamPage parsed = parseIamPage(Bytes(iam.data(), iam.size()));
@@ -104,8 +79,8 @@ TEST(FastOpenFallback, PagesTheAllocationMisplacesAreFoundByThePass) {
         for (size_t r = 0; r < rows.size(); ++r) ids.insert(valueText(rows.row(r)[0]));
         return true;
     });
-    EXPECT_EQ(ids.size(), size_t(kRows));
-    EXPECT_TRUE(ids.count("1") && ids.count(std::to_string(kRows)));
+    EXPECT_EQ(ids.size(), size_t(test::kNamesRows));
+    EXPECT_TRUE(ids.count("1") && ids.count(std::to_string(test::kNamesRows)));
     EXPECT_EQ(database->damage().count(DamageKind::PageMissing), 8u) << database->damage().summary();
     EXPECT_EQ(database->file().mappingCause(), MappingCause::Damage);
     EXPECT_NE(database->readingPathText().find("pages allocated to dbo.Names are not its own"), std::string::npos)

@@ -12,6 +12,7 @@
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
 #include "storage/PageHeader.h"
+#include "tests/NamesTableFixture.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
@@ -24,25 +25,6 @@ namespace {
 
 using fixtures::CatalogWriter;
 
-constexpr int kRows = 3000;  // 60-byte records: about 22 pages, three extents
-
-fixtures::TableSpec namesTable() {
-    fixtures::TableSpec table;
-    table.objectId = 2000;
-    table.name = "Names";
-    fixtures::ColumnSpec id{"Id", 56, 4, false};
-    fixtures::ColumnSpec name{"Name", 167, 60};
-    name.collationId = 872468488;
-    table.columns = {id, name};
-    for (int i = 1; i <= kRows; ++i) {
-        std::vector<uint8_t> idBytes;
-        fixtures::appendU32(idBytes, uint32_t(i));
-        std::string text = "name " + std::to_string(i) + std::string(40, '.');
-        table.rows.push_back(
-            CatalogWriter::rowRecord(table, {idBytes, std::vector<uint8_t>(text.begin(), text.end())}));
-    }
-    return table;
-}
 
 // Id -> state of every row a read gives.
 std::map<std::string, RowState> readIds(const OpenedDatabase& database, bool deletedScan) {
@@ -66,18 +48,11 @@ TEST(ReleasedPages, TheDeletedRecordScanGivesTheirRowsAsCarved) {
     CatalogWriter writer;
     writer.setWritesAllocation(true);
     writer.addStandardScalarTypes();
-    const fixtures::TableUnit unit = writer.addTable(namesTable());
+    const fixtures::TableUnit unit = writer.addTable(test::namesTable());
     fixtures::DatabaseImage image = fixtures::catalogImage(writer);
 
     // The table lets its last extent go: its bit is cleared in the IAM page.
-    uint32_t iamPage = 0;
-    for (uint32_t p = 0; p < image.pageCount(); ++p) {
-        const PageBytes& page = image.page(p);
-        const Bytes bytes(page.data(), page.size());
-        if (page[1] == fixtures::kIamPageType && readU32(bytes, header::kObjectId) == uint32_t(unit.pageObjectId) &&
-            readU16(bytes, header::kIndexId) == unit.pageIndexId)
-            iamPage = p;
-    }
+    const uint32_t iamPage = test::iamPageOf(image, unit);
     ASSERT_NE(iamPage, 0u);
     PageBytes& iam = image.page(iamPage);
     const IamPage parsed = parseIamPage(Bytes(iam.data(), iam.size()));
@@ -97,15 +72,15 @@ TEST(ReleasedPages, TheDeletedRecordScanGivesTheirRowsAsCarved) {
     const std::map<std::string, RowState> live = readIds(*database, false);
     EXPECT_FALSE(database->file().isMapped()) << "a plain read needs no pass";
     ASSERT_GT(live.size(), 0u);
-    ASSERT_LT(live.size(), size_t(kRows)) << "the released extent held rows";
+    ASSERT_LT(live.size(), size_t(test::kNamesRows)) << "the released extent held rows";
     for (const auto& [id, state] : live) EXPECT_EQ(state, RowState::Live) << id;
 
     const std::map<std::string, RowState> scanned = readIds(*database, true);
     EXPECT_EQ(database->file().mappingCause(), MappingCause::Asked);
     // Every row the fixture wrote comes back once: the allocated pages' as
     // live, the released extent's as carved.
-    ASSERT_EQ(scanned.size(), size_t(kRows));
-    for (int i = 1; i <= kRows; ++i) {
+    ASSERT_EQ(scanned.size(), size_t(test::kNamesRows));
+    for (int i = 1; i <= test::kNamesRows; ++i) {
         const std::string id = std::to_string(i);
         ASSERT_TRUE(scanned.count(id)) << id;
         EXPECT_EQ(scanned.at(id), live.count(id) ? RowState::Live : RowState::Carved) << id;
