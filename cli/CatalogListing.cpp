@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "export/RowText.h"
+
 namespace pw::cli {
 
 bool outputFormatOf(const Arguments& arguments, OutputFormat& format) {
@@ -50,9 +52,8 @@ std::string listedName(const Database& database, const CatalogObject& object) {
 }
 
 std::string tsvCell(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    std::string out;
+    appendTsvField(out, text);
     return out;
 }
 

@@ -34,8 +34,9 @@ std::string typeCode(const std::string& type);
 // "Orders" for a table of dbo, "sales.Orders" for the others.
 std::string listedName(const Database& database, const CatalogObject& object);
 
-// Tab characters and line breaks replaced by blanks, for TSV cells and
-// text columns.
+// A name or text as one cell of a tab-separated line: TAB, LF, CR and
+// backslash written \t, \n, \r and \\, as the row listing writes them
+// (export/RowText.h), so that every listing reads back losslessly.
 std::string tsvCell(const std::string& text);
 
 }  // namespace pw::cli
