@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::bench {
 

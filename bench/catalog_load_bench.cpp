@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/DatabaseFile.h"
 #include "tools/fixtures/CatalogWriter.h"

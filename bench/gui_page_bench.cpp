@@ -22,7 +22,7 @@
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/RecordGrid.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace {
 

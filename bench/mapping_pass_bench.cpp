@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "tools/fixtures/PageBuilder.h"
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/StopSignal.h"
+#include "base/StopSignal.h"
 #include "storage/BootPage.h"
 #include "storage/PageMaps.h"
 #include "storage/PageStore.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/StopSignal.h"
+#include "base/StopSignal.h"
 #include "storage/PageMaps.h"
 #include "storage/PageStore.h"
 #include "storage/SlottedPage.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/CatalogAllocation.h"
 #include "catalog/CatalogReader.h"
 #include "catalog/ForeignKeys.h"

@@ -1,6 +1,6 @@
 #include "catalog/DefinitionText.h"
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 
 namespace pw {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/ByteReader.h"
 #include "storage/FileHandle.h"
 #include "storage/FileHeaderPage.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/StopSignal.h"
+#include "base/StopSignal.h"
 #include "catalog/TableSelection.h"
 #include "storage/DamageTally.h"
 #include "storage/DatabaseFile.h"

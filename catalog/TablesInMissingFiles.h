@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StopSignal.h"
+#include "base/StopSignal.h"
 #include "storage/PageStore.h"
 
 namespace pw {

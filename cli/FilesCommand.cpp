@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "cli/CatalogListing.h"
 #include "cli/DisplayWidth.h"
 #include "cli/OpenedInput.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "cli/Command.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
 
-#include "app/Collations.h"
+#include "base/Collations.h"
 
 namespace pw::cli {
 namespace {

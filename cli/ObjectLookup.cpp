@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "cli/CatalogListing.h"
 #include "cli/DisplayWidth.h"
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "cli/Command.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::cli {
 

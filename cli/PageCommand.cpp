@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "cli/Command.h"
 #include "cli/OpenedInput.h"
 #include "storage/CompressedRecordView.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <set>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "catalog/SqlName.h"
 #include "cli/DateFormat.h"
 #include "export/ExportModel.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "catalog/TableSelection.h"
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw::cli {
 

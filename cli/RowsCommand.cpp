@@ -11,7 +11,7 @@
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
 #include "cli/RowPrinter.h"
-#include "values/LostAndFound.h"
+#include "rows/LostAndFound.h"
 
 namespace pw::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "cli/CatalogListing.h"
 #include "cli/DisplayWidth.h"
 #include "cli/ObjectLookup.h"
@@ -14,7 +14,7 @@
 #include "cli/Output.h"
 #include "cli/TableScripts.h"
 
-#include "app/Collations.h"
+#include "base/Collations.h"
 
 namespace pw::cli {
 namespace {

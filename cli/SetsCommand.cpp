@@ -5,7 +5,7 @@
 
 #include "cli/Command.h"
 #include "cli/Output.h"
-#include "app/Json.h"
+#include "base/Json.h"
 #include "storage/BootPage.h"
 #include "storage/backup/BackupSetList.h"
 

@@ -10,7 +10,7 @@
 
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::cli {
 

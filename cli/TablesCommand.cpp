@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <map>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "catalog/TablesInMissingFiles.h"
 #include "cli/CatalogListing.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
-#include "values/LostAndFound.h"
+#include "rows/LostAndFound.h"
 
 namespace pw::cli {
 namespace {

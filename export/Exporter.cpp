@@ -5,16 +5,16 @@
 #include <map>
 #include <unordered_set>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteWriter.h"
 #include "storage/PageStore.h"
-#include "values/LostAndFound.h"
-#include "values/OpenedDatabase.h"
-#include "values/TableReader.h"
+#include "rows/LostAndFound.h"
+#include "rows/OpenedDatabase.h"
+#include "rows/TableReader.h"
 
 namespace pw {
 namespace {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CollationList.h"
+#include "base/CollationList.h"
 #include "export/ExportNames.h"
 #include "export/ExportOptions.h"
 #include "export/TableWriter.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "export/ExportModel.h"
 #include "values/ValueText.h"
 

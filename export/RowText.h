@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw {
 

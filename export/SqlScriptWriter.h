@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/CollationList.h"
+#include "base/CollationList.h"
 #include "catalog/TableColumn.h"
 #include "export/ExportNames.h"
 #include "export/ExportOptions.h"

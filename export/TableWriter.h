@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "export/ExportModel.h"
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw {
 

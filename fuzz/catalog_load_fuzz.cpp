@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/BootPage.h"
 #include "storage/DatabaseFile.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Collations.h"
+#include "base/Collations.h"
 #include "values/CodePageText.h"
 #include "values/TextDecoding.h"
 

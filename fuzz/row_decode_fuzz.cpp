@@ -20,7 +20,7 @@
 #include "tools/fixtures/LobFixtures.h"
 #include "tools/fixtures/MemoryPageSource.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "values/RowDecoder.h"
+#include "rows/RowDecoder.h"
 #include "values/ValueText.h"
 
 namespace {

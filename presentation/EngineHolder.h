@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 

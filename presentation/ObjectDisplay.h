@@ -16,7 +16,7 @@
 #include <atomic>
 #include <string>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
 #include "presentation/EngineHolder.h"

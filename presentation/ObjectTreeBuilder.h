@@ -22,13 +22,13 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "catalog/TableColumn.h"
 #include "catalog/TablesInMissingFiles.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"
-#include "values/LostAndFound.h"
+#include "rows/LostAndFound.h"
 
 namespace pw {
 

@@ -5,7 +5,7 @@
 #include "presentation/PageMapModel.h"
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

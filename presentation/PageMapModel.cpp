@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "storage/PageHeader.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 

@@ -1,6 +1,6 @@
 #include "presentation/RecordLookup.h"
 
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "catalog/TableSelection.h"
 #include "storage/RowOrigin.h"
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "catalog/TableColumn.h"
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw {
 

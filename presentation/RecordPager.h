@@ -33,14 +33,14 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/TableSelection.h"
 #include "presentation/ContentSink.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
-#include "values/LostAndFound.h"
-#include "values/RowBatch.h"
-#include "values/TableReader.h"
+#include "rows/LostAndFound.h"
+#include "rows/RowBatch.h"
+#include "rows/TableReader.h"
 
 namespace pw {
 

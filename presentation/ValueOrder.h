@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 
 namespace pw {
 

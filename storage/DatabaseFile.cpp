@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/BootPage.h"
 #include "storage/PageStore.h"
 #include "storage/FileHeaderPage.h"

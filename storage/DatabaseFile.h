@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StopSignal.h"
+#include "base/StopSignal.h"
 #include "storage/BootPage.h"
 #include "storage/FileHeaderPage.h"
 #include "storage/FileHandle.h"

@@ -1,6 +1,6 @@
 #include "storage/DatabasePages.h"
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/backup/StripeSiblings.h"
 
 namespace pw {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/StopSignal.h"
+#include "base/StopSignal.h"
 #include "storage/PageEntry.h"
 #include "storage/PageList.h"
 #include "storage/PagePointer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"

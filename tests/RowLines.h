@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 #include "values/ValueText.h"
 
 namespace pw::test {

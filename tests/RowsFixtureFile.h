@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/DatabaseFile.h"
 #include "storage/PageStore.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
-#include "values/RowDecoder.h"
-#include "values/TableReader.h"
+#include "rows/RowDecoder.h"
+#include "rows/TableReader.h"
 #include "values/ValueText.h"
 
 namespace pw::test {

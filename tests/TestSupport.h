@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageSink.h"
+#include "base/MessageSink.h"
 
 namespace pw::test {
 

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/DatabasePages.h"
 #include "tests/TestSupport.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/LoadedCatalog.h"
 

@@ -16,7 +16,7 @@
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
 #include "tests/TestSupport.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -18,7 +18,7 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

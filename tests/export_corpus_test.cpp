@@ -16,10 +16,10 @@
 #include <set>
 #include <sstream>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "tests/TestSupport.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "export/SqlScriptWriter.h"
 #include "tests/TestSupport.h"
-#include "values/RowBatch.h"
+#include "rows/RowBatch.h"
 
 namespace pw {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -11,13 +11,13 @@
 #include <functional>
 #include <optional>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -23,10 +23,10 @@ endforeach()
 if(EXISTS ${prefix}/bin/collation.txt)
   message(FATAL_ERROR "the collation list belongs in share/pagewright, not beside the programs")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/app/collation.txt
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/base/collation.txt
                         ${prefix}/share/pagewright/collation.txt RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the installed collation list differs from app/collation.txt")
+  message(FATAL_ERROR "the installed collation list differs from base/collation.txt")
 endif()
 
 set(cli ${prefix}/bin/pagewright-cli)

@@ -16,7 +16,7 @@
 #include <future>
 #include <thread>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/LostAndFoundFixture.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "catalog/Database.h"
 #include "tests/TestSupport.h"
 #include "values/CodePageText.h"
-#include "values/DefinitionReader.h"
-#include "values/OpenedDatabase.h"
+#include "rows/DefinitionReader.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

@@ -13,7 +13,7 @@
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -15,8 +15,8 @@
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "values/DefinitionReader.h"
-#include "values/RowDecoder.h"
+#include "rows/DefinitionReader.h"
+#include "rows/RowDecoder.h"
 
 namespace pw {
 namespace {

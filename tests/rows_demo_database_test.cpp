@@ -13,7 +13,7 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
 #include "storage/PageHeader.h"
@@ -19,7 +19,7 @@
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

@@ -13,7 +13,7 @@
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "values/LargeValueReader.h"
+#include "rows/LargeValueReader.h"
 
 namespace pw {
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
-#include "values/LostAndFound.h"
-#include "values/OpenedDatabase.h"
+#include "rows/LostAndFound.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

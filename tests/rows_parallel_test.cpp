@@ -16,8 +16,8 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
-#include "values/OpenedDatabase.h"
-#include "values/TableReader.h"
+#include "rows/OpenedDatabase.h"
+#include "rows/TableReader.h"
 #include "values/ValueText.h"
 
 namespace pw {

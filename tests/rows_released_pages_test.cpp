@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
 #include "storage/PageHeader.h"
@@ -17,7 +17,7 @@
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "storage/IamChain.h"
 #include "storage/IamPage.h"

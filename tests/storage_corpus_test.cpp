@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/PageBuilder.h"

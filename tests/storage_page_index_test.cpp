@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "storage/PageIndexFile.h"
 #include "tests/TestSupport.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "tests/TestSupport.h"
 #include "values/ColumnPlan.h"
 #include "values/TextDecoding.h"

@@ -9,7 +9,7 @@
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
 #include "values/ColumnPlan.h"
-#include "values/RowDecoder.h"
+#include "rows/RowDecoder.h"
 #include "values/ValueDecoder.h"
 #include "values/ValueText.h"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an include runs against the flow of the layers:
-app -> storage -> catalog -> values -> export, presentation -> ui, cli.
+base -> storage -> catalog -> values -> rows -> export, presentation -> ui, cli.
+(The build holds the same flow: each library's include folder links only
+the layers it may see.)
 A layer may include itself and the layers before it; export and
 presentation do not include each other; ui and cli do not include each
 other. Prints every offending include as file:line."""
@@ -8,7 +10,7 @@ import pathlib
 import re
 import sys
 
-RANK = {"app": 0, "storage": 1, "catalog": 2, "values": 3, "export": 4, "presentation": 4, "ui": 5, "cli": 5}
+RANK = {"base": 0, "storage": 1, "catalog": 2, "values": 3, "rows": 4, "export": 5, "presentation": 5, "ui": 6, "cli": 6}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the collation facts of Pagewright from one place:
 
-  app/CollationTable.cpp  the compiled-in tables (designators, SQL sort orders)
-  app/collation.txt       the same facts as a list (name TAB id TAB code page),
+  base/CollationTable.cpp  the compiled-in tables (designators, SQL sort orders)
+  base/collation.txt       the same facts as a list (name TAB id TAB code page),
                           shipped beside the executables as a user-editable
                           extension of the compiled table
 
@@ -364,7 +364,7 @@ def write_cpp(path):
         "// layout of the collation id and the documents they come from are",
         "// written down in that script.",
         "",
-        '#include "app/CollationTable.h"',
+        '#include "base/CollationTable.h"',
         "",
         "namespace pw::collation {",
         "",
@@ -406,8 +406,8 @@ def main():
     entries = list(windows_entries()) + list(sql_entries())
     check(entries)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    write_cpp(os.path.join(root, "app", "CollationTable.cpp"))
-    list_path = os.path.join(root, "app", "collation.txt")
+    write_cpp(os.path.join(root, "base", "CollationTable.cpp"))
+    list_path = os.path.join(root, "base", "collation.txt")
     with open(list_path, "w", newline="\n", encoding="ascii") as out:
         for name, collation_id, code_page in sorted(entries, key=lambda e: e[0].lower()):
             out.write(f"{name}\t{signed32(collation_id)}\t{code_page}\n")

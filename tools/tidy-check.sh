@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy at the top of the tree) on the engine's
-# sources: app storage catalog values export presentation cli. BUILD is a
+# sources: base storage catalog values rows export presentation cli. BUILD is a
 # configured build folder (its compile_commands.json gives each file's flags);
 # JOBS files are checked at a time. Any finding fails (exit status 1).
 #   tools/tidy-check.sh BUILD [JOBS]
@@ -13,7 +13,7 @@ tidy="${CLANG_TIDY:-clang-tidy}"
 
 cd "$root"
 files=()
-for layer in app storage catalog values export presentation cli; do
+for layer in base storage catalog values rows export presentation cli; do
   while IFS= read -r file; do files+=("$root/$file"); done < <(git ls-files "$layer/*.cpp")
 done
 [ ${#files[@]} -gt 0 ] || { echo "no engine sources found" >&2; exit 2; }

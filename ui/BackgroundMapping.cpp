@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "app/MessageSink.h"
-#include "values/OpenedDatabase.h"
+#include "base/MessageSink.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::ui {
 

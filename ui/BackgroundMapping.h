@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "values/LostAndFound.h"
+#include "rows/LostAndFound.h"
 
 namespace pw {
 class OpenedDatabase;

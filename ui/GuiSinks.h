@@ -5,7 +5,7 @@
 // tree items and the display's pause points wait first while the window's
 // pause gate is closed (a question about the work is open).
 
-#include "app/MessageSink.h"
+#include "base/MessageSink.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"
 #include "ui/RecoveryWorker.h"

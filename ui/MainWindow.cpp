@@ -50,7 +50,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TreeIcons.h"
 #include "ui/ValueViewer.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::ui {
 namespace {

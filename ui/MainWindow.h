@@ -28,14 +28,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/RecoveryLog.h"
-#include "app/RunContext.h"
+#include "base/RecoveryLog.h"
+#include "base/RunContext.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
 #include "presentation/TreeSink.h"
 #include "storage/backup/BackupSetList.h"
 #include "ui/PauseGate.h"
-#include "values/LostAndFound.h"
+#include "rows/LostAndFound.h"
 
 class QAction;
 

@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "app/RecoveryOptions.h"
+#include "base/RecoveryOptions.h"
 
 class QCheckBox;
 class QComboBox;

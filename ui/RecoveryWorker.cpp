@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/CollationList.h"
-#include "values/OpenedDatabase.h"
+#include "base/CollationList.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::ui {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/RunContext.h"
+#include "base/RunContext.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/ObjectDisplay.h"
 #include "presentation/TreeSink.h"

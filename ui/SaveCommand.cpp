@@ -13,7 +13,7 @@
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/SaveDialog.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::ui {
 

@@ -27,8 +27,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/CollationList.h"
-#include "app/RunContext.h"
+#include "base/CollationList.h"
+#include "base/RunContext.h"
 #include "presentation/ObjectDisplay.h"
 #include "ui/AppTexts.h"
 #include "ui/MainWindow.h"

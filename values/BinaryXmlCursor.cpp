@@ -1,6 +1,6 @@
 #include "values/BinaryXmlCursor.h"
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "values/BinaryXmlTokens.h"
 
 namespace pw::binxml {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "values/BinaryXmlTokens.h"
 #include "values/CodePageText.h"
 #include "values/DateTimeText.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 
 namespace pw {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "app/Collations.h"
+#include "base/Collations.h"
 #include "storage/ByteReader.h"
 
 namespace pw {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "values/Scsu.h"
 
 namespace pw {

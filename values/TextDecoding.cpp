@@ -1,6 +1,6 @@
 #include "values/TextDecoding.h"
 
-#include "app/Collations.h"
+#include "base/Collations.h"
 
 namespace pw {
 namespace {

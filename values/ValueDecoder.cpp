@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "values/BinaryXml.h"
 #include "values/CodePageText.h"
 #include "values/DateTimeText.h"

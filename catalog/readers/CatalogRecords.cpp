@@ -1,6 +1,6 @@
 #include "catalog/readers/CatalogRecords.h"
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "storage/PageBodyScan.h"
 
 namespace pw::catalog {

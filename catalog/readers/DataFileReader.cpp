@@ -2,7 +2,7 @@
 //   0 status (i32) · 4 fileid (i16) · 6 name, 128 UTF-16 units ·
 //   262 filename, 260 UTF-16 units. Both names are blank-padded.
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 #include "catalog/readers/CatalogRecords.h"
 #include "catalog/readers/SystemTableReaders.h"
 

@@ -28,7 +28,7 @@
 #include "ui/StatusBar.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::ui::test {
 namespace {

@@ -1,0 +1,10 @@
+#include "base/MessageSink.h"
+
+namespace pw {
+
+MessageSink& nullMessageSink() {
+    static MessageSink sink;
+    return sink;
+}
+
+}  // namespace pw
