@@ -16,11 +16,11 @@
 //   bits 24-31  SQL collation sort order id; 0 for a Windows collation
 //
 // tools/make_collation_list.py records how each field was established and
-// generates the designator and sort order tables (app/CollationTable.cpp).
+// generates the designator and sort order tables (base/CollationTable.cpp).
 //
 // The compiled table needs no file. The list file "collation.txt" of the
 // executable (beside it, or in ../share/pagewright when installed; name TAB
-// id TAB code page, see app/CollationList.h) is an
+// id TAB code page, see base/CollationList.h) is an
 // optional user extension: it is read once, at the first lookup through
 // findCollation / findCollationCodePage, and an entry there that differs
 // from the compiled table (or names an id the table does not know) wins.

@@ -21,7 +21,7 @@ struct RecoveryOptions {
     std::string logFolder;  // always ends with a separator once set by the dialog
     // Collations the user chose to list (the desktop application loads
     // collation.txt here for its manual choice); they win over the compiled
-    // table of app/Collations.h. Empty: the compiled table alone.
+    // table of base/Collations.h. Empty: the compiled table alone.
     CollationList collations;
     bool autoDetectCollation = true;
     int64_t manualCollationId = 0;

@@ -27,7 +27,7 @@ TEST(CollationList, ParsesItsLinesAndLooksUpTwice) {
 }
 
 TEST(CollationFile, ShippedListParsesWithKnownIds) {
-    CollationList list = loadCollationList(std::string(PW_SOURCE_DIR) + "/app/collation.txt");
+    CollationList list = loadCollationList(std::string(PW_SOURCE_DIR) + "/base/collation.txt");
     EXPECT_GT(list.size(), 1000u);
     struct Known {
         int64_t id;

@@ -176,7 +176,7 @@ TEST(CollationTable, EveryCombinationOfAKnownDesignatorResolves) {
 
 TEST(CollationTable, ShippedListHoldsTheCompiledFacts) {
     for (const std::string& path :
-         {std::string(PW_SOURCE_DIR) + "/app/collation.txt", std::string(PW_BINARY_DIR) + "/collation.txt"}) {
+         {std::string(PW_SOURCE_DIR) + "/base/collation.txt", std::string(PW_BINARY_DIR) + "/collation.txt"}) {
         CollationList list = loadCollationList(path);
         ASSERT_GT(list.size(), 2000u) << path;
         for (const auto& [id, entry] : list) {

@@ -73,7 +73,7 @@ TEST(ValuesCodePage, ThreadsDecodeIndependently) {
 }
 
 TEST(ValuesCodePage, CodePageForColumn) {
-    // Ids from the collation table (app/collation.txt): 53256
+    // Ids from the collation table (base/collation.txt): 53256
     // Latin1_General_CI_AS (1252), 53269 Cyrillic_General_CI_AS (1251),
     // -1677668323 SQL_Estonian_CP1257_CI_AS (1257), 2150421
     // Cyrillic_General_100_CI_AS (1251); 12345 and 99 name no collation.

@@ -23,7 +23,7 @@ struct ColumnCodePage {
 
 // The code page of character data under collation `collationId`
 // (0: no collation of its own, the database's): the forced code page when
-// set; the collation's (app/Collations.h, the user's collation file first);
+// set; the collation's (base/Collations.h, the user's collation file first);
 // the database's for an unknown id (reported) and for a Unicode-only one.
 // No allocation after the first call of the process.
 ColumnCodePage codePageForCollation(uint32_t collationId, const TextDecoding& decoding);
