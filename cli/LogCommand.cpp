@@ -1,0 +1,269 @@
+// log FILE: the timeline of a transaction log (.ldf, .trn, or the log
+// section of a backup; for a data file, the log beside it or --log): LSN,
+// transaction, time, operation, allocation unit, page:slot; --stats gives
+// the walk figures (VLFs, blocks, records per operation, transactions,
+// parity stops) and what was found damaged.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/Json.h"
+#include "cli/Command.h"
+#include "cli/Output.h"
+#include "storage/log/LogSource.h"
+#include "storage/log/LogTransactions.h"
+#include "values/DateTimeText.h"
+
+namespace pw::cli {
+namespace {
+
+struct LogFilter {
+    std::optional<Lsn> from;
+    std::optional<Lsn> to;
+    std::string operation;  // "", "insert", "delete", "modify"
+
+    bool accepts(const LogRecord& record) const {
+        if (from && record.lsn < *from) return false;
+        if (to && record.lsn > *to) return false;
+        if (operation.empty()) return true;
+        const auto op = LogOperation(record.operation);
+        if (operation == "insert") return op == LogOperation::InsertRows;
+        if (operation == "delete") return op == LogOperation::DeleteRows;
+        return op == LogOperation::ModifyRow || op == LogOperation::ModifyColumns;
+    }
+};
+
+std::string timeText(const LogTime& time) {
+    if (!time.valid) return {};
+    std::string text;
+    appendDateTimeText(text, time.days, time.ticks);
+    return text;
+}
+
+std::string pageText(const LogRecord& record) {
+    if (!record.hasPage) return {};
+    return std::to_string(record.fileId) + ":" + std::to_string(record.pageNumber) + ":" + std::to_string(record.slot);
+}
+
+// The time shown for a record: its own (begin, commit), else its transaction's begin time.
+LogTime recordTime(const LogRecord& record, const LogTransactionTable& transactions) {
+    if (record.time.valid) return record.time;
+    const LogTransaction* transaction = transactions.find(record.transactionId, record.stale);
+    return transaction ? transaction->beginTime : LogTime{};
+}
+
+void printStatsText(const LogWalkResult& result, const LogTransactionTable& transactions) {
+    const LogWalkStats& stats = result.stats;
+    std::string out;
+    out += "File:          " + result.path + "\n";
+    out += std::string("Source:        ") + logSourceKindName(result.kind) + "\n";
+    if (result.kind == LogSourceKind::LogFile) {
+        out += "VLFs:          " + std::to_string(stats.vlfs.size()) + " (" + std::to_string(stats.activeVlfs()) +
+               " active, " + std::to_string(stats.vlfs.size() - stats.activeVlfs()) + " inactive)\n";
+        for (const LogVlf& vlf : stats.vlfs)
+            out += "  VLF " + std::to_string(vlf.sequence) + " at " + std::to_string(vlf.fileOffset) + ", " +
+                   std::to_string(vlf.size) + " bytes, " + (vlf.active ? "active" : "inactive") + ", " +
+                   std::to_string(vlf.blocks) + " blocks (" + std::to_string(vlf.staleBlocks) + " stale), " +
+                   std::to_string(vlf.records) + " records\n";
+    }
+    for (const LogBackupSection& section : result.sections)
+        out += "Set " + std::to_string(section.setPosition) + ":         " + section.setKind + ", LSN " +
+               formatLsn(section.firstLsn) + " .. " + formatLsn(section.lastLsn) + ", " +
+               std::to_string(section.streamBytes) + " log bytes\n";
+    out += "Blocks:        " + std::to_string(stats.blocks) + " (" + std::to_string(stats.staleBlocks) + " stale)\n";
+    out += "Records:       " + std::to_string(stats.records) + " (" + std::to_string(stats.staleRecords) + " stale)\n";
+    for (size_t op = 0; op < stats.recordsPerOperation.size(); ++op)
+        if (stats.recordsPerOperation[op])
+            out += "  " + logOperationName(uint8_t(op)) + ": " + std::to_string(stats.recordsPerOperation[op]) + "\n";
+    size_t committed = 0;
+    for (const LogTransaction& transaction : transactions.transactions()) committed += transaction.committed;
+    out += "Transactions:  " + std::to_string(transactions.transactions().size()) + " (" + std::to_string(committed) +
+           " committed)\n";
+    if (!stats.firstLsn.isZero())
+        out += "LSN range:     " + formatLsn(stats.firstLsn) + " .. " + formatLsn(stats.lastLsn) + "\n";
+    out += "Parity stops:  " + std::to_string(stats.parityStops) + "\n";
+    out += "Damage:        " + std::to_string(stats.damageCount) + "\n";
+    for (const LogDamage& damage : stats.damage)
+        out += std::string("  ") + logDamageKindName(damage.kind) + " at offset " + std::to_string(damage.fileOffset) +
+               (damage.lsn.isZero() ? "" : " LSN " + formatLsn(damage.lsn)) + ": " + damage.detail + "\n";
+    writeOut(out);
+}
+
+void printStatsJson(const LogWalkResult& result, const LogTransactionTable& transactions) {
+    const LogWalkStats& stats = result.stats;
+    JsonWriter json;
+    json.beginObject();
+    json.key("path").value(result.path);
+    json.key("source").value(logSourceKindName(result.kind));
+    json.key("vlfs").beginArray();
+    for (const LogVlf& vlf : stats.vlfs) {
+        json.beginObject();
+        json.key("sequence").value(uint64_t(vlf.sequence));
+        json.key("fileOffset").value(vlf.fileOffset);
+        json.key("size").value(vlf.size);
+        json.key("active").value(vlf.active);
+        json.key("blocks").value(vlf.blocks);
+        json.key("staleBlocks").value(vlf.staleBlocks);
+        json.key("records").value(vlf.records);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("sets").beginArray();
+    for (const LogBackupSection& section : result.sections) {
+        json.beginObject();
+        json.key("position").value(section.setPosition);
+        json.key("kind").value(section.setKind);
+        json.key("firstLsn").value(formatLsn(section.firstLsn));
+        json.key("lastLsn").value(formatLsn(section.lastLsn));
+        json.endObject();
+    }
+    json.endArray();
+    json.key("blocks").value(stats.blocks);
+    json.key("staleBlocks").value(stats.staleBlocks);
+    json.key("records").value(stats.records);
+    json.key("staleRecords").value(stats.staleRecords);
+    json.key("recordsPerOperation").beginObject();
+    for (size_t op = 0; op < stats.recordsPerOperation.size(); ++op)
+        if (stats.recordsPerOperation[op]) json.key(logOperationName(uint8_t(op))).value(stats.recordsPerOperation[op]);
+    json.endObject();
+    uint64_t committed = 0;
+    for (const LogTransaction& transaction : transactions.transactions()) committed += transaction.committed;
+    json.key("transactions").value(uint64_t(transactions.transactions().size()));
+    json.key("committedTransactions").value(committed);
+    json.key("firstLsn").value(formatLsn(stats.firstLsn));
+    json.key("lastLsn").value(formatLsn(stats.lastLsn));
+    json.key("parityStops").value(stats.parityStops);
+    json.key("damageCount").value(stats.damageCount);
+    json.key("damage").beginArray();
+    for (const LogDamage& damage : stats.damage) {
+        json.beginObject();
+        json.key("kind").value(logDamageKindName(damage.kind));
+        json.key("fileOffset").value(damage.fileOffset);
+        json.key("lsn").value(formatLsn(damage.lsn));
+        json.key("detail").value(damage.detail);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    writeOut(json.text() + "\n");
+}
+
+std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("lsn").value(formatLsn(record.lsn));
+    json.key("previousLsn").value(formatLsn(record.previousLsn));
+    json.key("transaction").value(formatTransactionId(record.transactionId));
+    json.key("time").value(timeText(recordTime(record, transactions)));
+    json.key("operation").value(logOperationName(record.operation));
+    json.key("context").value(uint64_t(record.context));
+    if (record.hasPage) {
+        json.key("allocationUnit").value(record.allocationUnitId);
+        json.key("page").value(std::to_string(record.fileId) + ":" + std::to_string(record.pageNumber));
+        json.key("slot").value(uint64_t(record.slot));
+    }
+    if (!record.name.empty()) json.key("name").value(record.name);
+    json.key("fileOffset").value(record.fileOffset);
+    json.key("stale").value(record.stale);
+    json.endObject();
+    return json.text();
+}
+
+std::string recordTsv(const LogRecord& record, const LogTransactionTable& transactions) {
+    std::string line = formatLsn(record.lsn) + "\t" + formatTransactionId(record.transactionId) + "\t" +
+                       timeText(recordTime(record, transactions)) + "\t" + logOperationName(record.operation) + "\t" +
+                       (record.hasPage ? std::to_string(record.allocationUnitId) : std::string()) + "\t" +
+                       pageText(record) + "\t" + record.name + "\t" + std::to_string(record.fileOffset) + "\t" +
+                       (record.stale ? "stale" : "current") + "\n";
+    return line;
+}
+
+int runLog(const Arguments& arguments) {
+    if (arguments.positionals.size() != 1) {
+        printError("usage: pagewright-cli log FILE [OPTIONS] (see: pagewright-cli log --help)");
+        return kExitUsage;
+    }
+    const std::string format = arguments.value("format", "tsv");
+    if (format != "tsv" && format != "json") {
+        printError("unknown format '" + format + "' (tsv or json)");
+        return kExitUsage;
+    }
+    LogFilter filter;
+    filter.operation = arguments.value("operation");
+    if (!filter.operation.empty() && filter.operation != "insert" && filter.operation != "delete" &&
+        filter.operation != "modify") {
+        printError("unknown operation '" + filter.operation + "' (insert, delete or modify)");
+        return kExitUsage;
+    }
+    for (const char* name : {"from", "to"}) {
+        if (!arguments.has(name)) continue;
+        std::optional<Lsn> lsn = parseLsnText(arguments.value(name));
+        if (!lsn) {
+            printError("--" + std::string(name) + " takes an LSN such as 39:474:1");
+            return kExitUsage;
+        }
+        (std::string(name) == "from" ? filter.from : filter.to) = lsn;
+    }
+
+    std::string path = arguments.value("log");
+    const std::string& file = arguments.positionals[0];
+    if (path.empty()) {
+        const bool dataFile = file.size() > 4 && (file.ends_with(".mdf") || file.ends_with(".MDF"));
+        path = dataFile ? findLogBeside(file) : file;
+        if (path.empty()) {
+            printError(file + ": no log file beside it (name one with --log)");
+            return kExitUnreadable;
+        }
+    }
+
+    // First walk: the transactions (times and names of the records' transactions).
+    LogTransactionTable transactions;
+    LogWalkResult result = walkLog(path, [&](const LogRecord& record, Bytes) { transactions.add(record); });
+    if (result.kind == LogSourceKind::None) {
+        printError(path + ": " + result.error);
+        return kExitUnreadable;
+    }
+    if (arguments.has("stats")) {
+        if (format == "json") printStatsJson(result, transactions);
+        else printStatsText(result, transactions);
+    } else {
+        if (format == "json") writeOut("[");
+        else writeOut("lsn\ttransaction\ttime\toperation\tallocation_unit\tpage_slot\tname\tfile_offset\tstate\n");
+        bool first = true;
+        walkLog(path, [&](const LogRecord& record, Bytes) {
+            if (!filter.accepts(record) || !outputHealthy()) return;
+            if (format == "json") {
+                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions));
+                first = false;
+            } else {
+                writeOut(recordTsv(record, transactions));
+            }
+        });
+        if (format == "json") writeOut("\n]\n");
+    }
+    if (!finishOutput()) return kExitUnreadable;
+    return result.stats.damageCount ? kExitDamage : kExitOk;
+}
+
+CommandRegistration registration(
+    {"log",
+     "FILE",
+     "Lists the records of a transaction log (.ldf, .trn, or the log section of a backup) as a timeline: LSN, "
+     "transaction, time, operation, allocation unit, page:slot.",
+     {{"log", 0, "FILE", "The log to read when FILE is a data file (by default the .ldf beside it)."},
+      {"operation", 0, "insert|delete|modify", "Only the row operations of this kind."},
+      {"from", 0, "LSN", "Only records at or after this LSN (39:474:1)."},
+      {"to", 0, "LSN", "Only records at or before this LSN."},
+      {"stats", 0, "",
+       "Instead of the records, the walk figures: VLFs, blocks, records per operation, "
+       "transactions, parity stops and damage."},
+      {"format", 0, "tsv|json", "The output format (tsv by default)."}},
+     "Times are those the server wrote into the begin and commit records, in the server's clock (the log "
+     "records no time zone). Records of blocks left from an earlier use of a virtual log file are listed with "
+     "state 'stale'. Damage (a torn or cut log, a missing VLF, a record that does not parse) is counted and the "
+     "walk goes on; the exit code is then 3.",
+     runLog});
+
+}  // namespace
+}  // namespace pw::cli
