@@ -170,6 +170,10 @@ void walkBlocks(LogWindow& window, const BlockRegion& region, uint64_t sourceSiz
             ++region.vlf->blocks;
             if (stale) ++region.vlf->staleBlocks;
         }
+        if (!stale) {
+            const Lsn end{block.vlfSequence, block.blockOffset + block.size / uint32_t(kSectorSize), 1};
+            if (end > stats.endLsn) stats.endLsn = end;
+        }
         readRecords(block, position, stale, sink, stats, region.vlf);
         position += size;
     }

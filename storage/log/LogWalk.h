@@ -86,6 +86,7 @@ struct LogWalkStats {
     std::vector<LogDamage> damage;  // the first kMaxDamageKept
     Lsn firstLsn;                   // of the current records
     Lsn lastLsn;
+    Lsn endLsn;  // just past the last current block: (sequence, block offset + its sectors, 1)
     uint64_t bytesRead = 0;
 
     size_t activeVlfs() const;

@@ -1,0 +1,197 @@
+// The transaction log reader over the corpus: every log file, log backup
+// and backup log section walks without damage; the log backups' ranges are
+// those of the backup history; the changes the truth lists are records of
+// the right operation on the right page.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "storage/log/LogSource.h"
+
+namespace pw {
+namespace {
+
+using test::corpusDir;
+using test::corpusFile;
+using test::corpusFilesOfKind;
+
+struct Walked {
+    LogWalkResult result;
+    std::vector<LogRecord> records;
+    std::vector<std::vector<uint8_t>> bytes;
+};
+
+Walked walkCorpus(const std::string& name, bool keepBytes = false) {
+    Walked walked;
+    walked.result = walkLog(corpusFile(name).string(), [&](const LogRecord& record, Bytes bytes) {
+        walked.records.push_back(record);
+        if (keepBytes) walked.bytes.emplace_back(bytes.begin(), bytes.end());
+    });
+    return walked;
+}
+
+TEST(LogCorpus, EveryLogWalksWithoutDamage) {
+    PW_REQUIRE_CORPUS();
+    std::vector<std::string> files = corpusFilesOfKind("log");
+    const size_t logFiles = files.size();
+    for (const char* kind : {"logbackup", "backup"})
+        for (const std::string& file : corpusFilesOfKind(kind)) files.push_back(file);
+    ASSERT_GE(logFiles, 4u);
+    ASSERT_GE(files.size(), 19u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Walked walked = walkCorpus(file);
+        EXPECT_NE(walked.result.kind, LogSourceKind::None) << walked.result.error;
+        EXPECT_EQ(walked.result.stats.damageCount, 0u);
+        EXPECT_EQ(walked.result.stats.parityStops, 0u);
+        // The second member of the striped pair carries no log; every other file does.
+        if (file.find("stripe2of2") == std::string::npos) {
+            EXPECT_GT(walked.records.size(), 0u);
+        }
+    }
+}
+
+// backups.tsv: "log backup set (no data pages, no image): first LSN 39:474:1, last LSN 39:541:1".
+TEST(LogCorpus, LogBackupRangesAreTheHistoryRanges) {
+    PW_REQUIRE_CORPUS();
+    const std::regex range("first LSN ([0-9:]+), last LSN ([0-9:]+)");
+    size_t checked = 0;
+    for (const auto& row : test::readTsv(corpusDir() / "truth" / "backups.tsv")) {
+        const std::string& file = row.at("file");
+        std::smatch match;
+        if (file.rfind("trn_", 0) != 0 || !std::regex_search(row.at("completeness"), match, range)) continue;
+        SCOPED_TRACE(file);
+        Walked walked = walkCorpus(file);
+        ASSERT_EQ(walked.result.sections.size(), 1u);
+        EXPECT_EQ(walked.result.sections[0].setKind, "log");
+        const Lsn first = *parseLsnText(match[1].str());
+        const Lsn last = *parseLsnText(match[2].str());
+        ASSERT_FALSE(walked.records.empty());
+        // The first record is the first LSN; the blocks end where the last LSN begins.
+        EXPECT_EQ(formatLsn(walked.records.front().lsn), formatLsn(first));
+        EXPECT_EQ(formatLsn(walked.result.stats.endLsn), formatLsn(last));
+        EXPECT_EQ(formatLsn(walked.result.sections[0].firstLsn), formatLsn(first));
+        EXPECT_EQ(formatLsn(walked.result.sections[0].lastLsn), formatLsn(last));
+        for (const LogRecord& record : walked.records) {
+            EXPECT_GE(record.lsn, first);
+            EXPECT_LT(record.lsn, last);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3u);
+}
+
+// The chain: each log backup begins where the previous one ended.
+TEST(LogCorpus, LogBackupsFormAChain) {
+    PW_REQUIRE_CORPUS();
+    Lsn previousEnd;
+    for (const char* name :
+         {"trn_restoretimeclean_log1_sql2016_v852_dataplat.trn", "trn_restoretimeclean_log2_sql2016_v852_dataplat.trn",
+          "trn_restoretimeclean_log3_sql2016_v852_dataplat.trn"}) {
+        Walked walked = walkCorpus(name);
+        ASSERT_FALSE(walked.records.empty()) << name;
+        if (!previousEnd.isZero()) {
+            EXPECT_EQ(formatLsn(walked.records.front().lsn), formatLsn(previousEnd)) << name;
+        }
+        previousEnd = walked.result.stats.endLsn;
+    }
+    EXPECT_EQ(formatLsn(previousEnd), "39:588:1");
+}
+
+// truth/log_changes.tsv: each change's record (operation, transaction, file
+// offset, page) is one record of the walk.
+TEST(LogCorpus, TruthChangesAreRecordsOfTheirOperationAndPage) {
+    PW_REQUIRE_CORPUS();
+    const std::regex named(
+        "transaction ([0-9a-f]{4}:[0-9a-f]{8}), (?:one )?(modify-row|modify-columns|insert-rows) "
+        "record at 0x([0-9a-f]+)(?: \\(page ([0-9]+):([0-9]+)(?: slot ([0-9]+))?\\))?");
+    std::map<std::string, Walked> walks;
+    size_t checked = 0, modifiesOn546 = 0, insertsOn109 = 0;
+    for (const auto& row : test::readTsv(corpusDir() / "truth" / "log_changes.tsv")) {
+        std::smatch match;
+        const std::string note = row.at("note");
+        if (!std::regex_search(note, match, named)) continue;  // "same record" rows name no record of their own
+        const std::string& file = row.at("log_file");
+        if (!walks.count(file)) walks[file] = walkCorpus(file);
+        const Walked& walked = walks[file];
+        const uint64_t offset = std::stoull(match[3].str(), nullptr, 16);
+        auto found = std::find_if(walked.records.begin(), walked.records.end(),
+                                  [&](const LogRecord& record) { return record.fileOffset == offset; });
+        SCOPED_TRACE(note);
+        ASSERT_NE(found, walked.records.end());
+        EXPECT_EQ(formatTransactionId(found->transactionId), match[1].str());
+        const std::string kind = match[2].str();
+        const std::string expectedOperation = kind == "insert-rows" ? "insert" : kind;
+        EXPECT_EQ(logOperationName(found->operation), expectedOperation);
+        // The table's page where the note does not name it: SalesLT.Customer lives on 1:546 (README).
+        const std::string page = match[4].matched                        ? match[4].str() + ":" + match[5].str()
+                                 : row.at("table") == "SalesLT.Customer" ? "1:546"
+                                                                         : "1:109";
+        EXPECT_EQ(std::to_string(found->fileId) + ":" + std::to_string(found->pageNumber), page);
+        if (match[6].matched) {
+            EXPECT_EQ(std::to_string(found->slot), match[6].str());
+        }
+        EXPECT_FALSE(found->stale);
+        if (page == "1:546" && expectedOperation != "insert") ++modifiesOn546;
+        if (page == "1:109" && expectedOperation == "insert") ++insertsOn109;
+        ++checked;
+    }
+    EXPECT_EQ(modifiesOn546, 8u);  // the README: 8 transactions update SalesLT.Customer
+    EXPECT_EQ(insertsOn109, 3u);
+    EXPECT_EQ(checked, 11u);
+}
+
+// The README: the mvcmusicstore log still holds the inserts of the seed
+// rows; "AC/DC", "Rock" and "Jazz" appear in UTF-16 in insert records.
+TEST(LogCorpus, SeedRowsAreInInsertRecords) {
+    PW_REQUIRE_CORPUS();
+    Walked walked = walkCorpus("pair_mvcmusicstore_sql2008r2_v661_log.ldf", true);
+    for (const std::string text : {"AC/DC", "Rock", "Jazz"}) {
+        std::vector<uint8_t> utf16;
+        for (char c : text) utf16.insert(utf16.end(), {uint8_t(c), 0});
+        bool found = false;
+        for (size_t i = 0; i < walked.records.size() && !found; ++i)
+            found = walked.records[i].operation == uint8_t(LogOperation::InsertRows) &&
+                    std::search(walked.bytes[i].begin(), walked.bytes[i].end(), utf16.begin(), utf16.end()) !=
+                        walked.bytes[i].end();
+        EXPECT_TRUE(found) << text;
+    }
+}
+
+// indifly: VLF sequence numbers are not in file order (79, 80, 75, 76, 77,
+// 78); the walk still gives the current records in LSN order.
+TEST(LogCorpus, RecordsArriveInLsnOrderWhateverTheVlfOrder) {
+    PW_REQUIRE_CORPUS();
+    Walked walked = walkCorpus("pair_indifly_sql2016_v852_Rohitgta77_log.ldf");
+    std::vector<uint32_t> sequences;
+    for (const LogVlf& vlf : walked.result.stats.vlfs) sequences.push_back(vlf.sequence);
+    EXPECT_EQ(sequences, (std::vector<uint32_t>{79, 80, 75, 76, 77, 78}));
+    Lsn previous;
+    size_t current = 0;
+    for (const LogRecord& record : walked.records) {
+        if (record.stale) continue;
+        EXPECT_LT(previous, record.lsn);
+        previous = record.lsn;
+        ++current;
+    }
+    EXPECT_GT(current, 1000u);
+}
+
+// mvcmusicstore: 4 VLFs, 2 used (README).
+TEST(LogCorpus, NeverUsedVlfsAreInactive) {
+    PW_REQUIRE_CORPUS();
+    Walked walked = walkCorpus("pair_mvcmusicstore_sql2008r2_v661_log.ldf");
+    ASSERT_EQ(walked.result.stats.vlfs.size(), 4u);
+    EXPECT_EQ(walked.result.stats.activeVlfs(), 2u);
+    Walked northwind = walkCorpus("pair_northwnd_sql2008_v655_mikebrind_log.ldf");
+    EXPECT_EQ(northwind.result.stats.vlfs.size(), 12u);
+}
+
+}  // namespace
+}  // namespace pw
