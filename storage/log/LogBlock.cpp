@@ -1,5 +1,7 @@
 #include "storage/log/LogBlock.h"
 
+#include <cstddef>
+
 namespace pw {
 
 size_t logBlockSize(Bytes header) {
@@ -36,7 +38,7 @@ void parseLogBlock(Bytes raw, LogBlock& out) {
             return;
         }
     }
-    out.bytes.assign(raw.begin(), raw.begin() + ptrdiff_t(size));
+    out.bytes.assign(raw.begin(), raw.begin() + std::ptrdiff_t(size));
     for (size_t sector = 1; sector < sectors; ++sector) out.bytes[sector * kSectorSize] = out.bytes[size - 1 - sector];
 
     const Bytes block(out.bytes);
