@@ -5,6 +5,7 @@
 // parity stops) and what was found damaged.
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,19 @@ std::string timeText(const LogTime& time) {
     if (!time.valid) return {};
     std::string text;
     appendDateTimeText(text, time.days, time.ticks);
+    return text;
+}
+
+// The server-clock time moved to UTC by the recorded offset; empty when
+// the offset is not known.
+std::string utcText(const LogTime& time, const LogWalkResult& result) {
+    if (!time.valid || !result.timeZoneKnown) return {};
+    constexpr int64_t kTicksPerMinute = 300 * 60;
+    constexpr int64_t kTicksPerDay = kTicksPerMinute * 60 * 24;
+    int64_t ticks = int64_t(time.days) * kTicksPerDay + time.ticks - int64_t(result.timeZoneMinutes) * kTicksPerMinute;
+    int64_t days = ticks >= 0 ? ticks / kTicksPerDay : -((-ticks + kTicksPerDay - 1) / kTicksPerDay);
+    std::string text;
+    appendDateTimeText(text, days, ticks - days * kTicksPerDay);
     return text;
 }
 
@@ -80,6 +94,13 @@ void printStatsText(const LogWalkResult& result, const LogTransactionTable& tran
     for (const LogTransaction& transaction : transactions.transactions()) committed += transaction.committed;
     out += "Transactions:  " + std::to_string(transactions.transactions().size()) + " (" + std::to_string(committed) +
            " committed)\n";
+    out += "Time zone:     " +
+           (result.timeZoneKnown ? "UTC" + std::string(result.timeZoneMinutes < 0 ? "-" : "+") +
+                                       std::to_string(std::abs(result.timeZoneMinutes) / 60) + ":" +
+                                       (std::abs(result.timeZoneMinutes) % 60 < 10 ? "0" : "") +
+                                       std::to_string(std::abs(result.timeZoneMinutes) % 60)
+                                 : std::string("not recorded")) +
+           "\n";
     if (!stats.firstLsn.isZero())
         out += "LSN range:     " + formatLsn(stats.firstLsn) + " .. " + formatLsn(stats.lastLsn) + "\n";
     out += "Parity stops:  " + std::to_string(stats.parityStops) + "\n";
@@ -149,13 +170,15 @@ void printStatsJson(const LogWalkResult& result, const LogTransactionTable& tran
     writeOut(json.text() + "\n");
 }
 
-std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions) {
+std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result) {
     JsonWriter json;
     json.beginObject();
     json.key("lsn").value(formatLsn(record.lsn));
     json.key("previousLsn").value(formatLsn(record.previousLsn));
     json.key("transaction").value(formatTransactionId(record.transactionId));
-    json.key("time").value(timeText(recordTime(record, transactions)));
+    const LogTime time = recordTime(record, transactions);
+    json.key("time").value(timeText(time));
+    json.key("timeUtc").value(utcText(time, result));
     json.key("operation").value(logOperationName(record.operation));
     json.key("context").value(uint64_t(record.context));
     if (record.hasPage) {
@@ -164,18 +187,20 @@ std::string recordJson(const LogRecord& record, const LogTransactionTable& trans
         json.key("slot").value(uint64_t(record.slot));
     }
     if (!record.name.empty()) json.key("name").value(record.name);
+    if (!record.userSid.empty()) json.key("userSid").value(record.userSid);
     json.key("fileOffset").value(record.fileOffset);
     json.key("stale").value(record.stale);
     json.endObject();
     return json.text();
 }
 
-std::string recordTsv(const LogRecord& record, const LogTransactionTable& transactions) {
+std::string recordTsv(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result) {
+    const LogTime time = recordTime(record, transactions);
     std::string line = formatLsn(record.lsn) + "\t" + formatTransactionId(record.transactionId) + "\t" +
-                       timeText(recordTime(record, transactions)) + "\t" + logOperationName(record.operation) + "\t" +
-                       (record.hasPage ? std::to_string(record.allocationUnitId) : std::string()) + "\t" +
-                       pageText(record) + "\t" + record.name + "\t" + std::to_string(record.fileOffset) + "\t" +
-                       (record.stale ? "stale" : "current") + "\n";
+                       timeText(time) + "\t" + utcText(time, result) + "\t" + logOperationName(record.operation) +
+                       "\t" + (record.hasPage ? std::to_string(record.allocationUnitId) : std::string()) + "\t" +
+                       pageText(record) + "\t" + record.name + "\t" + record.userSid + "\t" +
+                       std::to_string(record.fileOffset) + "\t" + (record.stale ? "stale" : "current") + "\n";
     return line;
 }
 
@@ -229,15 +254,18 @@ int runLog(const Arguments& arguments) {
         else printStatsText(result, transactions);
     } else {
         if (format == "json") writeOut("[");
-        else writeOut("lsn\ttransaction\ttime\toperation\tallocation_unit\tpage_slot\tname\tfile_offset\tstate\n");
+        else
+            writeOut(
+                "lsn\ttransaction\ttime\ttime_utc\toperation\tallocation_unit\tpage_slot\tname\tuser_sid\tfile_"
+                "offset\tstate\n");
         bool first = true;
         walkLog(path, [&](const LogRecord& record, Bytes) {
             if (!filter.accepts(record) || !outputHealthy()) return;
             if (format == "json") {
-                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions));
+                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions, result));
                 first = false;
             } else {
-                writeOut(recordTsv(record, transactions));
+                writeOut(recordTsv(record, transactions, result));
             }
         });
         if (format == "json") writeOut("\n]\n");
@@ -259,8 +287,9 @@ CommandRegistration registration(
        "Instead of the records, the walk figures: VLFs, blocks, records per operation, "
        "transactions, parity stops and damage."},
       {"format", 0, "tsv|json", "The output format (tsv by default)."}},
-     "Times are those the server wrote into the begin and commit records, in the server's clock (the log "
-     "records no time zone). Records of blocks left from an earlier use of a virtual log file are listed with "
+     "Times are those the server wrote into the begin and commit records, in the server's clock; time_utc moves "
+     "them to UTC by the offset a backup set records (a log file records none, and time_utc stays empty). Records of "
+     "blocks left from an earlier use of a virtual log file are listed with "
      "state 'stale'. Damage (a torn or cut log, a missing VLF, a record that does not parse) is counted and the "
      "walk goes on; the exit code is then 3.",
      runLog});

@@ -123,6 +123,16 @@ LogRecordStatus parseLogRecord(Bytes bytes, LogRecord& out) {
         out.time = parseLogTime(bytes.first(out.fixedLength), kBeginTime);
         Bytes name = logRecordPiece(bytes, out.fixedLength, 0);
         out.name = utf16leToUtf8UntilNul(name.first(name.size() & ~size_t(1)));
+        // A security id holds at most 68 bytes (15 sub-authorities).
+        Bytes sid = logRecordPiece(bytes, out.fixedLength, 1);
+        if (!sid.empty() && sid.size() <= 68) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out.userSid = "0x";
+            for (uint8_t byte : sid) {
+                out.userSid += kHex[byte >> 4];
+                out.userSid += kHex[byte & 15];
+            }
+        }
     } else if (out.operation == uint8_t(LogOperation::CommitTransaction)) {
         out.time = parseLogTime(bytes.first(out.fixedLength), kCommitTime);
         if (out.fixedLength >= kCommitBeginLsn + 10) out.beginLsn = parseLsn(bytes, kCommitBeginLsn);

@@ -15,7 +15,8 @@
 //   24 u32 page number · 28 u16 file id · 30 u16 slot
 //   32 previous page LSN (10 bytes) · 48 u64 allocation unit id
 // Begin transaction: 40 begin time (datetime: i32 ticks of 1/300 s, i32
-//   days since 1900), its first piece the transaction name (UTF-16).
+//   days since 1900; the server's clock), its first piece the transaction
+//   name (UTF-16), its second the security id of the login that began it.
 // Commit transaction: 24 end time (datetime), 32 LSN of the begin record.
 
 #include <compare>
@@ -104,7 +105,8 @@ struct LogRecord {
     uint64_t allocationUnitId = 0;
     // Begin (begin time, name) and commit (end time, begin LSN).
     LogTime time;
-    std::string name;  // UTF-8
+    std::string name;     // UTF-8
+    std::string userSid;  // "0x01" (hex of the login's security id), begin records only
     Lsn beginLsn;
 };
 

@@ -33,6 +33,12 @@ void walkBackup(BackupMedium& medium, const LogRecordSink& sink, LogWalkResult& 
         section.setKind = set.dataStreams.empty() && !set.logStreams.empty() ? "log" : backupSetKindName(set.kind);
         section.firstLsn = toLsn(set.config.firstLsn);
         section.lastLsn = toLsn(set.config.lastLsn);
+        section.timeZoneMinutes = set.timeZoneQuarterHours * 15;
+        // 127 quarter hours: the writer did not know its time zone.
+        if (!result.timeZoneKnown && !set.logStreams.empty() && set.timeZoneQuarterHours != 127) {
+            result.timeZoneKnown = true;
+            result.timeZoneMinutes = section.timeZoneMinutes;
+        }
         for (const MtfStreamRef& stream : set.logStreams) {
             section.streamBytes += stream.length;
             if (stream.length <= backupset::kStreamPrefix) continue;

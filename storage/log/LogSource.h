@@ -21,6 +21,7 @@ struct LogBackupSection {
     Lsn firstLsn;         // as the set's configuration records them
     Lsn lastLsn;
     uint64_t streamBytes = 0;
+    int timeZoneMinutes = 0;  // the set's offset of the server clock from UTC (SSET +95, quarter hours)
 };
 
 struct LogWalkResult {
@@ -28,6 +29,10 @@ struct LogWalkResult {
     std::string path;
     std::string error;  // why the input could not be read (kind None)
     std::vector<LogBackupSection> sections;
+    // The offset of the server clock from UTC, where the source records it
+    // (a backup set does; a log file does not).
+    bool timeZoneKnown = false;
+    int timeZoneMinutes = 0;
     LogWalkStats stats;
 };
 

@@ -25,6 +25,7 @@ void LogTransactionTable::add(const LogRecord& record) {
         transaction.beginLsn = record.lsn;
         transaction.beginTime = record.time;
         transaction.name = record.name;
+        transaction.userSid = record.userSid;
     } else if (record.operation == uint8_t(LogOperation::CommitTransaction)) {
         transaction.committed = true;
         transaction.commitLsn = record.lsn;

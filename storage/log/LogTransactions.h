@@ -20,6 +20,7 @@ struct LogTransaction {
     Lsn beginLsn;
     LogTime beginTime;
     std::string name;
+    std::string userSid;
     bool committed = false;
     Lsn commitLsn;
     LogTime commitTime;
