@@ -1,6 +1,6 @@
 // log FILE: the timeline of a transaction log (.ldf, .trn, or the log
 // section of a backup; for a data file, the log beside it or --log): LSN,
-// transaction, time, operation, allocation unit, page:slot; --stats gives
+// transaction, time, operation, partition and table, page:slot; --stats gives
 // the walk figures (VLFs, blocks, records per operation, transactions,
 // parity stops) and what was found damaged.
 
@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "app/Json.h"
+#include "catalog/Database.h"
 #include "cli/Command.h"
+#include "cli/OpenedInput.h"
 #include "cli/Output.h"
 #include "storage/log/LogSource.h"
 #include "storage/log/LogTransactions.h"
@@ -19,12 +22,52 @@
 namespace pw::cli {
 namespace {
 
+// Names the table of a row operation's partition (rowset) id through the
+// paired data file's catalog: sysrowsets gives the owner object and index.
+class PartitionNames {
+public:
+    void load(const Database& database) {
+        for (const RowsetRow& rowset : database.contents().rowsets) {
+            const CatalogObject* object = database.objectById(rowset.ownerObjectId);
+            if (!object) continue;
+            std::string name = database.schemaNameOf(*object);
+            name += name.empty() ? object->name : "." + object->name;
+            names_[rowset.rowsetId] = {name, object->name, rowset.indexId};
+        }
+    }
+    bool loaded() const { return !names_.empty(); }
+    // "SalesLT.Customer"; empty when the id is not in the catalog.
+    std::string tableOf(uint64_t partitionId) const {
+        auto found = names_.find(partitionId);
+        return found == names_.end() ? std::string() : found->second.qualified;
+    }
+    int32_t indexOf(uint64_t partitionId) const {
+        auto found = names_.find(partitionId);
+        return found == names_.end() ? -1 : found->second.indexId;
+    }
+    bool matches(uint64_t partitionId, const std::string& table) const {
+        auto found = names_.find(partitionId);
+        return found != names_.end() && (found->second.qualified == table || found->second.name == table);
+    }
+
+private:
+    struct Name {
+        std::string qualified;
+        std::string name;
+        int32_t indexId = -1;
+    };
+    std::unordered_map<uint64_t, Name> names_;
+};
+
 struct LogFilter {
     std::optional<Lsn> from;
     std::optional<Lsn> to;
     std::string operation;  // "", "insert", "delete", "modify"
+    std::string table;      // "", or a table name ("SalesLT.Customer" or "Customer")
+    const PartitionNames* names = nullptr;
 
     bool accepts(const LogRecord& record) const {
+        if (!table.empty() && (!record.hasPage || !names->matches(record.partitionId, table))) return false;
         if (from && record.lsn < *from) return false;
         if (to && record.lsn > *to) return false;
         if (operation.empty()) return true;
@@ -170,7 +213,8 @@ void printStatsJson(const LogWalkResult& result, const LogTransactionTable& tran
     writeOut(json.text() + "\n");
 }
 
-std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result) {
+std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result,
+                       const PartitionNames& names) {
     JsonWriter json;
     json.beginObject();
     json.key("lsn").value(formatLsn(record.lsn));
@@ -182,7 +226,12 @@ std::string recordJson(const LogRecord& record, const LogTransactionTable& trans
     json.key("operation").value(logOperationName(record.operation));
     json.key("context").value(uint64_t(record.context));
     if (record.hasPage) {
-        json.key("allocationUnit").value(record.allocationUnitId);
+        json.key("partition").value(record.partitionId);
+        const std::string table = names.tableOf(record.partitionId);
+        if (!table.empty()) {
+            json.key("table").value(table);
+            json.key("indexId").value(int64_t(names.indexOf(record.partitionId)));
+        }
         json.key("page").value(std::to_string(record.fileId) + ":" + std::to_string(record.pageNumber));
         json.key("slot").value(uint64_t(record.slot));
     }
@@ -194,13 +243,15 @@ std::string recordJson(const LogRecord& record, const LogTransactionTable& trans
     return json.text();
 }
 
-std::string recordTsv(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result) {
+std::string recordTsv(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result,
+                      const PartitionNames& names) {
     const LogTime time = recordTime(record, transactions);
     std::string line = formatLsn(record.lsn) + "\t" + formatTransactionId(record.transactionId) + "\t" +
                        timeText(time) + "\t" + utcText(time, result) + "\t" + logOperationName(record.operation) +
-                       "\t" + (record.hasPage ? std::to_string(record.allocationUnitId) : std::string()) + "\t" +
-                       pageText(record) + "\t" + record.name + "\t" + record.userSid + "\t" +
-                       std::to_string(record.fileOffset) + "\t" + (record.stale ? "stale" : "current") + "\n";
+                       "\t" + (record.hasPage ? std::to_string(record.partitionId) : std::string()) + "\t" +
+                       (record.hasPage ? names.tableOf(record.partitionId) : std::string()) + "\t" + pageText(record) +
+                       "\t" + record.name + "\t" + record.userSid + "\t" + std::to_string(record.fileOffset) + "\t" +
+                       (record.stale ? "stale" : "current") + "\n";
     return line;
 }
 
@@ -233,8 +284,23 @@ int runLog(const Arguments& arguments) {
 
     std::string path = arguments.value("log");
     const std::string& file = arguments.positionals[0];
+    const bool dataFile = file.ends_with(".mdf") || file.ends_with(".MDF");
+    std::string dataPath = arguments.value("data", dataFile ? file : std::string());
+    filter.table = arguments.value("table");
+    if (!filter.table.empty() && dataPath.empty()) {
+        printError("--table needs the data file's catalog: name it with --data");
+        return kExitUsage;
+    }
+    PartitionNames names;
+    filter.names = &names;
+    if (!dataPath.empty()) {
+        InputOptions options;
+        options.messages.verbosity = Verbosity::Quiet;
+        std::unique_ptr<OpenedInput> input = openInput(dataPath, options);
+        if (!input) return kExitUnreadable;
+        names.load(input->database->catalog());
+    }
     if (path.empty()) {
-        const bool dataFile = file.size() > 4 && (file.ends_with(".mdf") || file.ends_with(".MDF"));
         path = dataFile ? findLogBeside(file) : file;
         if (path.empty()) {
             printError(file + ": no log file beside it (name one with --log)");
@@ -256,16 +322,16 @@ int runLog(const Arguments& arguments) {
         if (format == "json") writeOut("[");
         else
             writeOut(
-                "lsn\ttransaction\ttime\ttime_utc\toperation\tallocation_unit\tpage_slot\tname\tuser_sid\tfile_"
+                "lsn\ttransaction\ttime\ttime_utc\toperation\tpartition\ttable\tpage_slot\tname\tuser_sid\tfile_"
                 "offset\tstate\n");
         bool first = true;
         walkLog(path, [&](const LogRecord& record, Bytes) {
             if (!filter.accepts(record) || !outputHealthy()) return;
             if (format == "json") {
-                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions, result));
+                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions, result, names));
                 first = false;
             } else {
-                writeOut(recordTsv(record, transactions, result));
+                writeOut(recordTsv(record, transactions, result, names));
             }
         });
         if (format == "json") writeOut("\n]\n");
@@ -278,8 +344,12 @@ CommandRegistration registration(
     {"log",
      "FILE",
      "Lists the records of a transaction log (.ldf, .trn, or the log section of a backup) as a timeline: LSN, "
-     "transaction, time, operation, allocation unit, page:slot.",
+     "transaction, time, operation, partition and table, page:slot.",
      {{"log", 0, "FILE", "The log to read when FILE is a data file (by default the .ldf beside it)."},
+      {"data", 0, "FILE",
+       "The data file or backup whose catalog names the tables of the row operations (FILE "
+       "itself when it is a data file)."},
+      {"table", 0, "TABLE", "Only the row operations of this table (needs the catalog: --data)."},
       {"operation", 0, "insert|delete|modify", "Only the row operations of this kind."},
       {"from", 0, "LSN", "Only records at or after this LSN (39:474:1)."},
       {"to", 0, "LSN", "Only records at or before this LSN."},

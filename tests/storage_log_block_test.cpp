@@ -47,7 +47,7 @@ TEST(LogBlock, RecordsOfAFixtureBlock) {
     EXPECT_EQ(formatTransactionId(insert.transactionId), "0000:000006dd");
     EXPECT_EQ(insert.pageNumber, 109u);
     EXPECT_EQ(insert.fileId, 1u);
-    EXPECT_EQ(insert.allocationUnitId, 0x0100000001B00000ull);
+    EXPECT_EQ(insert.partitionId, 0x0100000001B00000ull);
     EXPECT_EQ(formatLsn(insert.previousLsn), "30:16:1");
     const Bytes row = logRecordPiece(Bytes(block.bytes).subspan(block.records[1].offset, block.records[1].length),
                                      insert.fixedLength, 0);

@@ -21,6 +21,8 @@ using test::corpusDir;
 using test::corpusFile;
 using test::corpusFilesOfKind;
 
+constexpr const char* kAwltLog = "pair_awlt2008_v661_UPDATED_EugeneSu_log.ldf";
+
 struct Walked {
     LogWalkResult result;
     std::vector<LogRecord> records;
@@ -191,6 +193,41 @@ TEST(LogCorpus, NeverUsedVlfsAreInactive) {
     EXPECT_EQ(walked.result.stats.activeVlfs(), 2u);
     Walked northwind = walkCorpus("pair_northwnd_sql2008_v655_mikebrind_log.ldf");
     EXPECT_EQ(northwind.result.stats.vlfs.size(), 12u);
+}
+
+}  // namespace
+}  // namespace pw
+
+namespace pw {
+namespace {
+
+// The command line with the paired data file: the catalog names the table
+// of each row operation (README: 8 transactions update SalesLT.Customer on
+// page 1:546, 3 insert a SalesLT.CustomerAddress row on page 1:109).
+TEST(LogCorpus, CommandNamesTheTablesThroughTheDataFile) {
+    PW_REQUIRE_CORPUS();
+    const std::string base = test::cliCommand() + " log " + corpusFile(kAwltLog).string() + " --data " +
+                             corpusFile("pair_awlt2008_v661_XML_UPDATED_EugeneSu.mdf").string();
+    const test::CommandResult modifies = test::runCommand(base + " --table SalesLT.Customer --operation modify");
+    ASSERT_EQ(modifies.exitCode, 0) << modifies.err;
+    std::set<std::string> transactions;
+    size_t lines = 0;
+    for (size_t at = modifies.out.find('\n') + 1; at < modifies.out.size();) {
+        const size_t end = modifies.out.find('\n', at);
+        const std::string line = modifies.out.substr(at, end - at);
+        at = end + 1;
+        ++lines;
+        EXPECT_NE(line.find("\tSalesLT.Customer\t1:546:"), std::string::npos) << line;
+        transactions.insert(line.substr(line.find('\t') + 1, 13));
+    }
+    EXPECT_EQ(lines, 8u);
+    EXPECT_EQ(transactions.size(), 8u);
+    const test::CommandResult inserts = test::runCommand(base + " --table CustomerAddress --operation insert");
+    ASSERT_EQ(inserts.exitCode, 0) << inserts.err;
+    size_t onPage109 = 0;
+    for (size_t at = inserts.out.find("\t1:109:"); at != std::string::npos; at = inserts.out.find("\t1:109:", at + 1))
+        ++onPage109;
+    EXPECT_EQ(onPage109, 3u);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ LogRecordStatus parseLogRecord(Bytes bytes, LogRecord& out) {
         out.pageNumber = readU32(bytes, kPageNumber);
         out.fileId = readU16(bytes, kFileId);
         out.slot = readU16(bytes, kSlot);
-        out.allocationUnitId = readU64(bytes, kAllocationUnit);
+        out.partitionId = readU64(bytes, kPartitionId);
     } else if (out.operation == uint8_t(LogOperation::BeginTransaction)) {
         out.time = parseLogTime(bytes.first(out.fixedLength), kBeginTime);
         Bytes name = logRecordPiece(bytes, out.fixedLength, 0);

@@ -58,7 +58,7 @@ constexpr size_t kPageNumber = 24;
 constexpr size_t kFileId = 28;
 constexpr size_t kSlot = 30;
 constexpr size_t kPreviousPageLsn = 32;
-constexpr size_t kAllocationUnit = 48;
+constexpr size_t kPartitionId = 48;
 constexpr size_t kRowFixedLength = 56;  // a row operation's fixed part reaches at least this far
 constexpr size_t kBeginTime = 40;
 constexpr size_t kCommitTime = 24;
@@ -102,7 +102,7 @@ struct LogRecord {
     uint16_t fileId = 0;
     uint32_t pageNumber = 0;
     uint16_t slot = 0;
-    uint64_t allocationUnitId = 0;
+    uint64_t partitionId = 0;
     // Begin (begin time, name) and commit (end time, begin LSN).
     LogTime time;
     std::string name;     // UTF-8
