@@ -2,9 +2,13 @@
 
 namespace pw {
 
+namespace {
+uint64_t keyOf(uint64_t id, bool stale) { return id | (stale ? uint64_t(1) << 63 : 0); }
+}  // namespace
+
 void LogTransactionTable::add(const LogRecord& record) {
     if (record.transactionId == 0) return;
-    const auto key = std::make_pair(record.transactionId, record.stale);
+    const uint64_t key = keyOf(record.transactionId, record.stale);
     auto found = index_.find(key);
     if (found == index_.end()) {
         if (transactions_.size() >= kMaxTransactions) {
@@ -34,7 +38,7 @@ void LogTransactionTable::add(const LogRecord& record) {
 }
 
 const LogTransaction* LogTransactionTable::find(uint64_t id, bool stale) const {
-    auto found = index_.find(std::make_pair(id, stale));
+    auto found = index_.find(keyOf(id, stale));
     return found == index_.end() ? nullptr : &transactions_[found->second];
 }
 

@@ -5,8 +5,8 @@
 // a VLF may have reused a transaction id).
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/log/LogRecord.h"
@@ -44,7 +44,8 @@ public:
 
 private:
     std::vector<LogTransaction> transactions_;
-    std::map<std::pair<uint64_t, bool>, size_t> index_;
+    // Key: the 48-bit transaction id, with bit 63 set for stale records.
+    std::unordered_map<uint64_t, size_t> index_;
     uint64_t dropped_ = 0;
 };
 

@@ -219,15 +219,23 @@ LogWalkStats walkLogFile(const ByteSource& source, const LogRecordSink& sink) {
         stats.addDamage(LogDamageKind::LogCut, 0, {}, "the file is shorter than a file header and one VLF header");
         return stats;
     }
+    // VLF headers are read on their own (not through the window, which the
+    // block walk then reads the file through once).
+    std::array<uint8_t, 64> headerBytes{};
+    auto readHeader = [&](uint64_t offset) {
+        const size_t got = source.readAt(offset, headerBytes);
+        stats.bytesRead += got;
+        return Bytes(headerBytes.data(), got);
+    };
     uint64_t position = kFileHeaderSize;
     while (fileSize - position >= kVlfHeaderSize && stats.vlfs.size() < kMaxVlfs) {
-        Bytes header = window.at(position, 64);
+        Bytes header = readHeader(position);
         if (!isVlfHeader(header, position)) {
             // A VLF is missing here: look for the next header that names its own place.
             const uint64_t from = position;
             do {
                 position += kVlfHeaderSize;
-            } while (fileSize - position >= kVlfHeaderSize && !isVlfHeader(window.at(position, 64), position));
+            } while (fileSize - position >= kVlfHeaderSize && !isVlfHeader(readHeader(position), position));
             stats.addDamage(LogDamageKind::VlfUnreadable, from, {},
                             "no VLF header at offset " + std::to_string(from) + "; " +
                                 std::to_string((position - from) / kVlfHeaderSize) + " x 8 KiB skipped");
