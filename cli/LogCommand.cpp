@@ -213,6 +213,52 @@ void printStatsJson(const LogWalkResult& result, const LogTransactionTable& tran
     writeOut(json.text() + "\n");
 }
 
+// One line per transaction, in the order of its first record: begin LSN,
+// time and name, the login, commit LSN and time, records, row operations.
+void printTransactions(const LogWalkResult& result, const LogTransactionTable& transactions,
+                       const std::string& format) {
+    const bool json = format == "json";
+    writeOut(json ? "["
+                  : "transaction\tbegin_lsn\tbegin_time\tbegin_time_utc\tname\tuser_sid\tend\tcommit_lsn\tcommit_"
+                    "time\tcommit_time_utc\trecords\trow_operations\tstate\n");
+    bool first = true;
+    for (const LogTransaction& transaction : transactions.transactions()) {
+        if (!outputHealthy()) break;
+        // A transaction whose commit is not in this log: its begin may be before it, its end after it.
+        const char* end = transaction.committed ? "committed" : "no commit in this log";
+        if (json) {
+            JsonWriter line;
+            line.beginObject();
+            line.key("transaction").value(formatTransactionId(transaction.id));
+            line.key("beginLsn").value(transaction.begun ? formatLsn(transaction.beginLsn) : std::string());
+            line.key("beginTime").value(timeText(transaction.beginTime));
+            line.key("beginTimeUtc").value(utcText(transaction.beginTime, result));
+            line.key("name").value(transaction.name);
+            line.key("userSid").value(transaction.userSid);
+            line.key("end").value(end);
+            line.key("commitLsn").value(transaction.committed ? formatLsn(transaction.commitLsn) : std::string());
+            line.key("commitTime").value(timeText(transaction.commitTime));
+            line.key("commitTimeUtc").value(utcText(transaction.commitTime, result));
+            line.key("records").value(transaction.records);
+            line.key("rowOperations").value(transaction.rowOperations);
+            line.key("stale").value(transaction.stale);
+            line.endObject();
+            writeOut((first ? "\n" : ",\n") + line.text());
+            first = false;
+            continue;
+        }
+        writeOut(formatTransactionId(transaction.id) + "\t" +
+                 (transaction.begun ? formatLsn(transaction.beginLsn) : std::string()) + "\t" +
+                 timeText(transaction.beginTime) + "\t" + utcText(transaction.beginTime, result) + "\t" +
+                 transaction.name + "\t" + transaction.userSid + "\t" + end + "\t" +
+                 (transaction.committed ? formatLsn(transaction.commitLsn) : std::string()) + "\t" +
+                 timeText(transaction.commitTime) + "\t" + utcText(transaction.commitTime, result) + "\t" +
+                 std::to_string(transaction.records) + "\t" + std::to_string(transaction.rowOperations) + "\t" +
+                 (transaction.stale ? "stale" : "current") + "\n");
+    }
+    if (json) writeOut("\n]\n");
+}
+
 std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result,
                        const PartitionNames& names) {
     JsonWriter json;
@@ -318,6 +364,8 @@ int runLog(const Arguments& arguments) {
     if (arguments.has("stats")) {
         if (format == "json") printStatsJson(result, transactions);
         else printStatsText(result, transactions);
+    } else if (arguments.has("transactions")) {
+        printTransactions(result, transactions, format);
     } else {
         if (format == "json") writeOut("[");
         else
@@ -353,6 +401,9 @@ CommandRegistration registration(
       {"operation", 0, "insert|delete|modify", "Only the row operations of this kind."},
       {"from", 0, "LSN", "Only records at or after this LSN (39:474:1)."},
       {"to", 0, "LSN", "Only records at or before this LSN."},
+      {"transactions", 0, "",
+       "Instead of the records, one line per transaction: begin LSN, time, name and login, "
+       "commit LSN and time, records and row operations."},
       {"stats", 0, "",
        "Instead of the records, the walk figures: VLFs, blocks, records per operation, "
        "transactions, parity stops and damage."},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -228,6 +229,45 @@ TEST(LogCorpus, CommandNamesTheTablesThroughTheDataFile) {
     for (size_t at = inserts.out.find("\t1:109:"); at != std::string::npos; at = inserts.out.find("\t1:109:", at + 1))
         ++onPage109;
     EXPECT_EQ(onPage109, 3u);
+}
+
+}  // namespace
+}  // namespace pw
+
+namespace pw {
+namespace {
+
+// A data file finds its log beside it (NAME_log.ldf), and the transactions
+// listing gives each of the truth's 11 transactions as committed with row
+// operations (copies in a temporary folder: the corpus names differ).
+TEST(LogCorpus, DataFileFindsItsLogBesideIt) {
+    PW_REQUIRE_CORPUS();
+    test::TempDir dir;
+    std::filesystem::copy_file(corpusFile("pair_awlt2008_v661_XML_UPDATED_EugeneSu.mdf"), dir.file("awlt.mdf"));
+    std::filesystem::copy_file(corpusFile(kAwltLog), dir.file("awlt_log.ldf"));
+    const test::CommandResult listing =
+        test::runCommand(test::cliCommand() + " log " + dir.file("awlt.mdf").string() + " --transactions");
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    std::set<std::string> expected;
+    const std::regex named("transaction ([0-9a-f]{4}:[0-9a-f]{8})");
+    for (const auto& row : test::readTsv(corpusDir() / "truth" / "log_changes.tsv")) {
+        std::smatch match;
+        const std::string note = row.at("note");
+        if (std::regex_search(note, match, named)) expected.insert(match[1].str());
+    }
+    ASSERT_EQ(expected.size(), 11u);
+    for (const std::string& id : expected) {
+        const size_t at = listing.out.find("\n" + id + "\t");
+        ASSERT_NE(at, std::string::npos) << id;
+        const std::string line = listing.out.substr(at + 1, listing.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find("\tcommitted\t"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), "current") << line;
+    }
+    // Without a log beside it, the data file names the way to give one.
+    std::filesystem::remove(dir.file("awlt_log.ldf"));
+    const test::CommandResult missing = test::runCommand(test::cliCommand() + " log " + dir.file("awlt.mdf").string());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("--log"), std::string::npos) << missing.err;
 }
 
 }  // namespace
