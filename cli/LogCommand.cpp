@@ -13,8 +13,10 @@
 #include "app/Json.h"
 #include "catalog/Database.h"
 #include "cli/Command.h"
+#include "cli/LogRowImages.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
+#include "export/RowText.h"
 #include "storage/log/LogSource.h"
 #include "storage/log/LogTransactions.h"
 #include "values/DateTimeText.h"
@@ -77,6 +79,12 @@ struct LogFilter {
         return op == LogOperation::ModifyRow || op == LogOperation::ModifyColumns;
     }
 };
+
+std::string tsvText(const std::string& text) {
+    std::string out;
+    appendTsvField(out, text);
+    return out;
+}
 
 std::string timeText(const LogTime& time) {
     if (!time.valid) return {};
@@ -250,7 +258,7 @@ void printTransactions(const LogWalkResult& result, const LogTransactionTable& t
         writeOut(formatTransactionId(transaction.id) + "\t" +
                  (transaction.begun ? formatLsn(transaction.beginLsn) : std::string()) + "\t" +
                  timeText(transaction.beginTime) + "\t" + utcText(transaction.beginTime, result) + "\t" +
-                 transaction.name + "\t" + transaction.userSid + "\t" + end + "\t" +
+                 tsvText(transaction.name) + "\t" + transaction.userSid + "\t" + end + "\t" +
                  (transaction.committed ? formatLsn(transaction.commitLsn) : std::string()) + "\t" +
                  timeText(transaction.commitTime) + "\t" + utcText(transaction.commitTime, result) + "\t" +
                  std::to_string(transaction.records) + "\t" + std::to_string(transaction.rowOperations) + "\t" +
@@ -260,7 +268,7 @@ void printTransactions(const LogWalkResult& result, const LogTransactionTable& t
 }
 
 std::string recordJson(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result,
-                       const PartitionNames& names) {
+                       const PartitionNames& names, const std::optional<LogRowImages::RowValues>& values) {
     JsonWriter json;
     json.beginObject();
     json.key("lsn").value(formatLsn(record.lsn));
@@ -283,21 +291,41 @@ std::string recordJson(const LogRecord& record, const LogTransactionTable& trans
     }
     if (!record.name.empty()) json.key("name").value(record.name);
     if (!record.userSid.empty()) json.key("userSid").value(record.userSid);
+    if (values) {
+        json.key("values").beginArray();
+        for (const std::optional<std::string>& value : *values) {
+            if (value) json.value(*value);
+            else json.null();
+        }
+        json.endArray();
+    }
     json.key("fileOffset").value(record.fileOffset);
     json.key("stale").value(record.stale);
     json.endObject();
     return json.text();
 }
 
+// "v1 | v2 | …", each value escaped as the rows verb's tsv escapes it, NULL as \N.
+std::string valuesTsv(const std::optional<LogRowImages::RowValues>& values) {
+    std::string text;
+    if (!values) return text;
+    for (size_t column = 0; column < values->size(); ++column) {
+        if (column) text += " | ";
+        if ((*values)[column]) appendTsvField(text, *(*values)[column]);
+        else text += "\\N";
+    }
+    return text;
+}
+
 std::string recordTsv(const LogRecord& record, const LogTransactionTable& transactions, const LogWalkResult& result,
-                      const PartitionNames& names) {
+                      const PartitionNames& names, const std::optional<LogRowImages::RowValues>& values) {
     const LogTime time = recordTime(record, transactions);
     std::string line = formatLsn(record.lsn) + "\t" + formatTransactionId(record.transactionId) + "\t" +
                        timeText(time) + "\t" + utcText(time, result) + "\t" + logOperationName(record.operation) +
                        "\t" + (record.hasPage ? std::to_string(record.partitionId) : std::string()) + "\t" +
                        (record.hasPage ? names.tableOf(record.partitionId) : std::string()) + "\t" + pageText(record) +
-                       "\t" + record.name + "\t" + record.userSid + "\t" + std::to_string(record.fileOffset) + "\t" +
-                       (record.stale ? "stale" : "current") + "\n";
+                       "\t" + tsvText(record.name) + "\t" + record.userSid + "\t" + valuesTsv(values) + "\t" +
+                       std::to_string(record.fileOffset) + "\t" + (record.stale ? "stale" : "current") + "\n";
     return line;
 }
 
@@ -339,12 +367,15 @@ int runLog(const Arguments& arguments) {
     }
     PartitionNames names;
     filter.names = &names;
+    std::unique_ptr<OpenedInput> input;
+    std::unique_ptr<LogRowImages> rowImages;
     if (!dataPath.empty()) {
         InputOptions options;
         options.messages.verbosity = Verbosity::Quiet;
-        std::unique_ptr<OpenedInput> input = openInput(dataPath, options);
+        input = openInput(dataPath, options);
         if (!input) return kExitUnreadable;
         names.load(input->database->catalog());
+        rowImages = std::make_unique<LogRowImages>(*input->database);
     }
     if (path.empty()) {
         path = dataFile ? findLogBeside(file) : file;
@@ -370,16 +401,18 @@ int runLog(const Arguments& arguments) {
         if (format == "json") writeOut("[");
         else
             writeOut(
-                "lsn\ttransaction\ttime\ttime_utc\toperation\tpartition\ttable\tpage_slot\tname\tuser_sid\tfile_"
-                "offset\tstate\n");
+                "lsn\ttransaction\ttime\ttime_utc\toperation\tpartition\ttable\tpage_slot\tname\tuser_sid\tvalues\t"
+                "file_offset\tstate\n");
         bool first = true;
-        walkLog(path, [&](const LogRecord& record, Bytes) {
+        walkLog(path, [&](const LogRecord& record, Bytes bytes) {
             if (!filter.accepts(record) || !outputHealthy()) return;
+            const std::optional<LogRowImages::RowValues> values =
+                rowImages ? rowImages->valuesOf(record, bytes) : std::nullopt;
             if (format == "json") {
-                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions, result, names));
+                writeOut((first ? "\n" : ",\n") + recordJson(record, transactions, result, names, values));
                 first = false;
             } else {
-                writeOut(recordTsv(record, transactions, result, names));
+                writeOut(recordTsv(record, transactions, result, names, values));
             }
         });
         if (format == "json") writeOut("\n]\n");

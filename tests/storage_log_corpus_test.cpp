@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -268,6 +269,71 @@ TEST(LogCorpus, DataFileFindsItsLogBesideIt) {
     const test::CommandResult missing = test::runCommand(test::cliCommand() + " log " + dir.file("awlt.mdf").string());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("--log"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace pw
+
+namespace pw {
+namespace {
+
+std::vector<std::string> splitText(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + separator.size())
+        parts.push_back(text.substr(at, next - at));
+    parts.push_back(text.substr(at));
+    return parts;
+}
+
+// The music store log's insert records, decoded with the data file's
+// catalog, give the seed rows (truth/rows/mvcmusicstore, names in place of
+// ids): 10 genres, 137 artists and 246 albums, as multisets.
+TEST(LogCorpus, InsertRowImagesDecodeToTheSeedRows) {
+    PW_REQUIRE_CORPUS();
+    const test::CommandResult result = test::runCommand(
+        test::cliCommand() + " log " + corpusFile("pair_mvcmusicstore_sql2008r2_v661_log.ldf").string() + " --data " +
+        corpusFile("v661_mvcmusicstore.mdf").string() + " --operation insert");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::string, std::vector<std::vector<std::string>>> rows;  // table -> decoded rows
+    for (const std::string& line : splitText(result.out, "\n")) {
+        const std::vector<std::string> fields = splitText(line, "\t");
+        if (fields.size() < 11 || fields[10].empty() || fields[0] == "lsn") continue;
+        rows[fields[6]].push_back(splitText(fields[10], " | "));
+    }
+    std::map<std::string, std::string> genreById, artistById;
+    std::multiset<std::string> genres, artists, albums;
+    for (const auto& row : rows["dbo.Genres"]) {  // GenreId | Name | Description
+        genreById[row.at(0)] = row.at(1);
+        genres.insert(row.at(1) + "\t" + row.at(2));
+    }
+    for (const auto& row : rows["dbo.Artists"]) {  // ArtistId | Name
+        artistById[row.at(0)] = row.at(1);
+        artists.insert(row.at(1));
+    }
+    for (const auto& row : rows["dbo.Albums"])  // AlbumId | GenreId | ArtistId | Title | Price | AlbumArtUrl
+        albums.insert(genreById[row.at(1)] + "\t" + artistById[row.at(2)] + "\t" + row.at(3) + "\t" + row.at(4) + "\t" +
+                      row.at(5));
+
+    auto truth = [](const std::string& file) {
+        const std::vector<uint8_t> bytes = test::readFileBytes(corpusDir() / "truth" / "rows" / "mvcmusicstore" / file);
+        std::multiset<std::string> lines;
+        for (const std::string& line : splitText(std::string(bytes.begin(), bytes.end()), "\n"))
+            if (!line.empty()) lines.insert(line);
+        return lines;
+    };
+    std::multiset<std::string> expectedGenres = truth("Genres.resolved.tsv");
+    expectedGenres.erase("Name\tDescription");
+    std::multiset<std::string> expectedArtists = truth("Artists.resolved.tsv");
+    expectedArtists.erase("Name");
+    std::multiset<std::string> expectedAlbums = truth("Albums.resolved.tsv");
+    expectedAlbums.erase("Genre\tArtist\tTitle\tPrice\tAlbumArtUrl");
+    EXPECT_EQ(genres.size(), 10u);
+    EXPECT_EQ(artists.size(), 137u);
+    EXPECT_EQ(albums.size(), 246u);
+    EXPECT_EQ(genres, expectedGenres);
+    EXPECT_EQ(artists, expectedArtists);
+    EXPECT_EQ(albums, expectedAlbums);
 }
 
 }  // namespace
