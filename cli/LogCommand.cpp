@@ -269,7 +269,10 @@ CommandRegistration registration(
      "Times are those the server wrote into the begin and commit records, in the server's clock; time_utc moves "
      "them to UTC by the offset a backup set records (a log file records none, and time_utc stays empty). Records of "
      "blocks left from an earlier use of a virtual log file are listed with "
-     "state 'stale'. Damage (a torn or cut log, a missing VLF, a record that does not parse) is counted and the "
+     "state 'stale'. With the data file's catalog (--data, or FILE itself when it is a data file) each row "
+     "operation names its table, and the rows that inserts added and deletes removed are given as values, as the "
+     "rows verb writes them (index rows are not decoded). Damage (a torn or cut log, a missing VLF, a record that does "
+     "not parse) is counted and the "
      "walk goes on; the exit code is then 3.",
      runLog});
 

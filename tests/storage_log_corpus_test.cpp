@@ -338,3 +338,60 @@ TEST(LogCorpus, InsertRowImagesDecodeToTheSeedRows) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+// restoretimeclean: the inserts of the three log backups, decoded with the
+// full backup's catalog, are the 30 dbo.steps rows of full + differential
+// (truth/rows/restoretimeclean_fulldiff), in LSN order, plus the one row of
+// step 40 that the README says a TRUNCATE TABLE transaction follows.
+TEST(LogCorpus, LogBackupInsertsAreTheChainsRows) {
+    PW_REQUIRE_CORPUS();
+    std::vector<std::string> decoded;
+    std::string truncateBegin;
+    for (const char* name :
+         {"trn_restoretimeclean_log1_sql2016_v852_dataplat.trn", "trn_restoretimeclean_log2_sql2016_v852_dataplat.trn",
+          "trn_restoretimeclean_log3_sql2016_v852_dataplat.trn"}) {
+        const std::string base = test::cliCommand() + " log " + corpusFile(name).string() + " --data " +
+                                 corpusFile("bak_restoretimeclean_full_sql2016_v852_c661_dataplat.bak").string();
+        const test::CommandResult inserts = test::runCommand(base + " --table dbo.steps --operation insert");
+        ASSERT_EQ(inserts.exitCode, 0) << inserts.err;
+        for (const std::string& line : splitText(inserts.out, "\n")) {
+            const std::vector<std::string> fields = splitText(line, "\t");
+            if (fields.size() < 11 || fields[0] == "lsn") continue;
+            ASSERT_FALSE(fields[10].empty()) << line;
+            decoded.push_back(fields[0] + "\t" + fields[10]);
+        }
+        const test::CommandResult transactions = test::runCommand(base + " --transactions");
+        for (const std::string& line : splitText(transactions.out, "\n")) {
+            const std::vector<std::string> fields = splitText(line, "\t");
+            if (fields.size() > 4 && fields[4] == "TRUNCATE TABLE") truncateBegin = fields[1];
+        }
+    }
+    ASSERT_EQ(decoded.size(), 31u);
+    // The first insert is step 40, before the TRUNCATE TABLE transaction.
+    const std::vector<std::string> first = splitText(decoded.front(), "\t");
+    EXPECT_EQ(first[1], "40 | 2019-05-02 20:59:58.7030000");
+    ASSERT_FALSE(truncateBegin.empty());
+    EXPECT_LT(*parseLsnText(first[0]), *parseLsnText(truncateBegin));
+
+    const std::vector<uint8_t> bytes =
+        test::readFileBytes(corpusDir() / "truth" / "rows" / "restoretimeclean_fulldiff" / "dbo.steps.tsv");
+    std::vector<std::string> expected;
+    for (const std::string& line : splitText(std::string(bytes.begin(), bytes.end()), "\n"))
+        if (!line.empty() && line != "step\tdt")
+            expected.push_back(splitText(line, "\t")[0] + " | " + splitText(line, "\t")[1]);
+    ASSERT_EQ(expected.size(), 30u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::vector<std::string> row = splitText(decoded[i + 1], "\t");
+        EXPECT_EQ(row[1], expected[i]);
+        if (i > 0) {
+            EXPECT_LT(*parseLsnText(splitText(decoded[i], "\t")[0]), *parseLsnText(row[0]));
+        }
+    }
+    EXPECT_GT(*parseLsnText(splitText(decoded[1], "\t")[0]), *parseLsnText(truncateBegin));
+}
+
+}  // namespace
+}  // namespace pw
