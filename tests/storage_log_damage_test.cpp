@@ -49,8 +49,8 @@ TEST(LogDamage, EachDamageIsCountedAndTheWalkGoesOn) {
         // The second VLF header wiped: that VLF is missing, the first is whole.
         {"missing VLF", [](auto& b) { std::fill(b.begin() + 262144, b.begin() + 262144 + 64, 0); },
          LogDamageKind::VlfUnreadable, 1, int64_t(secondVlfRecords), 0},
-        // The file cut inside the block at 0x5000: the VLF and that block are cut; the first block's 2 records stay.
-        {"cut log", [](auto& b) { b.resize(0x5400); }, LogDamageKind::LogCut, 2, -1, 2},
+        // The file cut inside the block at 0x5000: one cut (the VLF's); the first block's 2 records stay.
+        {"cut log", [](auto& b) { b.resize(0x5400); }, LogDamageKind::LogCut, 1, -1, 2},
         // The first slot entry of the block at 0x5000 (at its slot array end 0x8ce - 2) pointing outside.
         {"slot outside",
          [](auto& b) {

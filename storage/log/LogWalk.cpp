@@ -63,6 +63,7 @@ struct BlockRegion {
     uint32_t sequence = 0;
     uint8_t generation = 0;
     LogVlf* vlf = nullptr;
+    bool cutCounted = false;  // the VLF was counted as cut by the end of the file: one cut, one count
 };
 
 void readRecords(const LogBlock& block, uint64_t blockOffset, bool stale, const LogRecordSink& sink,
@@ -106,7 +107,8 @@ void walkBlocks(LogWindow& window, const BlockRegion& region, uint64_t sourceSiz
     while (position < region.end && region.end - position >= kSectorSize) {
         const Bytes sector = window.at(position, kSectorSize);
         if (sector.size() < kSectorSize) {
-            stats.addDamage(LogDamageKind::LogCut, position, {}, "the file ends inside the log");
+            if (!region.cutCounted)
+                stats.addDamage(LogDamageKind::LogCut, position, {}, "the file ends inside the log");
             return;
         }
         if (!isLogBlockStart(sector[0])) {
@@ -123,6 +125,7 @@ void walkBlocks(LogWindow& window, const BlockRegion& region, uint64_t sourceSiz
         }
         if (size > region.end - position) {
             const bool cut = region.end >= sourceSize;
+            if (cut && region.cutCounted) return;
             stats.addDamage(cut ? LogDamageKind::LogCut : LogDamageKind::BlockUnreadable, position, blockLsn,
                             "block of " + std::to_string(size) + " bytes runs past the end of its " +
                                 (region.inFile ? "VLF" : "stream"));
@@ -267,6 +270,7 @@ LogWalkStats walkLogFile(const ByteSource& source, const LogRecordSink& sink) {
         region.sequence = vlf.sequence;
         region.generation = vlf.generation;
         region.vlf = &vlf;
+        region.cutCounted = vlf.size > fileSize - vlf.fileOffset;
         walkBlocks(window, region, fileSize, sink, stats);
     }
     return stats;
