@@ -217,6 +217,10 @@ int runLog(const Arguments& arguments) {
         printError(path + ": " + result.error);
         return kExitUnreadable;
     }
+    if (result.kind == LogSourceKind::LogFile && result.stats.vlfs.empty()) {
+        printError(path + ": not a transaction log (no virtual log file found)");
+        return kExitUnreadable;
+    }
     if (arguments.has("stats")) {
         if (format == "json") printStatsJson(result, transactions);
         else printStatsText(result, transactions);

@@ -115,3 +115,19 @@ TEST(LogDamage, CommandExitsWithThreeOnDamage) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+// A file that holds no VLF at all (a data file named as the log) is no log:
+// exit 1, not a damaged log.
+TEST(LogDamage, FileWithoutVlfsIsNotALog) {
+    PW_REQUIRE_CORPUS();
+    const std::string data = test::corpusFile("v661_mvcmusicstore.mdf").string();
+    const test::CommandResult result = test::runCommand(test::cliCommand() + " log " + data + " --log " + data);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("not a transaction log"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace pw
