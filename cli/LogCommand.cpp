@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "catalog/Database.h"
 #include "cli/Command.h"
 #include "cli/LogRowImages.h"

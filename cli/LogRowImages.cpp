@@ -2,8 +2,8 @@
 
 #include "catalog/Database.h"
 #include "values/ColumnPlan.h"
-#include "values/RowBatch.h"
-#include "values/RowDecoder.h"
+#include "rows/RowBatch.h"
+#include "rows/RowDecoder.h"
 #include "values/ValueText.h"
 
 namespace pw::cli {

@@ -13,7 +13,7 @@
 
 #include "storage/ByteReader.h"
 #include "storage/log/LogRecord.h"
-#include "values/OpenedDatabase.h"
+#include "rows/OpenedDatabase.h"
 
 namespace pw::cli {
 

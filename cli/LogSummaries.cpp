@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/Json.h"
+#include "base/Json.h"
 #include "cli/LogText.h"
 #include "cli/Output.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Utf16.h"
+#include "base/Utf16.h"
 
 namespace pw {
 
