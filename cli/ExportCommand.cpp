@@ -155,7 +155,12 @@ int runExport(const Arguments& arguments) {
     }
     input->sink.finishLine();
     if (!summary.ok) {
-        printError(summary.existingOutput.empty() ? summary.error : refusal(summary.existingOutput));
+        if (!summary.existingOutput.empty()) {
+            // Refused before anything was replaced: nothing more to say.
+            printError(refusal(summary.existingOutput));
+            return kExitUnreadable;
+        }
+        printError(summary.error);
         for (const TableExportSummary& table : summary.tables)
             if (table.status == TableExportStatus::Failed || table.status == TableExportStatus::NotWritten)
                 printError(tableOutcomeText(table));

@@ -22,6 +22,12 @@ bool CsvWriter::write(const std::string& text) {
 
 TableStart CsvWriter::beginTable(const TableSchema& table) {
     std::error_code ec;
+    path_ = (std::filesystem::path(options_.outputPath) / (safeFileName(table.outputName) + ".csv")).string();
+    if (!options_.overwrite && std::filesystem::exists(path_, ec)) {
+        error_ = path_ + " exists; not overwritten";
+        existingOutput_ = path_;
+        return TableStart::Failed;
+    }
     if (!manifestChecked_) {
         // The manifest of an earlier export is replaced only when files may be.
         manifestChecked_ = true;
@@ -31,12 +37,6 @@ TableStart CsvWriter::beginTable(const TableSchema& table) {
             existingOutput_ = manifest;
             return TableStart::Failed;
         }
-    }
-    path_ = (std::filesystem::path(options_.outputPath) / (safeFileName(table.outputName) + ".csv")).string();
-    if (!options_.overwrite && std::filesystem::exists(path_, ec)) {
-        error_ = path_ + " exists; not overwritten";
-        existingOutput_ = path_;
-        return TableStart::Failed;
     }
     out_ = std::fopen(path_.c_str(), "wb");
     // Written in large pieces: a few write calls per megabyte, not one per page of rows.
