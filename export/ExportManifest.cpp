@@ -4,7 +4,7 @@ namespace pw {
 
 const std::vector<std::string>& manifestColumnNames() {
     static const std::vector<std::string> names = {
-        "table",        "output_name", "status",   "rows_written",     "undecodable_values",
+        "table",        "output_name", "status",     "rows_written",     "undecodable_values",
         "damage_count", "damage",      "stopped_at", "columns_left_out", "note"};
     return names;
 }

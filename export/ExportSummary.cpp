@@ -21,12 +21,9 @@ std::string tableOutcomeText(const TableExportSummary& table) {
             text += " after row " + std::to_string(table.rows);
             if (!table.lastRowOrigin.empty()) text += " (the last written came from " + table.lastRowOrigin + ")";
             break;
-        case TableExportStatus::Complete:
-            text += ", " + std::to_string(table.rows) + " rows";
-            break;
+        case TableExportStatus::Complete: text += ", " + std::to_string(table.rows) + " rows"; break;
         case TableExportStatus::Skipped:
-        case TableExportStatus::NotWritten:
-            break;
+        case TableExportStatus::NotWritten: break;
     }
     if (!table.note.empty()) text += "; " + table.note;
     return text;
@@ -43,7 +40,7 @@ std::vector<std::string> exportOutcomeLines(const ExportSummary& summary) {
     size_t notWritten = 0;
     for (const TableExportSummary& table : summary.tables)
         if (table.status == TableExportStatus::NotWritten) ++notWritten;
-    std::string head = !summary.ok     ? "Export failed: " + summary.error
+    std::string head = !summary.ok       ? "Export failed: " + summary.error
                        : summary.stopped ? std::string("Export stopped before it was complete")
                                          : std::string("Export complete");
     head += ": " + std::to_string(summary.tables.size()) + " tables";
@@ -53,7 +50,8 @@ std::vector<std::string> exportOutcomeLines(const ExportSummary& summary) {
         lines.push_back("It ended in " + tableOutcomeText(*table));
     for (const TableExportSummary& table : summary.tables)
         if (table.status == TableExportStatus::NotWritten) lines.push_back("Not written: " + table.table);
-        else if (table.status == TableExportStatus::Skipped) lines.push_back("Skipped: " + table.table + " (" + table.note + ")");
+        else if (table.status == TableExportStatus::Skipped)
+            lines.push_back("Skipped: " + table.table + " (" + table.note + ")");
     return lines;
 }
 

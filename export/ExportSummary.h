@@ -33,19 +33,19 @@ struct LeftOutColumn {
 
 struct TableExportSummary {
     int32_t objectId = -1;
-    std::string table;        // "schema.name" (the generated names where they were replaced)
-    std::string outputName;   // the name it was written under (see TableSchema)
-    std::string path;         // where it went; empty when not written
+    std::string table;       // "schema.name" (the generated names where they were replaced)
+    std::string outputName;  // the name it was written under (see TableSchema)
+    std::string path;        // where it went; empty when not written
     TableExportStatus status = TableExportStatus::NotWritten;
-    bool skipped = false;     // not written; `note` says why (status Skipped or NotWritten)
-    std::string note;         // why it was skipped, or which names were replaced
+    bool skipped = false;  // not written; `note` says why (status Skipped or NotWritten)
+    std::string note;      // why it was skipped, or which names were replaced
     uint64_t rows = 0;
     uint64_t undecodableValues = 0;  // written as NULL
     // Where the last row written came from ("page 1:345 slot 6"); empty
     // when no row was written. Names where a stopped table ends.
     std::string lastRowOrigin;
     std::vector<LeftOutColumn> leftOutColumns;
-    DamageTally damage;       // what reading the table met
+    DamageTally damage;  // what reading the table met
 };
 
 struct ExportSummary {

@@ -253,8 +253,7 @@ PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& obje
 // A lost and found table: the rows of one orphan allocation unit, under
 // the name lost_and_found_<n>, with the columns of the layout they fit or
 // their raw parts.
-PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost, size_t number,
-                           ExportTarget target) {
+PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost, size_t number, ExportTarget target) {
     PlannedTable table;
     table.lost = &lost;
     table.selection = lostUnitSelection(database, lost);
@@ -393,7 +392,8 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     std::vector<LostUnit> lostUnits;
     if (options.tableIds.empty() && options.lostAndFound && database.file().isMapped()) {
         lostUnits = surveyLostAndFound(database, context.stopSignal());
-        for (size_t k = 0; k < lostUnits.size(); ++k) tables.push_back(planLostTable(database, lostUnits[k], k + 1, options.target));
+        for (size_t k = 0; k < lostUnits.size(); ++k)
+            tables.push_back(planLostTable(database, lostUnits[k], k + 1, options.target));
     }
     assignOutputNames(tables, options.target);
     resolveForeignKeys(tables);

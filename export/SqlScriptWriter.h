@@ -62,7 +62,7 @@ private:
     int64_t databaseCollationId_;
     FILE* out_ = nullptr;
     std::string path_;
-    std::string lastPath_;  // the last script opened
+    std::string lastPath_;                  // the last script opened
     std::set<std::string> schemasWritten_;  // in the current file
     NameRegistry tableFiles_;               // per-table script names handed out
     const TableSchema* table_ = nullptr;

@@ -27,10 +27,8 @@ bool isNumericColumn(const ColumnSchema& column) {
         case TypeCode::Money:
         case TypeCode::SmallMoney:
         case TypeCode::Float:
-        case TypeCode::Real:
-            return true;
-        default:
-            return false;
+        case TypeCode::Real: return true;
+        default: return false;
     }
 }
 

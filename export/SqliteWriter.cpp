@@ -1,11 +1,11 @@
 #include "export/SqliteWriter.h"
 
+#include <sqlite3.h>
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <filesystem>
 #include <mutex>
-#include <sqlite3.h>
 
 #include "export/ExportManifest.h"
 #include "export/ExportModel.h"
@@ -83,10 +83,8 @@ std::string SqliteWriter::sqliteType(const ColumnSchema& column) {
         case TypeCode::Decimal:
         case TypeCode::Numeric:
             return "REAL DECIMAL(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
-        case TypeCode::Money:
-            return "REAL DECIMAL(19,4)";
-        case TypeCode::SmallMoney:
-            return "REAL DECIMAL(10,4)";
+        case TypeCode::Money: return "REAL DECIMAL(19,4)";
+        case TypeCode::SmallMoney: return "REAL DECIMAL(10,4)";
         case TypeCode::SqlVariant:
             return "";
         default:
@@ -318,8 +316,7 @@ void SqliteWriter::bindRow(sqlite3_stmt* insert, int slot, const RowView& row, c
             if ((row[c].kind == ValueKind::Decimal || row[c].kind == ValueKind::Money) &&
                 significantDigits(text) > kExactDoubleDigits)
                 sqlite3_bind_text64(insert, slot, nonNull(text), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            else
-                sqlite3_bind_null(insert, slot);
+            else sqlite3_bind_null(insert, slot);
             ++slot;
             continue;
         }
@@ -479,7 +476,8 @@ bool SqliteWriter::writeOutcome(const ExportSummary& summary) {
     const std::vector<std::string>& names = manifestColumnNames();
     std::string create = std::string("CREATE TABLE \"") + kOutcomeTable + "\" (";
     for (size_t i = 0; i < names.size(); ++i) {
-        const bool number = names[i] == "rows_written" || names[i] == "undecodable_values" || names[i] == "damage_count";
+        const bool number =
+            names[i] == "rows_written" || names[i] == "undecodable_values" || names[i] == "damage_count";
         create += (i ? ", " : "") + sqliteName(names[i]) + (number ? " INTEGER" : " TEXT");
     }
     create += ", \"numbers\" TEXT)";

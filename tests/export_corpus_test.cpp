@@ -438,7 +438,8 @@ TEST(ExportCorpus, NorthwindScriptInsertsMatchTheTruth) {
 TEST(ExportCorpus, NorthwindPricesAnswerQueriesAsTheServerDoes) {
     PW_REQUIRE_CORPUS();
     Table truth = truthTable("nw2000", "Products");
-    const size_t priceColumn = size_t(std::find(truth.header.begin(), truth.header.end(), "UnitPrice") - truth.header.begin());
+    const size_t priceColumn =
+        size_t(std::find(truth.header.begin(), truth.header.end(), "UnitPrice") - truth.header.begin());
     ASSERT_LT(priceColumn, truth.header.size());
     std::vector<double> prices;
     for (const Cells& row : truth.rows) prices.push_back(std::stod(row[priceColumn]));
@@ -547,37 +548,44 @@ TEST(ExportCorpus, ComputedColumnsAreDeclaredNotFilled) {
         sqlite3_finalize(query);
         return out;
     };
-    const std::string headerCount = std::to_string(truthTable("awlt2008_eugenesu", "SalesLT.SalesOrderHeader").rows.size());
-    const std::string detailCount = std::to_string(truthTable("awlt2008_eugenesu", "SalesLT.SalesOrderDetail").rows.size());
+    const std::string headerCount =
+        std::to_string(truthTable("awlt2008_eugenesu", "SalesLT.SalesOrderHeader").rows.size());
+    const std::string detailCount =
+        std::to_string(truthTable("awlt2008_eugenesu", "SalesLT.SalesOrderDetail").rows.size());
     EXPECT_EQ(text("SELECT count(*) FROM \"SalesLT.SalesOrderHeader\" WHERE typeof(TotalDue) = 'real' AND "
                    "abs(TotalDue - (SubTotal + TaxAmt + Freight)) < 0.00005"),
               headerCount);
     EXPECT_EQ(text("SELECT count(*) FROM \"SalesLT.SalesOrderDetail\" WHERE typeof(LineTotal) = 'real' AND "
                    "abs(LineTotal - UnitPrice * (1.0 - UnitPriceDiscount) * OrderQty) < 0.00005"),
               detailCount);
-    EXPECT_EQ(text("SELECT count(*) FROM pragma_table_xinfo('SalesLT.SalesOrderHeader') WHERE name = 'SalesOrderNumber'"),
-              "0");
+    EXPECT_EQ(
+        text("SELECT count(*) FROM pragma_table_xinfo('SalesLT.SalesOrderHeader') WHERE name = 'SalesOrderNumber'"),
+        "0");
     // No expression text anywhere as data.
     size_t textColumns = 0;
-    for (const std::string& table : {std::string("SalesLT.SalesOrderHeader"), std::string("SalesLT.SalesOrderDetail")}) {
+    for (const std::string& table :
+         {std::string("SalesLT.SalesOrderHeader"), std::string("SalesLT.SalesOrderDetail")}) {
         sqlite3_stmt* query = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT name FROM pragma_table_xinfo('" + table + "')").c_str(), -1, &query,
                                      nullptr),
                   SQLITE_OK);
         std::vector<std::string> names;
-        while (sqlite3_step(query) == SQLITE_ROW) names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        while (sqlite3_step(query) == SQLITE_ROW)
+            names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
         sqlite3_finalize(query);
         for (const std::string& name : names) {
             ++textColumns;
-            EXPECT_EQ(text("SELECT count(*) FROM \"" + table + "\" WHERE CAST(\"" + name + "\" AS TEXT) LIKE '%isnull(%'"),
-                      "0")
+            EXPECT_EQ(
+                text("SELECT count(*) FROM \"" + table + "\" WHERE CAST(\"" + name + "\" AS TEXT) LIKE '%isnull(%'"),
+                "0")
                 << table << "." << name;
         }
     }
     EXPECT_GT(textColumns, 20u);
-    EXPECT_EQ(text("SELECT status || ': ' || columns_left_out FROM _export WHERE \"table\" = 'SalesLT.SalesOrderHeader'"),
-              "complete: SalesOrderNumber (computed, not persisted: no stored value; its expression does not translate "
-              "to SQLite: AS (isnull(N'SO'+CONVERT([nvarchar](23),[SalesOrderID],0),N'*** ERROR ***')))");
+    EXPECT_EQ(
+        text("SELECT status || ': ' || columns_left_out FROM _export WHERE \"table\" = 'SalesLT.SalesOrderHeader'"),
+        "complete: SalesOrderNumber (computed, not persisted: no stored value; its expression does not translate "
+        "to SQLite: AS (isnull(N'SO'+CONVERT([nvarchar](23),[SalesOrderID],0),N'*** ERROR ***')))");
     sqlite3_close(db);
 
     // CSV: the three left out, and named in the manifest.

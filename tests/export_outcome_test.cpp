@@ -131,7 +131,7 @@ Manifest csvManifest(const std::filesystem::path& file) {
         const std::string line = text.substr(start + 2, end - start - 2);
         std::vector<std::string> fields;
         size_t from = 0;
-        for (size_t comma = line.find(','); ; comma = line.find(',', from)) {
+        for (size_t comma = line.find(',');; comma = line.find(',', from)) {
             fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
             if (comma == std::string::npos) break;
             from = comma + 1;
@@ -149,7 +149,9 @@ TEST(ExportOutcome, AStoppedExportMarksItselfInEveryTarget) {
     ASSERT_TRUE(fixtures::writeScaledDemoDatabase(demo, kPayments));
     constexpr uint64_t kStopAfter = 1000;
     for (ExportTarget target : {ExportTarget::SqlScript, ExportTarget::Sqlite, ExportTarget::Csv}) {
-        const std::string label = target == ExportTarget::SqlScript ? "sql" : target == ExportTarget::Sqlite ? "sqlite" : "csv";
+        const std::string label = target == ExportTarget::SqlScript ? "sql"
+                                  : target == ExportTarget::Sqlite  ? "sqlite"
+                                                                    : "csv";
         SCOPED_TRACE(label);
         RunContext context;
         auto database = OpenedDatabase::open(demo.string(), context);

@@ -192,10 +192,11 @@ TEST(ExportTables, CsvWritesEveryTableItCan) {
     EXPECT_FALSE(std::filesystem::exists(out.file("NoColumns.csv")));
     // One file per table written (NoColumns is not), and the manifest.
     EXPECT_EQ(shop.summary.tables.size(), std::size_t(std::distance(std::filesystem::directory_iterator(out.path()),
-                                                                            std::filesystem::directory_iterator())));
-    EXPECT_EQ(fileText(out.file("_export.csv")).substr(0, 200).find(
-                  "table,output_name,status,rows_written,undecodable_values,damage_count,damage,stopped_at,"
-                  "columns_left_out,note\r\ndbo.Orders,Orders,complete,3,0,0,\"\",\"\",\"\",\"\"\r\n"),
+                                                                    std::filesystem::directory_iterator())));
+    EXPECT_EQ(fileText(out.file("_export.csv"))
+                  .substr(0, 200)
+                  .find("table,output_name,status,rows_written,undecodable_values,damage_count,damage,stopped_at,"
+                        "columns_left_out,note\r\ndbo.Orders,Orders,complete,3,0,0,\"\",\"\",\"\",\"\"\r\n"),
               0u);
 }
 
@@ -260,8 +261,9 @@ TEST(ExportTables, ScriptWritesEveryTableItCanWithSchemasAndKeys) {
               std::string::npos);
     // No statement for the table without columns; the closing comment names it.
     EXPECT_EQ(script.find("[NoColumns]"), std::string::npos);
-    EXPECT_TRUE(script.ends_with("\r\n-- Export complete: 5 tables\r\n-- Skipped: dbo.NoColumns (no columns could be "
-                                 "recovered from the catalog)\r\n"));
+    EXPECT_TRUE(
+        script.ends_with("\r\n-- Export complete: 5 tables\r\n-- Skipped: dbo.NoColumns (no columns could be "
+                         "recovered from the catalog)\r\n"));
     EXPECT_EQ(script.find('\0'), std::string::npos);
 }
 

@@ -448,11 +448,12 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("limits.sqlite").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT dec38_exact, money_exact, smallmoney, float, real, dt2, blob, text, int, dec38, "
-                                 "money FROM \"Limits\" ORDER BY rowid",
-                                 -1, &query, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT dec38_exact, money_exact, smallmoney, float, real, dt2, blob, text, int, dec38, "
+                           "money FROM \"Limits\" ORDER BY rowid",
+                           -1, &query, nullptr),
+        SQLITE_OK);
     auto text = [&](int c) {
         const unsigned char* bytes = sqlite3_column_text(query, c);
         return std::string(bytes ? reinterpret_cast<const char*>(bytes) : "", size_t(sqlite3_column_bytes(query, c)));
@@ -509,8 +510,12 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
 TEST(ExportWriters, SqliteNumbersQueryAsNumbersAndKeepEveryDigit) {
     TableSchema table;
     table.name = table.outputName = "Numbers";
-    table.columns = {column("m", 60, 8), column("sm", 122, 4), column("d38", 106, 17, 38, 0),
-                     column("d3838", 106, 17, 38, 38), column("d18", 106, 9, 18, 2), column("d9", 106, 5, 9, 4)};
+    table.columns = {column("m", 60, 8),
+                     column("sm", 122, 4),
+                     column("d38", 106, 17, 38, 0),
+                     column("d3838", 106, 17, 38, 38),
+                     column("d18", 106, 9, 18, 2),
+                     column("d9", 106, 5, 9, 4)};
     unsigned __int128 nines = thirtyEightNines();
     struct Case {
         int64_t money;
@@ -523,11 +528,11 @@ TEST(ExportWriters, SqliteNumbersQueryAsNumbersAndKeepEveryDigit) {
         double moneyNumber, d3838Number, d18Number, d9Number;
     };
     const Case cases[] = {
-        {INT64_MAX, INT32_MAX, false, nines, nines, 123456789012345678, 99999999, "922337203685477.5807", kThirtyEightNines.c_str(),
-         "0.99999999999999999999999999999999999999", "1234567890123456.78", 922337203685477.5807, 1.0,
-         1234567890123456.78, 9999.9999},
-        {INT64_MIN, INT32_MIN, true, nines, 5, -123456789012345678, -99999999, "-922337203685477.5808", nullptr, "", "-1234567890123456.78",
-         -922337203685477.5808, -5e-38, -1234567890123456.78, -9999.9999},
+        {INT64_MAX, INT32_MAX, false, nines, nines, 123456789012345678, 99999999, "922337203685477.5807",
+         kThirtyEightNines.c_str(), "0.99999999999999999999999999999999999999", "1234567890123456.78",
+         922337203685477.5807, 1.0, 1234567890123456.78, 9999.9999},
+        {INT64_MIN, INT32_MIN, true, nines, 5, -123456789012345678, -99999999, "-922337203685477.5808", nullptr, "",
+         "-1234567890123456.78", -922337203685477.5808, -5e-38, -1234567890123456.78, -9999.9999},
         {2635000, 2635000, false, 263, 1, 26350, 2635000, "", "", "", "", 263.5, 1e-38, 263.5, 263.5},
         {180000, 180000, false, 18, 18, 1800, 180000, "", "", "", "", 18.0, 1.8e-37, 18.0, 18.0},
     };
