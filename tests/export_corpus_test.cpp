@@ -84,10 +84,7 @@ int numberScale(const std::string& sqlType) {
 std::string numberText(double value, int scale) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", scale, value);
-    std::string text = buffer;
-    return text == "-0" || text.rfind("-0.", 0) == 0 && text.find_first_not_of("-0.") == std::string::npos
-               ? text.substr(1)
-               : text;
+    return buffer;
 }
 
 struct Table {
