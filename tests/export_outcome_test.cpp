@@ -26,11 +26,15 @@ namespace {
 constexpr uint64_t kPayments = 20000;
 
 // A writer that asks the run to stop once `stopAfter` rows of one table
-// went through it, as the user's Stop (or a signal) would.
+// went through it, as the user's Stop (or a signal) would; or, with
+// `fail`, fails there as a full disk would.
 class StopAfterRows : public TableWriter {
 public:
-    StopAfterRows(std::unique_ptr<TableWriter> inner, RunContext& context, std::string table, uint64_t stopAfter)
-        : inner_(std::move(inner)), context_(context), table_(std::move(table)), stopAfter_(stopAfter) {}
+    static constexpr const char* kFailure = "no space left on the device";
+
+    StopAfterRows(std::unique_ptr<TableWriter> inner, RunContext& context, std::string table, uint64_t stopAfter,
+                  bool fail = false)
+        : inner_(std::move(inner)), context_(context), table_(std::move(table)), stopAfter_(stopAfter), fail_(fail) {}
 
     TableStart beginTable(const TableSchema& table) override {
         counting_ = table.outputName == table_;
@@ -42,8 +46,13 @@ public:
     }
     void prepareBatch(RowBatch& rows, ColumnMap columns) const override { inner_->prepareBatch(rows, columns); }
     bool writeBatch(const RowBatch& rows, ColumnMap columns) override {
+        if (fail_ && counting_ && seen_ >= stopAfter_) {
+            error_ = kFailure;
+            return false;
+        }
         const bool written = mirrored(inner_->writeBatch(rows, columns));
-        count(rows.size());
+        seen_ += counting_ ? rows.size() : 0;
+        if (!fail_ && counting_ && seen_ >= stopAfter_) context_.stopRequested = true;
         return written;
     }
     bool endTable() override { return mirrored(inner_->endTable()); }
@@ -62,13 +71,14 @@ private:
         return result;
     }
     void count(size_t rows) {
-        if (counting_ && (seen_ += rows) >= stopAfter_) context_.stopRequested = true;
+        if (counting_ && (seen_ += rows) >= stopAfter_ && !fail_) context_.stopRequested = true;
     }
 
     std::unique_ptr<TableWriter> inner_;
     RunContext& context_;
     std::string table_;
     uint64_t stopAfter_;
+    bool fail_;
     bool counting_ = false;
     uint64_t seen_ = 0;
 };
@@ -218,6 +228,61 @@ TEST(ExportOutcome, AStoppedExportMarksItselfInEveryTarget) {
             EXPECT_EQ(manifest["dbo.Documents"].rows, 0u);
             EXPECT_EQ(manifest["dbo.Customers"].status, "complete");
             EXPECT_EQ(manifest.size(), summary.tables.size());
+        }
+    }
+}
+
+// A target that fails within Payments: the export fails (exit 1 on the
+// command line), and what was written says so: Payments failed after the
+// rows written, Documents not written, the target's reason kept.
+TEST(ExportOutcome, AFailedExportMarksItselfInEveryTarget) {
+    test::TempDir dir;
+    const std::filesystem::path demo = dir.file("demo.mdf");
+    ASSERT_TRUE(fixtures::writeScaledDemoDatabase(demo, kPayments));
+    for (ExportTarget target : {ExportTarget::SqlScript, ExportTarget::Sqlite, ExportTarget::Csv}) {
+        const std::string label = target == ExportTarget::SqlScript ? "sql"
+                                  : target == ExportTarget::Sqlite  ? "sqlite"
+                                                                    : "csv";
+        SCOPED_TRACE(label);
+        RunContext context;
+        auto database = OpenedDatabase::open(demo.string(), context);
+        ASSERT_TRUE(database);
+        ExportOptions options;
+        options.target = target;
+        options.databaseName = "demo";
+        const std::filesystem::path out = dir.file(label);
+        std::filesystem::create_directories(out);
+        options.outputPath = target == ExportTarget::Sqlite ? (out / "demo.sqlite").string() : out.string();
+        StopAfterRows writer(makeTableWriter(options, {}, 0), context, "Payments", 1000, true);
+        const ExportSummary summary = exportDatabase(*database, context, options, writer);
+        EXPECT_FALSE(summary.ok);
+        EXPECT_EQ(summary.error, StopAfterRows::kFailure);
+        const TableExportSummary* payments = nullptr;
+        for (const TableExportSummary& table : summary.tables)
+            if (table.table == "dbo.Payments") payments = &table;
+        ASSERT_NE(payments, nullptr);
+        EXPECT_EQ(payments->status, TableExportStatus::Failed);
+        EXPECT_GE(payments->rows, 1000u);
+        if (target == ExportTarget::SqlScript) {
+            const std::string script = fileText(out / "demo.sql");
+            const size_t tail = script.rfind("\r\n-- Export ");
+            ASSERT_NE(tail, std::string::npos);
+            EXPECT_EQ(script.substr(tail + 2),
+                      std::string("-- Export failed: ") + StopAfterRows::kFailure + ": 5 tables, 1 not written\r\n" +
+                          "-- It ended in dbo.Payments: failed after row " + std::to_string(payments->rows) +
+                          " (the last written came from " + payments->lastRowOrigin + ")\r\n" +
+                          "-- Not written: dbo.Documents\r\n");
+            continue;
+        }
+        uint64_t held = 0;
+        Manifest manifest = target == ExportTarget::Sqlite ? sqliteManifest(out / "demo.sqlite", held)
+                                                           : csvManifest(out / CsvWriter::kManifestFile);
+        EXPECT_EQ(manifest["dbo.Payments"].status, "failed");
+        EXPECT_EQ(manifest["dbo.Payments"].rows, payments->rows);
+        EXPECT_EQ(manifest["dbo.Documents"].status, "not written");
+        EXPECT_EQ(manifest["dbo.Customers"].status, "complete");
+        if (target == ExportTarget::Sqlite) {
+            EXPECT_EQ(held, payments->rows);  // the rows before the failure are kept
         }
     }
 }
