@@ -7,6 +7,8 @@
 #include "cli/ObjectLookup.h"
 #include "cli/OpenedInput.h"
 #include "cli/Output.h"
+#include "cli/StopOnSignal.h"
+#include "export/ExportManifest.h"
 #include "export/Exporter.h"
 
 namespace pw::cli {
@@ -24,8 +26,15 @@ constexpr const char* kDetails =
     "saved as tables lost_and_found_1, _2 … once the whole-file pass has found them (it runs on damage, in "
     "Advanced mode, or with --scan): each with the columns of the table whose layout its records fit, or as raw "
     "parts (_fixed, _var1 …).\n"
-    "The summary on stdout names, per table, the rows written, the values that could not be decoded (written as "
-    "NULL), the damage its read met and where it went, or why it was left out.";
+    "The summary on stdout names, per table, its status (complete, stopped, failed, skipped, not written), the rows "
+    "written, the values that could not be decoded (written as NULL), the damage its read met and where it went, or "
+    "why it was left out, and the columns left out (computed columns that are not persisted have no stored value: "
+    "the script declares them AS (expression), sqlite declares a generated column where the expression translates, "
+    "csv leaves them out).\n"
+    "Every output records how the export ended: the script's closing comment, the sqlite table _export, the csv "
+    "folder's _export.csv (one row per table: status, rows written, damage, where a stopped table ended, columns "
+    "left out). SIGINT or SIGTERM stops the export after the rows being written: the output is closed with that "
+    "account (the table and row where it stopped, the tables not written) and the exit code is 130 or 143.";
 
 // "Orders, [Order Details]" -> "Orders", "[Order Details]": items
 // separated by commas outside brackets and quotes, blanks around them
@@ -137,32 +146,59 @@ int runExport(const Arguments& arguments) {
     }
     options.databaseName = scriptBaseName(database.file().databaseName);
 
-    ExportSummary summary = exportDatabase(database, input->context, options);
+    ExportSummary summary;
+    int stopSignal = 0;
+    {
+        StopOnSignal stopOnSignal(input->context.stopRequested);
+        summary = exportDatabase(database, input->context, options);
+        stopSignal = stopOnSignal.signalNumber();
+    }
     input->sink.finishLine();
     if (!summary.ok) {
-        printError(summary.existingOutput.empty() ? summary.error : refusal(summary.existingOutput));
+        if (!summary.existingOutput.empty()) {
+            // Refused before anything was replaced: nothing more to say.
+            printError(refusal(summary.existingOutput));
+            return kExitUnreadable;
+        }
+        printError(summary.error);
+        for (const TableExportSummary& table : summary.tables)
+            if (table.status == TableExportStatus::Failed || table.status == TableExportStatus::NotWritten)
+                printError(tableOutcomeText(table));
         return kExitUnreadable;
     }
     uint64_t rows = 0, undecodable = 0;
     size_t written = 0, skipped = 0;
     size_t nameWidth = 5;
     for (const TableExportSummary& table : summary.tables) nameWidth = std::max(nameWidth, displayWidth(table.table));
-    auto line = [&](const std::string& table, const std::string& rowCount, const std::string& values,
-                    const std::string& damage, const std::string& where) {
-        writeOut(padRight(table, nameWidth) + " " + padLeft(rowCount, 12) + " " + padLeft(values, 12) + " " +
-                 padLeft(damage, 8) + "  " + where + "\n");
+    auto line = [&](const std::string& table, const std::string& status, const std::string& rowCount,
+                    const std::string& values, const std::string& damage, const std::string& where) {
+        writeOut(padRight(table, nameWidth) + " " + padRight(status, 11) + " " + padLeft(rowCount, 12) + " " +
+                 padLeft(values, 12) + " " + padLeft(damage, 8) + "  " + where + "\n");
     };
-    line("table", "rows", "undecodable", "damage", "written to");
+    line("table", "status", "rows", "undecodable", "damage", "written to");
+    size_t notWritten = 0;
     for (const TableExportSummary& table : summary.tables) {
-        if (table.skipped) {
+        const std::string status(tableExportStatusName(table.status));
+        if (table.status == TableExportStatus::NotWritten) {
+            ++notWritten;
+            line(table.table, status, "-", "-", "-", "");
+            continue;
+        }
+        if (table.status == TableExportStatus::Skipped) {
             ++skipped;
-            line(table.table, "-", "-", std::to_string(table.damage.total()), "skipped: " + table.note);
+            line(table.table, status, "-", "-", std::to_string(table.damage.total()), "skipped: " + table.note);
             continue;
         }
         ++written;
-        line(table.table, std::to_string(table.rows), std::to_string(table.undecodableValues),
+        line(table.table, status, std::to_string(table.rows), std::to_string(table.undecodableValues),
              std::to_string(table.damage.total()), table.path);
+        if (table.status == TableExportStatus::Stopped)
+            writeOut(padRight("", nameWidth) + " stopped after row " + std::to_string(table.rows) +
+                     (table.lastRowOrigin.empty() ? "" : " (the last written came from " + table.lastRowOrigin + ")") +
+                     "\n");
         if (!table.note.empty()) writeOut(padRight("", nameWidth) + " note: " + table.note + "\n");
+        if (!table.leftOutColumns.empty())
+            writeOut(padRight("", nameWidth) + " left out: " + leftOutColumnsText(table.leftOutColumns) + "\n");
         if (!table.damage.empty()) writeOut(padRight("", nameWidth) + " damage: " + table.damage.summary() + "\n");
         rows += table.rows;
         undecodable += table.undecodableValues;
@@ -170,11 +206,20 @@ int runExport(const Arguments& arguments) {
     writeOut(std::to_string(written) + " tables, " + std::to_string(rows) + " rows written, " +
              std::to_string(undecodable) + " values could not be decoded (written as NULL)" +
              (skipped ? "; " + std::to_string(skipped) + " tables skipped" : "") +
-             (summary.stopped ? "; stopped early" : "") + "\n");
+             (summary.stopped ? "; stopped before the end" +
+                                    (notWritten ? ", " + std::to_string(notWritten) + " tables not written" : "") +
+                                    (stopSignal == SIGINT    ? " (SIGINT)"
+                                     : stopSignal == SIGTERM ? " (SIGTERM)"
+                                                             : "")
+                              : "") +
+             "\n");
     if (options.tableIds.empty() && !database.file().isMapped())
         writeOut("(Pages no table owns are looked for by the whole-file pass: add --scan to save them as "
                  "lost_and_found tables.)\n");
-    return finishCommand(*input);
+    const int finished = finishCommand(*input);
+    // Ended by a signal: the exit code says which, once the output is closed.
+    if (stopSignal != 0 && finished != kExitUnreadable) return 128 + stopSignal;
+    return finished;
 }
 
 CommandRegistration registration(

@@ -52,6 +52,7 @@ RowPrinter::RowPrinter(RowPrinterOptions options, const TableSelection& selectio
     const std::vector<TableColumn>& columns = selection.layout.columns;
     for (const TableColumn& column : columns) {
         names_.push_back(column.schema.name);
+        expressionOnly_.push_back(column.schema.computed && !column.placement.stored);
         std::string key = column.schema.name;
         if (key.empty() || !keys.insert(key).second) {
             key = "_col" + std::to_string(column.schema.columnId);
@@ -199,6 +200,13 @@ void RowPrinter::appendLine(std::string& out, const RowView& row, std::string& s
             out += c < jsonKeys_.size() ? jsonKeys_[c] : "\"_col" + std::to_string(c + 1) + "\":";
             if (shownAsNull(value)) {
                 out += "null";
+                continue;
+            }
+            if (c < expressionOnly_.size() && expressionOnly_[c] && value.kind == ValueKind::Text) {
+                // Not the column's value: the expression that computes it.
+                out += "{\"computed\":";
+                appendJsonString(out, value.bytes);
+                out.push_back('}');
                 continue;
             }
             scratch.clear();

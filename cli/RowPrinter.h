@@ -10,7 +10,9 @@
 //   between SET IDENTITY_INSERT ON and OFF when the table has an identity
 //   column.
 // JSON keys are the column names; a name that is empty or repeats an
-// earlier one is "_col<column id>". The options (--no-header, --delimiter,
+// earlier one is "_col<column id>". A computed column that is not
+// persisted has no value: json shows its expression as
+// {"computed":"(expression)"}, never as a value of the column. The options (--no-header, --delimiter,
 // --null, --date-format, --binary) change only what they name; without
 // them a tsv or csv line is the byte-exact line of export/RowText.h.
 
@@ -63,6 +65,7 @@ private:
     RowPrinterOptions options_;
     std::vector<std::string> names_;     // column names
     std::vector<std::string> jsonKeys_;  // "\"OrderID\":"
+    std::vector<bool> expressionOnly_;   // computed and not persisted: the value is its expression
     std::vector<size_t> insertColumns_;  // columns an INSERT names
     std::string insertHead_;             // "INSERT INTO [dbo].[T] ([a], [b]) VALUES ("
     std::string identityTable_;          // "[dbo].[T]" when the table has an identity column

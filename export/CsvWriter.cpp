@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "export/ExportManifest.h"
 #include "export/ExportModel.h"
 #include "export/ExportNames.h"
 #include "export/RowText.h"
@@ -20,12 +21,22 @@ bool CsvWriter::write(const std::string& text) {
 }
 
 TableStart CsvWriter::beginTable(const TableSchema& table) {
-    path_ = (std::filesystem::path(options_.outputPath) / (safeFileName(table.outputName) + ".csv")).string();
     std::error_code ec;
+    path_ = (std::filesystem::path(options_.outputPath) / (safeFileName(table.outputName) + ".csv")).string();
     if (!options_.overwrite && std::filesystem::exists(path_, ec)) {
         error_ = path_ + " exists; not overwritten";
         existingOutput_ = path_;
         return TableStart::Failed;
+    }
+    if (!manifestChecked_) {
+        // The manifest of an earlier export is replaced only when files may be.
+        manifestChecked_ = true;
+        const std::string manifest = (std::filesystem::path(options_.outputPath) / kManifestFile).string();
+        if (!options_.overwrite && std::filesystem::exists(manifest, ec)) {
+            error_ = manifest + " exists; not overwritten";
+            existingOutput_ = manifest;
+            return TableStart::Failed;
+        }
     }
     out_ = std::fopen(path_.c_str(), "wb");
     // Written in large pieces: a few write calls per megabyte, not one per page of rows.
@@ -85,6 +96,46 @@ bool CsvWriter::endTable() {
     }
     if (failed_) error_ = "writing " + path_ + " failed";
     return !failed_;
+}
+
+}  // namespace pw
+
+namespace pw {
+
+bool CsvWriter::writeOutcome(const ExportSummary& summary) {
+    if (out_) {
+        // The table that failed: what it holds stays.
+        std::fclose(out_);
+        out_ = nullptr;
+    }
+    const std::string manifest = (std::filesystem::path(options_.outputPath) / kManifestFile).string();
+    std::error_code ec;
+    if (!summary.existingOutput.empty() && summary.existingOutput == manifest) return false;
+    std::string text;
+    appendHeaderLine(text, manifestColumnNames(), RowTextFormat::Csv);
+    for (const ManifestRow& row : manifestRows(summary)) {
+        size_t field = 0;
+        auto add = [&](const std::string& value) {
+            if (field++) text += ',';
+            appendCsvField(text, value);
+        };
+        add(row.table);
+        add(row.outputName);
+        add(row.status);
+        add(std::to_string(row.rowsWritten));
+        add(std::to_string(row.undecodableValues));
+        add(std::to_string(row.damageCount));
+        add(row.damage);
+        add(row.stoppedAt);
+        add(row.columnsLeftOut);
+        add(row.note);
+        text += lineEnd(RowTextFormat::Csv);
+    }
+    FILE* out = std::fopen(manifest.c_str(), "wb");
+    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out) written = std::fclose(out) == 0 && written;
+    if (!written && error_.empty()) error_ = "writing " + manifest + " failed";
+    return written;
 }
 
 }  // namespace pw

@@ -3,7 +3,9 @@
 // UTF-8, CR LF line ends, a header row of column names): every value is
 // written through the one formatter; NULL is an empty unquoted field and
 // an empty text a quoted empty field. The file is named after the table's
-// output name ("Orders.csv", "Sales.Orders.csv").
+// output name ("Orders.csv", "Sales.Orders.csv"). Beside them, however the
+// export ended, the manifest "_export.csv": the export's account, one line
+// per table (export/ExportManifest.h), in the same dialect.
 
 #include <cstdio>
 #include <string>
@@ -25,6 +27,9 @@ public:
     bool writeBatch(const RowBatch& rows, ColumnMap columns) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>&, const std::vector<ModuleDefinition>&) override { return true; }
+    bool writeOutcome(const ExportSummary& summary) override;
+
+    static constexpr const char* kManifestFile = "_export.csv";
     std::string currentPath() const override { return path_; }
 
 private:
@@ -35,6 +40,7 @@ private:
     std::string path_;
     std::string line_;
     bool failed_ = false;
+    bool manifestChecked_ = false;
 };
 
 }  // namespace pw

@@ -10,6 +10,7 @@
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
 #include "export/SqlScriptWriter.h"
+#include "export/SqliteExpression.h"
 #include "export/SqliteWriter.h"
 #include "storage/PageStore.h"
 #include "rows/LostAndFound.h"
@@ -34,6 +35,7 @@ struct PlannedTable {
     std::map<std::string, std::string> renamedColumns;  // catalog name -> written name
     std::string skipReason;
     std::vector<std::string> notes;
+    std::vector<LeftOutColumn> leftOut;  // columns of the table the target does not hold
     DamageTally damage;
     // Set for a lost and found table: the orphan unit its rows come from.
     const LostUnit* lost = nullptr;
@@ -94,6 +96,36 @@ void planColumns(PlannedTable& table) {
     }
 }
 
+// Computed columns that are not persisted have no stored value (the rows
+// carry their expression in its place): the script declares them, SQLite
+// declares those whose expression translates as generated columns, and
+// everything else leaves them out, saying why.
+void planComputedColumns(PlannedTable& table, ExportTarget target) {
+    if (target == ExportTarget::SqlScript) return;
+    std::vector<TableColumn> kept;
+    std::vector<size_t> keptIndex;
+    const std::vector<TableColumn>& columns = table.schema.columns;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const ColumnSchema& column = columns[k].schema;
+        const bool notStored = column.computed && !columns[k].placement.stored;
+        if (!notStored || (target == ExportTarget::Sqlite && sqliteExpressionOf(column.computedText, columns))) {
+            kept.push_back(columns[k]);
+            keptIndex.push_back(table.sourceIndex[k]);
+            continue;
+        }
+        std::string reason = "computed, not persisted: no stored value";
+        if (column.computedText.empty()) reason += "; its expression was not recovered";
+        else if (target == ExportTarget::Sqlite)
+            reason += "; its expression does not translate to SQLite: AS " + column.computedText;
+        else reason += ": AS " + column.computedText;
+        table.leftOut.push_back({column.name, std::move(reason)});
+    }
+    if (kept.size() == columns.size()) return;
+    table.schema.columns = std::move(kept);
+    table.sourceIndex = std::move(keptIndex);
+    table.allColumns = false;
+}
+
 void planConstraints(PlannedTable& table, const Database& catalog, const std::vector<DefinitionRow>& definitions) {
     const int32_t id = table.schema.objectId;
     int generatedNames = 0;
@@ -108,7 +140,7 @@ void planConstraints(PlannedTable& table, const Database& catalog, const std::ve
             complete = complete && !column.name.empty();
         }
         if (!complete) {
-            table.notes.push_back("key " + key.name + " left out (its columns are not all known)");
+            table.notes.push_back("key " + key.name + " left out (its columns are not all known or not all written)");
             continue;
         }
         usableConstraintName(key.name);
@@ -161,10 +193,13 @@ void resolveForeignKeys(std::vector<PlannedTable>& tables) {
 }
 
 bool reservedOutputName(ExportTarget target, const std::string& name) {
-    if (target != ExportTarget::Sqlite) return false;
+    if (target == ExportTarget::SqlScript) return false;
     std::string folded = name;
     for (char& c : folded)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    // The export's account: SQLite's table _export, the CSV folder's _export.csv.
+    if (folded == SqliteWriter::kOutcomeTable) return true;
+    if (target != ExportTarget::Sqlite) return false;
     return folded == SqliteWriter::kDefinitionsTable || folded.rfind("sqlite_", 0) == 0;
 }
 
@@ -183,7 +218,7 @@ void assignOutputNames(std::vector<PlannedTable>& tables, ExportTarget target) {
     }
 }
 
-PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& object) {
+PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& object, ExportTarget target) {
     const Database& catalog = database.catalog();
     PlannedTable table;
     table.selection = database.selectTable(object.objectId);
@@ -205,6 +240,7 @@ PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& obje
     // cut messages short).
     table.displayName = table.schema.schemaName + "." + table.schema.name;
     planColumns(table);
+    planComputedColumns(table, target);
     if (table.schema.columns.empty()) {
         table.skipReason = "no columns could be recovered from the catalog";
         table.damage.add(DamageKind::CatalogDamaged, {0, 0}, -1, table.displayName + ": " + table.skipReason);
@@ -217,7 +253,7 @@ PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& obje
 // A lost and found table: the rows of one orphan allocation unit, under
 // the name lost_and_found_<n>, with the columns of the layout they fit or
 // their raw parts.
-PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost, size_t number) {
+PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost, size_t number, ExportTarget target) {
     PlannedTable table;
     table.lost = &lost;
     table.selection = lostUnitSelection(database, lost);
@@ -226,6 +262,7 @@ PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost,
     table.schema.name = "lost_and_found_" + std::to_string(number);
     table.displayName = "dbo." + table.schema.name;
     planColumns(table);
+    planComputedColumns(table, target);
     const Database& catalog = database.catalog();
     const CatalogObject* layout = lost.layoutTableId >= 0 ? catalog.objectById(lost.layoutTableId) : nullptr;
     table.notes.push_back("the pages of orphan allocation unit " + lost.unit.name() + ", " +
@@ -307,6 +344,14 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
 }
 
 ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options) {
+    std::unique_ptr<TableWriter> writer =
+        makeTableWriter(options, context.options.collations, database.catalog().databaseCollationId());
+    return exportDatabase(database, context, options, *writer);
+}
+
+ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options,
+                             TableWriter& writerRef) {
+    TableWriter* writer = &writerRef;
     ExportSummary summary;
     MessageSink& sink = context.messages();
     const Database& catalog = database.catalog();
@@ -340,14 +385,15 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
 
     std::vector<PlannedTable> tables;
     tables.reserve(objects.size());
-    for (const CatalogObject* object : objects) tables.push_back(planTable(database, *object));
+    for (const CatalogObject* object : objects) tables.push_back(planTable(database, *object, options.target));
     // Lost and found: the pages no table owns, once the whole-file pass has
     // found them (a file read through its allocation alone has no such
     // list; --scan asks for it). Only with the whole database.
     std::vector<LostUnit> lostUnits;
     if (options.tableIds.empty() && options.lostAndFound && database.file().isMapped()) {
         lostUnits = surveyLostAndFound(database, context.stopSignal());
-        for (size_t k = 0; k < lostUnits.size(); ++k) tables.push_back(planLostTable(database, lostUnits[k], k + 1));
+        for (size_t k = 0; k < lostUnits.size(); ++k)
+            tables.push_back(planLostTable(database, lostUnits[k], k + 1, options.target));
     }
     assignOutputNames(tables, options.target);
     resolveForeignKeys(tables);
@@ -355,18 +401,41 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         for (PlannedTable& table : tables)
             if (table.skipReason.empty()) addProvenanceColumns(table);
 
-    std::unique_ptr<TableWriter> writer =
-        makeTableWriter(options, context.options.collations, catalog.databaseCollationId());
+    // Every planned table is in the account from the start: those the
+    // export never reaches stay "not written".
+    for (const PlannedTable& table : tables) {
+        TableExportSummary entry;
+        entry.objectId = table.schema.objectId;
+        entry.table = table.displayName;
+        entry.outputName = table.schema.outputName;
+        entry.skipped = true;
+        entry.leftOutColumns = table.leftOut;
+        summary.tables.push_back(std::move(entry));
+    }
+    // The target cannot be written: the table being written failed, the
+    // output says so where it still can.
+    auto failed = [&](size_t t) {
+        summary.ok = false;
+        summary.error = writer->error();
+        summary.existingOutput = writer->existingOutput();
+        if (t < tables.size()) {
+            TableExportSummary& entry = summary.tables[t];
+            entry.status = TableExportStatus::Failed;
+            entry.skipped = false;
+            entry.damage = tables[t].damage;
+            database.recordDamage(tables[t].damage);
+        }
+        writer->writeOutcome(summary);
+        for (const std::string& line : exportOutcomeLines(summary)) sink.addLogLine(line);
+        return summary;
+    };
     std::vector<TableSchema> written;
     sink.setProgressRange(0, uint32_t(tables.size()));
     sink.setProgressPos(0);
     for (size_t t = 0; t < tables.size() && !context.stop(); ++t) {
         PlannedTable& table = tables[t];
         const TableSchema& schema = table.schema;
-        TableExportSummary entry;
-        entry.objectId = schema.objectId;
-        entry.table = table.displayName;
-        entry.outputName = schema.outputName;
+        TableExportSummary& entry = summary.tables[t];
         sink.setStatusText("Saving " + table.displayName + "...........");
         auto finishEntry = [&] {
             std::vector<std::string> notes = table.notes;
@@ -375,29 +444,32 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             entry.damage = table.damage;
             database.recordDamage(table.damage);
             sink.addLogLine(entry.skipped ? "Skipped " + entry.table + ": " + entry.note : savedLine(entry));
-            summary.tables.push_back(std::move(entry));
             sink.setProgressPos(uint32_t(t + 1));
         };
+        entry.note = joined(table.notes);
         if (!table.skipReason.empty()) {
-            entry.skipped = true;
+            entry.status = TableExportStatus::Skipped;
             finishEntry();
             continue;
         }
         const uint64_t undecodableBefore = writer->undecodableValues();
         const TableStart start = writer->beginTable(schema);
-        if (start == TableStart::Failed) {
-            summary.ok = false;
-            summary.error = writer->error();
-            summary.existingOutput = writer->existingOutput();
-            return summary;
-        }
+        if (start == TableStart::Failed) return failed(t);
         if (start == TableStart::Skipped) {
             table.skipReason = writer->error();
-            entry.skipped = true;
+            entry.status = TableExportStatus::Skipped;
             finishEntry();
             continue;
         }
+        entry.skipped = false;
         entry.path = writer->currentPath();
+        // Where the last row written came from.
+        auto noteLastRow = [&](const RowBatch& rows) {
+            if (rows.size() == 0) return;
+            const RowOrigin& origin = rows.origin(rows.size() - 1);
+            entry.lastRowOrigin = "page " + std::to_string(origin.page.fileNumber) + ":" +
+                                  std::to_string(origin.page.pageNumber) + " slot " + std::to_string(origin.slot);
+        };
         bool writeFailed = false;
         const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;
         const TableWriter& preparer = *writer;
@@ -423,6 +495,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                     break;
                 }
                 entry.rows += rows.size();
+                noteLastRow(rows);
             }
         } else if (!options.schemaOnly) {
             // The table's own store and tally: what its read meets is its damage.
@@ -447,19 +520,17 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                         return false;
                     }
                     entry.rows += rows.size();
+                    noteLastRow(rows);
                     return !context.stop();
                 },
                 options.provenance ? BatchPreparer()
                                    : BatchPreparer([&](RowBatch& rows) { preparer.prepareBatch(rows, columns); }));
             if (result.stopped && context.stop()) summary.stopped = true;
         }
-        if (writeFailed || !writer->endTable()) {
-            summary.ok = false;
-            summary.error = writer->error();
-            summary.existingOutput = writer->existingOutput();
-            return summary;
-        }
         entry.undecodableValues = writer->undecodableValues() - undecodableBefore;
+        if (writeFailed || !writer->endTable()) return failed(t);
+        // Stop ended the read of this table, or came once its rows were all written.
+        entry.status = summary.stopped ? TableExportStatus::Stopped : TableExportStatus::Complete;
         written.push_back(schema);
         finishEntry();
     }
@@ -482,10 +553,13 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                                   [&](const ForeignKey& key) { return !writtenIds.count(key.referencedTableId); }),
                    keys.end());
     }
-    if (!writer->finish(written, modules)) {
+    if (!writer->finish(written, modules)) return failed(tables.size());
+    if (!writer->writeOutcome(summary)) {
         summary.ok = false;
         summary.error = writer->error();
-        summary.existingOutput = writer->existingOutput();
+    }
+    if (summary.stopped) {
+        for (const std::string& line : exportOutcomeLines(summary)) sink.addLogLine(line);
     }
     return summary;
 }
@@ -493,7 +567,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
 std::vector<PlannedTableSchema> planExportTables(const OpenedDatabase& database, ExportTarget target) {
     std::vector<PlannedTable> tables;
     for (const CatalogObject& object : database.catalog().objects())
-        if (object.type == "U ") tables.push_back(planTable(database, object));
+        if (object.type == "U ") tables.push_back(planTable(database, object, target));
     assignOutputNames(tables, target);
     resolveForeignKeys(tables);
     std::vector<PlannedTableSchema> planned;

@@ -17,6 +17,18 @@
 // receives it. Progress, status and "Saved N rows of TABLE to PATH" lines
 // go through the run context's sink; Stop ends the export after the
 // current page of rows.
+//
+// However it ends, the summary lists every planned table with its status
+// (complete, stopped, failed, skipped, not written) and the writer records
+// that account inside the output (TableWriter::writeOutcome), so that a
+// stopped or failed output says so itself.
+//
+// Computed columns that are not persisted have no stored value: the SQL
+// script declares them AS (expression); SQLite declares a generated column
+// where the expression translates (export/SqliteExpression.h) and leaves
+// the column out otherwise; CSV leaves them out. The summary names each
+// column left out and why. A persisted computed column is read and saved
+// like any other.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +38,7 @@
 #include "base/CollationList.h"
 #include "export/ExportNames.h"
 #include "export/ExportOptions.h"
+#include "export/ExportSummary.h"
 #include "export/TableWriter.h"
 #include "storage/DamageTally.h"
 
@@ -34,33 +47,15 @@ namespace pw {
 class OpenedDatabase;
 struct RunContext;
 
-struct TableExportSummary {
-    int32_t objectId = -1;
-    std::string table;        // "schema.name" (the generated names where they were replaced)
-    std::string outputName;   // the name it was written under (see TableSchema)
-    std::string path;         // where it went; empty when skipped
-    bool skipped = false;     // not written; `note` says why
-    std::string note;         // why it was skipped, or which names were replaced
-    uint64_t rows = 0;
-    uint64_t undecodableValues = 0;  // written as NULL
-    DamageTally damage;       // what reading the table met
-};
-
-struct ExportSummary {
-    std::vector<TableExportSummary> tables;
-    bool stopped = false;
-    bool ok = true;
-    std::string error;  // why the export failed (ok false)
-    // The output that exists and was not replaced (overwrite not allowed),
-    // when that is why the export failed.
-    std::string existingOutput;
-};
-
 // The writer for a target.
 std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const CollationList& collations,
                                              int64_t databaseCollationId);
 
 ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options);
+// The same through a writer the caller made (makeTableWriter's, or one
+// that wraps it).
+ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options,
+                             TableWriter& writer);
 
 // Every user table as an export of all tables to `target` plans it, in
 // the export's order: names every target can hold, keys, defaults, checks

@@ -68,6 +68,7 @@ bool SqlScriptWriter::openFile(const std::string& path) {
         return false;
     }
     path_ = path;
+    lastPath_ = path;
     schemasWritten_.clear();
     write("-- Recovered by Pagewright");
     if (!options_.sourcePath.empty()) write(" from " + options_.sourcePath);
@@ -284,6 +285,35 @@ bool SqlScriptWriter::finish(const std::vector<TableSchema>& tables, const std::
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         write(text + "\r\nGO\r\n\r\n");
     }
+    closeFile();
+    if (writeFailed_ && error_.empty()) error_ = "writing " + path_ + " failed";
+    return !writeFailed_;
+}
+
+std::string scriptOutcomeComment(const ExportSummary& summary) {
+    std::string text = "-- ";
+    const std::vector<std::string> lines = exportOutcomeLines(summary);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        // One comment line each: no line break may end the comment early.
+        for (char& c : line)
+            if (c == '\r' || c == '\n') c = ' ';
+        text += (i ? "\r\n-- " : "") + line;
+    }
+    return text + "\r\n";
+}
+
+bool SqlScriptWriter::writeOutcome(const ExportSummary& summary) {
+    if (!out_ && !lastPath_.empty()) {
+        // The last script written (the one script, the objects' script, or
+        // the script of the table that failed) is reopened to say so.
+        out_ = std::fopen(lastPath_.c_str(), "ab");
+        path_ = lastPath_;
+    }
+    if (!out_) return false;
+    // A statement cut short by a failure is ended first, so that the
+    // comment stands on a line of its own.
+    write("\r\n" + scriptOutcomeComment(summary));
     closeFile();
     if (writeFailed_ && error_.empty()) error_ = "writing " + path_ + " failed";
     return !writeFailed_;

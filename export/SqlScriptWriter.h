@@ -33,6 +33,9 @@ public:
     bool writeBatch(const RowBatch& rows, ColumnMap columns) override;
     bool endTable() override;
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
+    // A closing comment (see scriptOutcomeComment) at the end of the one
+    // script, or of the objects' script when there is one per table.
+    bool writeOutcome(const ExportSummary& summary) override;
     std::string currentPath() const override { return path_; }
 
     // The CREATE TABLE statement of a table and its ALTER TABLE statements
@@ -59,6 +62,7 @@ private:
     int64_t databaseCollationId_;
     FILE* out_ = nullptr;
     std::string path_;
+    std::string lastPath_;                  // the last script opened
     std::set<std::string> schemasWritten_;  // in the current file
     NameRegistry tableFiles_;               // per-table script names handed out
     const TableSchema* table_ = nullptr;
@@ -70,6 +74,12 @@ private:
     size_t batchRows_ = 0;
     bool writeFailed_ = false;
 };
+
+// The script's closing comment: "-- Export complete: 12 tables", or how it
+// was stopped or failed, the table and row where it ended, and each table
+// not written ("-- Not written: dbo.Orders"). A script without it was cut
+// short.
+std::string scriptOutcomeComment(const ExportSummary& summary);
 
 // The statement that creates schema `schemaName` when it is missing,
 // followed by GO; empty for dbo (and an empty name).

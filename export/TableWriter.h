@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/ExportModel.h"
+#include "export/ExportSummary.h"
 #include "rows/RowBatch.h"
 
 namespace pw {
@@ -53,6 +54,11 @@ public:
     // After the last table: foreign keys (all tables exist by then) and the
     // definitions of views, procedures, functions and triggers.
     virtual bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) = 0;
+    // Last of all, however the export ended (after finish, or after a
+    // table that stopped or failed): records the account of every table
+    // inside the output and closes it. Best effort after a failure: false
+    // with error() set when the account could not be written.
+    virtual bool writeOutcome(const ExportSummary& summary) = 0;
     // Values written as NULL because they could not be written as what
     // they are (see isWritableValue), over the writer's life.
     uint64_t undecodableValues() const { return undecodable_; }

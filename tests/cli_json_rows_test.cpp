@@ -109,5 +109,28 @@ TEST(CliJsonRows, NoRowsIsAnEmptyArrayAndNothing) {
     EXPECT_EQ(lines.out, "");
 }
 
+// A computed column that is not persisted has no value: json shows the
+// expression that computes it as such, in every row, never as a string
+// value of the column.
+TEST(CliJsonRows, AComputedColumnShowsItsExpressionNotAValue) {
+    PW_REQUIRE_CORPUS();
+    const test::CommandResult result = test::runCommand(
+        test::cliCommand() + " rows '" + test::corpusFile("pair_awlt2008_v661_XML_UPDATED_EugeneSu.mdf").string() +
+        "' SalesLT.SalesOrderHeader --format jsonl");
+    ASSERT_FALSE(result.out.empty()) << result.err;
+    size_t lines = 0;
+    for (size_t start = 0; start < result.out.size(); ++lines) {
+        const size_t end = result.out.find('\n', start);
+        const std::string line = result.out.substr(start, end - start);
+        EXPECT_NE(line.find(",\"TotalDue\":{\"computed\":\"(isnull(([SubTotal]+[TaxAmt])+[Freight],(0)))\"},"),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find("\"SalesOrderNumber\":{\"computed\":"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"TotalDue\":\""), std::string::npos) << line;
+        start = end == std::string::npos ? result.out.size() : end + 1;
+    }
+    EXPECT_EQ(lines, 32u);  // the truth's SalesOrderHeader rows
+}
+
 }  // namespace
 }  // namespace pw

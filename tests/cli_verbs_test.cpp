@@ -205,7 +205,7 @@ TEST_F(CliVerbs, NamesAsUsersTypeThem) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("two")))
         written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"Customers.csv", "Order Details.csv", "Orders.csv"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"Customers.csv", "Order Details.csv", "Orders.csv", "_export.csv"}));
 }
 
 TEST_F(CliVerbs, AViewIsNoTable) {
@@ -275,8 +275,8 @@ TEST_F(CliVerbs, OutputFilesAndFolders) {
 TEST_F(CliVerbs, MessagesOnStderr) {
     PW_REQUIRE_CORPUS();
     const std::string summary =
-        "table                rows  undecodable   damage  written to\n"
-        "dbo.Shippers            3            0        0  {outpath}/csv/Shippers.csv\n"
+        "table        status              rows  undecodable   damage  written to\n"
+        "dbo.Shippers complete               3            0        0  {outpath}/csv/Shippers.csv\n"
         "1 tables, 3 rows written, 0 values could not be decoded (written as NULL)\n";
     run({
         {"no log lines by default", "export {nw} --to csv --out {out}/csv --tables Shippers", 0, {exactly(summary)},

@@ -71,6 +71,22 @@ std::string floatingText(double value, bool singlePrecision) {
     return std::string(buffer, result.ptr);
 }
 
+// The scale of a money or decimal column ("money", "decimal(8,2)"); -1
+// for other types.
+int numberScale(const std::string& sqlType) {
+    if (sqlType == "money" || sqlType == "smallmoney") return 4;
+    if (sqlType.rfind("decimal(", 0) != 0 && sqlType.rfind("numeric(", 0) != 0) return -1;
+    const size_t comma = sqlType.find(',');
+    return comma == std::string::npos ? 0 : std::stoi(sqlType.substr(comma + 1));
+}
+
+// A number of at most 15 significant digits, at `scale` decimals.
+std::string numberText(double value, int scale) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", scale, value);
+    return buffer;
+}
+
 struct Table {
     Cells header;
     std::vector<Cells> rows;
@@ -176,6 +192,12 @@ struct Exported {
     ExportSummary summary;
 };
 
+// The name the export writes a truth table under: dbo's tables without
+// their schema (the truth names some "dbo.BuildVersion").
+std::string outputNameOf(const std::string& truthName) {
+    return truthName.rfind("dbo.", 0) == 0 ? truthName.substr(4) : truthName;
+}
+
 // The SQLite column types of a table, by column name.
 std::map<std::string, std::string> sqliteTypes(sqlite3* db, const std::string& table) {
     std::map<std::string, std::string> types;
@@ -207,12 +229,28 @@ TEST(ExportCorpus, SqliteHoldsEveryTruthValue) {
         for (const std::string& name : names) {
             SCOPED_TRACE(v.file + " " + name);
             Table truth = truthTable(v.variant, name);
-            auto types = sqliteTypes(db, name);
-            ASSERT_EQ(types.size(), truth.header.size());
+            const std::string output = outputNameOf(name);
+            auto types = sqliteTypes(db, output);
+            // The truth's columns, and the exact companions of number columns.
+            size_t companions = 0;
+            for (const std::string& column : truth.header) companions += types.count(column + "_exact");
+            ASSERT_EQ(types.size(), truth.header.size() + companions);
+            // A number column is read back as its exact digits where they are
+            // beside it, else as the number at the column's scale.
+            std::vector<int> scales;
             std::string columns;
-            for (size_t c = 0; c < truth.header.size(); ++c) columns += (c ? ", \"" : "\"") + truth.header[c] + "\"";
+            for (size_t c = 0; c < truth.header.size(); ++c) {
+                const std::string quoted = "\"" + truth.header[c] + "\"";
+                const std::string sqlType =
+                    sqlTypes.count({name, truth.header[c]}) ? sqlTypes.at({name, truth.header[c]}) : std::string();
+                scales.push_back(numberScale(sqlType));
+                columns += c ? ", " : "";
+                columns += types.count(truth.header[c] + "_exact")
+                               ? "coalesce(\"" + truth.header[c] + "_exact\", " + quoted + ")"
+                               : quoted;
+            }
             sqlite3_stmt* query = nullptr;
-            std::string sql = "SELECT " + columns + " FROM \"" + name + "\"";
+            std::string sql = "SELECT " + columns + " FROM \"" + output + "\"";
             ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
             std::vector<Cells> got;
             while (sqlite3_step(query) == SQLITE_ROW) {
@@ -236,6 +274,15 @@ TEST(ExportCorpus, SqliteHoldsEveryTruthValue) {
                             break;
                         }
                         case SQLITE_FLOAT:
+                        case SQLITE_INTEGER:
+                            if (scales[size_t(c)] >= 0) {
+                                row.push_back(numberText(sqlite3_column_double(query, c), scales[size_t(c)]));
+                                break;
+                            }
+                            if (sqlite3_column_type(query, c) == SQLITE_INTEGER) {
+                                row.push_back(std::to_string(sqlite3_column_int64(query, c)));
+                                break;
+                            }
                             row.push_back(floatingText(sqlite3_column_double(query, c), sqlType == "real"));
                             break;
                         default: {
@@ -309,7 +356,7 @@ TEST(ExportCorpus, CsvReadsBackEqualToTheTruth) {
         for (const std::string& name : names) {
             SCOPED_TRACE(v.file + " " + name);
             Table truth = truthTable(v.variant, name);
-            auto bytes = test::readFileBytes(dir.file(name + ".csv"));
+            auto bytes = test::readFileBytes(dir.file(outputNameOf(name) + ".csv"));
             auto records = readCsv(std::string(bytes.begin(), bytes.end()));
             ASSERT_FALSE(records.empty());
             Cells header;
@@ -380,6 +427,182 @@ TEST(ExportCorpus, NorthwindScriptInsertsMatchTheTruth) {
         Cells cells = splitTabs(counts[i]);
         EXPECT_EQ(rowsByTable[cells[0]], std::stoul(cells[1])) << cells[0];
     }
+}
+
+// SQL Server's answers to queries on Northwind's prices, from the SQLite
+// export: the largest price, the order by price, the count above 100 (the
+// truth rows give each).
+TEST(ExportCorpus, NorthwindPricesAnswerQueriesAsTheServerDoes) {
+    PW_REQUIRE_CORPUS();
+    Table truth = truthTable("nw2000", "Products");
+    const size_t priceColumn =
+        size_t(std::find(truth.header.begin(), truth.header.end(), "UnitPrice") - truth.header.begin());
+    ASSERT_LT(priceColumn, truth.header.size());
+    std::vector<double> prices;
+    for (const Cells& row : truth.rows) prices.push_back(std::stod(row[priceColumn]));
+    std::sort(prices.rbegin(), prices.rend());
+    ASSERT_EQ(prices.size(), 77u);
+    const auto above100 = std::count_if(prices.begin(), prices.end(), [](double price) { return price > 100; });
+
+    test::TempDir dir;
+    Exported exported("v539_northwind_sql2000_msi.mdf", ExportTarget::Sqlite, dir.file("nw.sqlite"));
+    ASSERT_TRUE(exported.database);
+    ASSERT_TRUE(exported.summary.ok) << exported.summary.error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("nw.sqlite").c_str(), &db), SQLITE_OK);
+    auto values = [&](const std::string& sql) {
+        std::vector<double> out;
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr), SQLITE_OK) << sql;
+        while (query && sqlite3_step(query) == SQLITE_ROW) out.push_back(sqlite3_column_double(query, 0));
+        sqlite3_finalize(query);
+        return out;
+    };
+    EXPECT_EQ(values("SELECT max(UnitPrice) FROM Products"), std::vector<double>{263.5});
+    EXPECT_EQ(values("SELECT UnitPrice FROM Products ORDER BY UnitPrice DESC"), prices);
+    EXPECT_EQ(values("SELECT count(*) FROM Products WHERE UnitPrice > 100"), std::vector<double>{double(above100)});
+    EXPECT_EQ(above100, 2);
+    // The order details' prices sum as the truth's do (to the cent).
+    double truthSum = 0;
+    Table details = truthTable("nw2000", "Order Details");
+    const size_t detailPrice =
+        size_t(std::find(details.header.begin(), details.header.end(), "UnitPrice") - details.header.begin());
+    for (const Cells& row : details.rows) truthSum += std::stod(row[detailPrice]);
+    const std::vector<double> sum = values("SELECT sum(UnitPrice) FROM \"Order Details\"");
+    ASSERT_EQ(sum.size(), 1u);
+    EXPECT_NEAR(sum[0], truthSum, 0.005);
+    sqlite3_close(db);
+}
+
+// AdventureWorksLT's three computed columns that are not persisted
+// (SalesOrderDetail.LineTotal, SalesOrderHeader.SalesOrderNumber and
+// TotalDue) have no stored value: the script declares them and inserts
+// nothing into them; SQLite computes those it can and holds no expression
+// as data; CSV leaves them out; every output says so.
+TEST(ExportCorpus, ComputedColumnsAreDeclaredNotFilled) {
+    PW_REQUIRE_CORPUS();
+    const std::string file = "pair_awlt2008_v661_XML_UPDATED_EugeneSu.mdf";
+    test::TempDir dir;
+    {
+        Exported exported(file, ExportTarget::SqlScript, dir.path());
+        ASSERT_TRUE(exported.database);
+        ASSERT_TRUE(exported.summary.ok) << exported.summary.error;
+    }
+    auto bytes = test::readFileBytes(dir.file("export.sql"));
+    const std::string script(bytes.begin(), bytes.end());
+    auto statement = [&](const std::string& head) {
+        const size_t at = script.find(head);
+        if (at == std::string::npos) return std::string();
+        return script.substr(at, script.find("\r\nGO\r\n", at) - at);
+    };
+    const std::string detailTable = statement("CREATE TABLE [SalesLT].[SalesOrderDetail]");
+    const std::string headerTable = statement("CREATE TABLE [SalesLT].[SalesOrderHeader]");
+    EXPECT_NE(detailTable.find("[LineTotal] AS (isnull(([UnitPrice]*((1.0)-[UnitPriceDiscount]))*[OrderQty],(0.0)))"),
+              std::string::npos)
+        << detailTable;
+    EXPECT_NE(headerTable.find("[SalesOrderNumber] AS (isnull(N'SO'+CONVERT([nvarchar](23),[SalesOrderID],0),N'*** "
+                               "ERROR ***'))"),
+              std::string::npos)
+        << headerTable;
+    EXPECT_NE(headerTable.find("[TotalDue] AS (isnull(([SubTotal]+[TaxAmt])+[Freight],(0)))"), std::string::npos)
+        << headerTable;
+    const std::string detailRows = statement("INSERT INTO [SalesLT].[SalesOrderDetail]");
+    const std::string headerRows = statement("INSERT INTO [SalesLT].[SalesOrderHeader]");
+    ASSERT_FALSE(detailRows.empty());
+    ASSERT_FALSE(headerRows.empty());
+    for (const std::string& rows : {detailRows, headerRows}) {
+        EXPECT_EQ(rows.find("isnull"), std::string::npos);
+        const std::string columns = rows.substr(0, rows.find(") VALUES"));
+        for (const char* computed : {"[LineTotal]", "[SalesOrderNumber]", "[TotalDue]"})
+            EXPECT_EQ(columns.find(computed), std::string::npos) << columns;
+    }
+    EXPECT_NE(headerRows.find("[SubTotal], [TaxAmt], [Freight]"), std::string::npos);
+
+    // SQLite: LineTotal and TotalDue computed by SQLite from the stored
+    // columns; SalesOrderNumber (a string expression) left out.
+    {
+        Exported exported(file, ExportTarget::Sqlite, dir.file("awlt.sqlite"));
+        ASSERT_TRUE(exported.summary.ok) << exported.summary.error;
+        for (const TableExportSummary& table : exported.summary.tables) {
+            if (table.table != "SalesLT.SalesOrderHeader") {
+                EXPECT_TRUE(table.leftOutColumns.empty()) << table.table;
+                continue;
+            }
+            ASSERT_EQ(table.leftOutColumns.size(), 1u);
+            EXPECT_EQ(table.leftOutColumns[0].name, "SalesOrderNumber");
+        }
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("awlt.sqlite").c_str(), &db), SQLITE_OK);
+    auto text = [&](const std::string& sql) {
+        std::string out;
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
+        while (query && sqlite3_step(query) == SQLITE_ROW) {
+            const unsigned char* value = sqlite3_column_text(query, 0);
+            out += (out.empty() ? "" : "|") + std::string(value ? reinterpret_cast<const char*>(value) : "NULL");
+        }
+        sqlite3_finalize(query);
+        return out;
+    };
+    const std::string headerCount =
+        std::to_string(truthTable("awlt2008_eugenesu", "SalesLT.SalesOrderHeader").rows.size());
+    const std::string detailCount =
+        std::to_string(truthTable("awlt2008_eugenesu", "SalesLT.SalesOrderDetail").rows.size());
+    EXPECT_EQ(text("SELECT count(*) FROM \"SalesLT.SalesOrderHeader\" WHERE typeof(TotalDue) = 'real' AND "
+                   "abs(TotalDue - (SubTotal + TaxAmt + Freight)) < 0.00005"),
+              headerCount);
+    EXPECT_EQ(text("SELECT count(*) FROM \"SalesLT.SalesOrderDetail\" WHERE typeof(LineTotal) = 'real' AND "
+                   "abs(LineTotal - UnitPrice * (1.0 - UnitPriceDiscount) * OrderQty) < 0.00005"),
+              detailCount);
+    EXPECT_EQ(
+        text("SELECT count(*) FROM pragma_table_xinfo('SalesLT.SalesOrderHeader') WHERE name = 'SalesOrderNumber'"),
+        "0");
+    // No expression text anywhere as data.
+    size_t textColumns = 0;
+    for (const std::string& table :
+         {std::string("SalesLT.SalesOrderHeader"), std::string("SalesLT.SalesOrderDetail")}) {
+        sqlite3_stmt* query = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT name FROM pragma_table_xinfo('" + table + "')").c_str(), -1, &query,
+                                     nullptr),
+                  SQLITE_OK);
+        std::vector<std::string> names;
+        while (sqlite3_step(query) == SQLITE_ROW)
+            names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+        for (const std::string& name : names) {
+            ++textColumns;
+            EXPECT_EQ(
+                text("SELECT count(*) FROM \"" + table + "\" WHERE CAST(\"" + name + "\" AS TEXT) LIKE '%isnull(%'"),
+                "0")
+                << table << "." << name;
+        }
+    }
+    EXPECT_GT(textColumns, 20u);
+    EXPECT_EQ(
+        text("SELECT status || ': ' || columns_left_out FROM _export WHERE \"table\" = 'SalesLT.SalesOrderHeader'"),
+        "complete: SalesOrderNumber (computed, not persisted: no stored value; its expression does not translate "
+        "to SQLite: AS (isnull(N'SO'+CONVERT([nvarchar](23),[SalesOrderID],0),N'*** ERROR ***')))");
+    sqlite3_close(db);
+
+    // CSV: the three left out, and named in the manifest.
+    {
+        Exported exported(file, ExportTarget::Csv, dir.file("csv"));
+        ASSERT_TRUE(exported.summary.ok) << exported.summary.error;
+    }
+    auto header = [&](const std::string& name) {
+        auto csv = test::readFileBytes(dir.file("csv") / (name + ".csv"));
+        const std::string content(csv.begin(), csv.end());
+        return content.substr(0, content.find("\r\n"));
+    };
+    EXPECT_EQ(header("SalesLT.SalesOrderDetail").find("LineTotal"), std::string::npos);
+    EXPECT_EQ(header("SalesLT.SalesOrderHeader").find("TotalDue"), std::string::npos);
+    EXPECT_EQ(header("SalesLT.SalesOrderHeader").find("SalesOrderNumber"), std::string::npos);
+    auto manifestBytes = test::readFileBytes(dir.file("csv") / "_export.csv");
+    const std::string manifest(manifestBytes.begin(), manifestBytes.end());
+    EXPECT_NE(manifest.find("LineTotal (computed, not persisted: no stored value: AS "), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("TotalDue (computed, not persisted"), std::string::npos);
+    EXPECT_NE(manifest.find("SalesOrderNumber (computed, not persisted"), std::string::npos);
 }
 
 }  // namespace

@@ -44,10 +44,14 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
         std::vector<std::string> tables;
     };
     const std::vector<Case> cases = {
-        {"scanned, whole database", true, {},
-         {"Customers", "lost_and_found_1", "lost_and_found_2", "pagewright_definitions"}},
-        {"scanned, one table named", true, {fixtures::kLostAndFoundTableId},
-         {"Customers", "pagewright_definitions"}},
+        {"scanned, whole database",
+         true,
+         {},
+         {"Customers", "_export", "lost_and_found_1", "lost_and_found_2", "pagewright_definitions"}},
+        {"scanned, one table named",
+         true,
+         {fixtures::kLostAndFoundTableId},
+         {"Customers", "_export", "pagewright_definitions"}},
     };
     for (const Case& c : cases) {
         RunContext context;

@@ -190,8 +190,14 @@ TEST(ExportTables, CsvWritesEveryTableItCan) {
     EXPECT_EQ(fileText(out.file("sales.Customers.csv")), "Id,Name\r\n1,Ann\r\n2,\"\"\r\n");
     EXPECT_EQ(fileText(out.file("OddNames.csv")), "_col1,RepairColumn0,X,_col4\r\n1,2,3,4\r\n");
     EXPECT_FALSE(std::filesystem::exists(out.file("NoColumns.csv")));
+    // One file per table written (NoColumns is not), and the manifest.
     EXPECT_EQ(shop.summary.tables.size(), std::size_t(std::distance(std::filesystem::directory_iterator(out.path()),
-                                                                    std::filesystem::directory_iterator())) + 1);
+                                                                    std::filesystem::directory_iterator())));
+    EXPECT_EQ(fileText(out.file("_export.csv"))
+                  .substr(0, 200)
+                  .find("table,output_name,status,rows_written,undecodable_values,damage_count,damage,stopped_at,"
+                        "columns_left_out,note\r\ndbo.Orders,Orders,complete,3,0,0,\"\",\"\",\"\",\"\"\r\n"),
+              0u);
 }
 
 TEST(ExportTables, SqliteWritesEveryTableItCan) {
@@ -217,8 +223,17 @@ TEST(ExportTables, SqliteWritesEveryTableItCan) {
         return rows;
     };
     EXPECT_EQ(rowsOf("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-              (std::vector<std::string>{"OddNames", "Orders", "pagewright_definitions", "sales.Customers",
+              (std::vector<std::string>{"OddNames", "Orders", "_export", "pagewright_definitions", "sales.Customers",
                                         "sales.Orders"}));
+    // The export's account: one row per table, the one without columns skipped with its reason.
+    EXPECT_EQ(rowsOf("SELECT \"table\", output_name, status, rows_written, damage_count, stopped_at, note FROM _export "
+                     "ORDER BY rowid"),
+              (std::vector<std::string>{
+                  "dbo.Orders|Orders|complete|3|0||", "sales.Customers|sales.Customers|complete|2|0||",
+                  "sales.Orders|sales.Orders|complete|2|0||",
+                  "dbo.NoColumns|NoColumns|skipped|0|1||no columns could be recovered from the catalog",
+                  "dbo.OddNames|OddNames|complete|1|1||column 1 written as _col1 (its name holds U+0000); column 4 "
+                  "written as _col4 (its name repeats another)"}));
     EXPECT_EQ(rowsOf("SELECT * FROM \"Orders\" ORDER BY Id"), (std::vector<std::string>{"1|one", "2|two, too", "3|NULL"}));
     EXPECT_EQ(rowsOf("SELECT * FROM \"sales.Orders\" ORDER BY Id"), (std::vector<std::string>{"10|1", "11|2"}));
     EXPECT_EQ(rowsOf("SELECT _col1, RepairColumn0, X, _col4 FROM \"OddNames\""), (std::vector<std::string>{"1|2|3|4"}));
@@ -244,7 +259,11 @@ TEST(ExportTables, ScriptWritesEveryTableItCanWithSchemasAndKeys) {
     EXPECT_NE(script.find("ALTER TABLE [sales].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Customers] FOREIGN KEY "
                           "([CustomerId]) REFERENCES [sales].[Customers] ([Id])\r\nGO\r\n"),
               std::string::npos);
-    EXPECT_EQ(script.find("NoColumns"), std::string::npos);
+    // No statement for the table without columns; the closing comment names it.
+    EXPECT_EQ(script.find("[NoColumns]"), std::string::npos);
+    EXPECT_TRUE(
+        script.ends_with("\r\n-- Export complete: 5 tables\r\n-- Skipped: dbo.NoColumns (no columns could be "
+                         "recovered from the catalog)\r\n"));
     EXPECT_EQ(script.find('\0'), std::string::npos);
 }
 
@@ -325,7 +344,10 @@ TEST(ExportTables, PlanIsWhatTheScriptHolds) {
                            "([CustomerId]) REFERENCES [sales].[Customers] ([Id])\r\nGO\r\n");
     EXPECT_EQ(plan[3].skipReason, "no columns could be recovered from the catalog");
     const std::string header = "-- Recovered by Pagewright\r\nSET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n\r\n";
-    EXPECT_EQ(fileText(out.file("Shop.sql")), header + expected + foreignKeys);
+    const std::string closing =
+        "\r\n-- Export complete: 5 tables\r\n-- Skipped: dbo.NoColumns (no columns could be recovered from the "
+        "catalog)\r\n";
+    EXPECT_EQ(fileText(out.file("Shop.sql")), header + expected + foreignKeys + closing);
 }
 
 }  // namespace

@@ -330,9 +330,9 @@ TEST(ExportWriters, SqliteRoundTrip) {
 }
 
 TEST(ExportWriters, SqliteColumnTypesKeepEveryDigit) {
-    EXPECT_EQ(SqliteWriter::sqliteType(column("", 106, 17, 38, 0).schema), "DECIMAL_TEXT(38,0)");
-    EXPECT_EQ(SqliteWriter::sqliteType(column("", 60, 8).schema), "DECIMAL_TEXT(19,4)");
-    EXPECT_EQ(SqliteWriter::sqliteType(column("", 122, 4).schema), "DECIMAL_TEXT(10,4)");
+    EXPECT_EQ(SqliteWriter::sqliteType(column("", 106, 17, 38, 0).schema), "REAL DECIMAL(38,0)");
+    EXPECT_EQ(SqliteWriter::sqliteType(column("", 60, 8).schema), "REAL DECIMAL(19,4)");
+    EXPECT_EQ(SqliteWriter::sqliteType(column("", 122, 4).schema), "REAL DECIMAL(10,4)");
     EXPECT_EQ(SqliteWriter::sqliteType(column("", 62, 8).schema), "REAL");
     EXPECT_EQ(SqliteWriter::sqliteType(column("", 104, 1).schema), "INTEGER");
     EXPECT_EQ(SqliteWriter::sqliteType(column("", 165, -1).schema), "BLOB");
@@ -448,7 +448,12 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("limits.sqlite").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM \"Limits\" ORDER BY rowid", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT dec38_exact, money_exact, smallmoney, float, real, dt2, blob, text, int, dec38, "
+                           "money FROM \"Limits\" ORDER BY rowid",
+                           -1, &query, nullptr),
+        SQLITE_OK);
     auto text = [&](int c) {
         const unsigned char* bytes = sqlite3_column_text(query, c);
         return std::string(bytes ? reinterpret_cast<const char*>(bytes) : "", size_t(sqlite3_column_bytes(query, c)));
@@ -458,7 +463,10 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     EXPECT_EQ(text(0), kThirtyEightNines);
     EXPECT_EQ(sqlite3_column_type(query, 1), SQLITE_TEXT);
     EXPECT_EQ(text(1), "922337203685477.5807");
-    EXPECT_EQ(text(2), "214748.3647");
+    EXPECT_EQ(sqlite3_column_type(query, 2), SQLITE_FLOAT);
+    EXPECT_EQ(sqlite3_column_double(query, 2), 214748.3647);
+    EXPECT_EQ(sqlite3_column_double(query, 9), 1e38);
+    EXPECT_EQ(sqlite3_column_double(query, 10), 922337203685477.5807);
     EXPECT_EQ(sqlite3_column_type(query, 3), SQLITE_FLOAT);
     EXPECT_EQ(sqlite3_column_double(query, 3), 0.1);
     EXPECT_EQ(sqlite3_column_double(query, 4), double(0.1f));
@@ -472,7 +480,9 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
     EXPECT_EQ(text(0), "-" + kThirtyEightNines);
     EXPECT_EQ(text(1), "-922337203685477.5808");
-    EXPECT_EQ(text(2), "-214748.3648");
+    EXPECT_EQ(sqlite3_column_double(query, 2), -214748.3648);
+    EXPECT_EQ(sqlite3_column_double(query, 9), -1e38);
+    EXPECT_EQ(sqlite3_column_double(query, 10), -922337203685477.5808);
     EXPECT_EQ(sqlite3_column_double(query, 3), -1.5);
     EXPECT_EQ(sqlite3_column_double(query, 4), -2.5);
     EXPECT_EQ(text(5), "9999-12-31 23:59:59.9999999");
@@ -487,9 +497,117 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
               SQLITE_OK);
     std::vector<std::string> types;
     while (sqlite3_step(query) == SQLITE_ROW) types.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-    EXPECT_EQ(types, (std::vector<std::string>{"DECIMAL_TEXT(38,0)", "DECIMAL_TEXT(19,4)", "DECIMAL_TEXT(10,4)", "REAL",
-                                               "REAL", "TEXT", "BLOB", "TEXT", "INTEGER"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"REAL DECIMAL(38,0)", "REAL DECIMAL(19,4)", "REAL DECIMAL(10,4)", "REAL",
+                                               "REAL", "TEXT", "BLOB", "TEXT", "INTEGER", "TEXT", "TEXT"}));
     sqlite3_finalize(query);
+    sqlite3_close(db);
+}
+
+// Decimal and money columns in SQLite: numbers that compare, sort and
+// aggregate as the server's do, with every digit beside them where a
+// double cannot hold it. Expected digits are the values' own, written by
+// hand; expected numbers the doubles the compiler makes of the literals.
+TEST(ExportWriters, SqliteNumbersQueryAsNumbersAndKeepEveryDigit) {
+    TableSchema table;
+    table.name = table.outputName = "Numbers";
+    table.columns = {column("m", 60, 8),
+                     column("sm", 122, 4),
+                     column("d38", 106, 17, 38, 0),
+                     column("d3838", 106, 17, 38, 38),
+                     column("d18", 106, 9, 18, 2),
+                     column("d9", 106, 5, 9, 4)};
+    unsigned __int128 nines = thirtyEightNines();
+    struct Case {
+        int64_t money;
+        int32_t smallMoney;
+        bool negative;
+        unsigned __int128 d38, d3838;
+        int64_t d18, d9;
+        // The companions' digits; empty: NULL (the number gives them back).
+        const char *moneyDigits, *d38Digits, *d3838Digits, *d18Digits;
+        double moneyNumber, d3838Number, d18Number, d9Number;
+    };
+    const Case cases[] = {
+        {INT64_MAX, INT32_MAX, false, nines, nines, 123456789012345678, 99999999, "922337203685477.5807",
+         kThirtyEightNines.c_str(), "0.99999999999999999999999999999999999999", "1234567890123456.78",
+         922337203685477.5807, 1.0, 1234567890123456.78, 9999.9999},
+        {INT64_MIN, INT32_MIN, true, nines, 5, -123456789012345678, -99999999, "-922337203685477.5808", nullptr, "",
+         "-1234567890123456.78", -922337203685477.5808, -5e-38, -1234567890123456.78, -9999.9999},
+        {2635000, 2635000, false, 263, 1, 26350, 2635000, "", "", "", "", 263.5, 1e-38, 263.5, 263.5},
+        {180000, 180000, false, 18, 18, 1800, 180000, "", "", "", "", 18.0, 1.8e-37, 18.0, 18.0},
+    };
+    RowBatch rows(table.columns.size());
+    for (const Case& c : cases) {
+        Value* row = rows.beginRow(RowOrigin{});
+        row[0] = moneyValue(c.money);
+        row[1] = moneyValue(c.smallMoney);
+        row[2] = decimalValue(c.negative, c.d38, 38, 0);
+        row[3] = decimalValue(c.negative, c.d3838, 38, 38);
+        row[4] = decimalValue(c.d18 < 0, static_cast<unsigned __int128>(c.d18 < 0 ? -c.d18 : c.d18), 18, 2);
+        row[5] = decimalValue(c.d9 < 0, static_cast<unsigned __int128>(c.d9 < 0 ? -c.d9 : c.d9), 9, 4);
+    }
+    test::TempDir dir;
+    ExportOptions options;
+    options.outputPath = dir.file("numbers.sqlite").string();
+    SqliteWriter writer(options);
+    ASSERT_EQ(writer.beginTable(table), TableStart::Ready) << writer.error();
+    for (size_t r = 0; r < rows.size(); ++r) ASSERT_TRUE(writer.writeRow(rows.row(r))) << writer.error();
+    ASSERT_TRUE(writer.endTable());
+    ASSERT_TRUE(writer.finish({table}, {}));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(options.outputPath.c_str(), &db), SQLITE_OK);
+    auto column = [&](const std::string& sql) {
+        std::vector<std::string> values;
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr), SQLITE_OK) << sql;
+        while (query && sqlite3_step(query) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(query, 0);
+            values.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        sqlite3_finalize(query);
+        return values;
+    };
+    // No companion where every value fits 15 digits (smallmoney, decimal(9,4)).
+    EXPECT_EQ(column("SELECT name FROM pragma_table_info('Numbers') ORDER BY cid"),
+              (std::vector<std::string>{"m", "sm", "d38", "d3838", "d18", "d9", "m_exact", "d38_exact", "d3838_exact",
+                                        "d18_exact"}));
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(m), m, m_exact, d38_exact, d3838, d3838_exact, d18, d18_exact, d9, "
+                                 "typeof(d9) FROM Numbers ORDER BY rowid",
+                                 -1, &query, nullptr),
+              SQLITE_OK);
+    auto textAt = [&](int c) {
+        const unsigned char* text = sqlite3_column_text(query, c);
+        return std::string(text ? reinterpret_cast<const char*>(text) : "");
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+        EXPECT_EQ(textAt(0), "real");
+        EXPECT_EQ(sqlite3_column_double(query, 1), c.moneyNumber);
+        EXPECT_EQ(textAt(2), c.moneyDigits);
+        EXPECT_EQ(textAt(3), c.d38Digits ? std::string(c.d38Digits) : "-" + kThirtyEightNines);
+        EXPECT_EQ(sqlite3_column_double(query, 4), c.d3838Number);
+        EXPECT_EQ(textAt(5), c.d3838Digits);
+        EXPECT_EQ(sqlite3_column_double(query, 6), c.d18Number);
+        EXPECT_EQ(textAt(7), c.d18Digits);
+        EXPECT_EQ(sqlite3_column_double(query, 8), c.d9Number);
+        EXPECT_EQ(textAt(9), "real");  // 18.0000 is a REAL too: 18/4 divides as the server's decimal does
+    }
+    sqlite3_finalize(query);
+    // As the server compares, sorts and adds them.
+    EXPECT_EQ(column("SELECT sm FROM Numbers ORDER BY sm DESC"),
+              (std::vector<std::string>{"214748.3647", "263.5", "18.0", "-214748.3648"}));
+    EXPECT_EQ(column("SELECT count(*) FROM Numbers WHERE d9 > 100"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(column("SELECT max(m) = 922337203685477.5807 FROM Numbers"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(column("SELECT sum(sm) FROM Numbers WHERE sm > 0"), (std::vector<std::string>{"215029.8647"}));
+    EXPECT_EQ(column("SELECT d9 / 4 FROM Numbers WHERE rowid = 4"), (std::vector<std::string>{"4.5"}));
+    // Every digit back: the companion, or the number at 15 significant digits.
+    EXPECT_EQ(column("SELECT coalesce(m_exact, printf('%.15g', m)) FROM Numbers ORDER BY m"),
+              (std::vector<std::string>{"-922337203685477.5808", "18", "263.5", "922337203685477.5807"}));
+    EXPECT_EQ(column("SELECT coalesce(d3838_exact, printf('%.15g', d3838)) FROM Numbers ORDER BY rowid"),
+              (std::vector<std::string>{"0.99999999999999999999999999999999999999", "-5e-38", "1e-38", "1.8e-37"}));
     sqlite3_close(db);
 }
 
