@@ -1,6 +1,5 @@
 #include "storage/PfsPages.h"
 
-
 namespace pw {
 namespace {
 
@@ -26,7 +25,10 @@ std::optional<bool> PageAllocationStates::isAllocated(PagePointer page) {
     if (found == pages_.end()) {
         std::vector<uint8_t> bytes;
         PageBuffer buffer;
-        if (store_.read(pfs, buffer).ok()) {
+        const PageRead read = store_.read(pfs, buffer);
+        // A PFS page that failed its check says nothing: its bytes may call
+        // pages of a table free.
+        if (read.ok() && read.check != PageCheck::Torn && read.check != PageCheck::ChecksumMismatch) {
             // The record's fixed data is longer than an ordinary record may
             // be, so the bytes are taken at their fixed place.
             if (PageHeader::parse(buffer.view()).pageType == kPfsPage) {
