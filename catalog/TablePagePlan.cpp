@@ -30,7 +30,8 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
     // the mapping pass run for them.
     auto takeMappedPages = [&](const std::string& reason, const std::vector<AllocationUnitRow>& units) {
         if (file) file->requestMapping(reason, advancedMode ? MappingCause::Asked : MappingCause::Damage);
-        plan.mappedPages = database.legacyCatalog() ? database.dataPagesOf(objectId) : database.dataPagesOfUnit(units.front());
+        plan.mappedPages =
+            database.legacyCatalog() ? database.dataPagesOf(objectId) : database.dataPagesOfUnit(units.front());
     };
 
     if (database.legacyCatalog()) {
@@ -95,6 +96,15 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
     if (advancedMode) {
         takeMappedPages("Advanced mode reads the pages whose headers name " + tableName, {unit});
         plan.mappedOnly = true;
+        // The allocation, where it can be read, is checked after the mapped
+        // pages: what it gives that no header named is read or counted as
+        // Standard mode would, so Advanced mode never says less.
+        if (unit.firstIamPage.pageNumber != 0 && inside(store, unit.firstIamPage)) {
+            IamChainResult chain = iamChainPages(store, unit.firstIamPage, unit.allocationUnitId, stop);
+            plan.allocatedPages = std::move(chain.pages);
+            plan.allocationRead = true;
+            plan.allocationBroken = chain.broken;
+        }
         return plan;
     }
     if (unit.allocationUnitId == 0) {

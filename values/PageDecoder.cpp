@@ -148,7 +148,7 @@ bool PageDecoder::followStub(PagePointer page, int32_t slot, RowId target, RowBa
 }
 
 void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes,
-                              bool released) {
+                              bool released, bool foreign) {
     PageCompressionInfo compression = parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
     bool pageSet = false;
     for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
@@ -169,7 +169,8 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
         const RecordKind kind = kindOf(record);
         if (released) {
             // A page the table let go of: what it still holds was deleted.
-            if (kind == RecordKind::Primary || kind == RecordKind::GhostData || kind == RecordKind::Forwarded) {
+            if ((kind == RecordKind::Primary || kind == RecordKind::GhostData || kind == RecordKind::Forwarded) &&
+                (!foreign || plausibleForTable(record))) {
                 origin.state = RowState::Carved;
                 if (!pageSet) decoder_.setPage(&compression);
                 pageSet = true;
@@ -213,14 +214,14 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
 }
 
 void PageDecoder::decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes,
-                             DamageTally* damage, DamageTally* storeDamage, bool released, bool suspect) {
+                             DamageTally* damage, DamageTally* storeDamage, bool released, bool suspect, bool foreign) {
     damage_ = damage;
     recordFailed_ = false;
     store_.setDamage(storeDamage);
     const size_t firstRow = rows.size();
     SlottedPage slotted = SlottedPage::parse(buffer.view());
     if (slotted.slotArrayUsable()) {
-        decodeSlots(page, slotted, rows, notes, released);
+        decodeSlots(page, slotted, rows, notes, released, foreign);
         if (options_.carveDeleted) carve(page, slotted, rows, false);
     } else {
         if (damage_)

@@ -62,9 +62,12 @@ public:
     // on it is deleted data (state carved), and its stubs are not followed.
     // `suspect`: the page failed its torn-page or checksum check. The rows
     // of a suspect page, or of a page with a record that could not be
-    // decoded, take the state suspect (counted in `damage`).
+    // decoded, take the state suspect (counted in `damage`). `foreign`: a
+    // released page whose header names another unit (a dropped table's
+    // leftovers in free space): only its records that fit the table's
+    // layout are taken.
     void decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes, DamageTally* damage,
-                    DamageTally* storeDamage, bool released = false, bool suspect = false);
+                    DamageTally* storeDamage, bool released = false, bool suspect = false, bool foreign = false);
 
     // Appends the row of the moved record at `slot` of `buffer` (page
     // `page`) whose stub was never met; `suspect` as for decodePage.
@@ -72,7 +75,8 @@ public:
                            DamageTally* damage, DamageTally* storeDamage, bool suspect = false);
 
 private:
-    void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes, bool released);
+    void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes, bool released,
+                     bool foreign);
     void carve(PagePointer page, const SlottedPage& slotted, RowBatch& rows, bool slotArrayLost);
     bool followStub(PagePointer page, int32_t slot, RowId target, RowBatch& rows, PageNotes& notes);
     bool plausibleForTable(Bytes record) const;

@@ -40,6 +40,7 @@ struct PageWork {
     bool decode = false;    // a page of the table; false: only its damage to hand on
     bool released = false;  // a page the table let go of: its records are deleted data
     bool suspect = false;   // the page failed its torn-page or checksum check
+    bool foreign = false;   // released, and its header names another unit: only records that fit the table
     PagePointer page{0, 0};
     PageBuffer buffer;
     RowBatch rows;
@@ -51,6 +52,7 @@ struct PageWork {
         decode = false;
         released = false;
         suspect = false;
+        foreign = false;
         page = PagePointer{0, 0};
         rows.clear();
         notes.clear();

@@ -206,7 +206,7 @@ void TableReader::readPages(const std::vector<PagePointer>& pages, const std::fu
 void TableReader::decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare) {
     task.rows.reset(plan_.columns.size());
     decoder.decodePage(task.page, task.buffer, task.rows, task.notes, readerDamageOf(task), storeDamageOf(task),
-                       task.released, task.suspect);
+                       task.released, task.suspect, task.foreign);
     if (prepare) prepare(task.rows);
 }
 
@@ -267,9 +267,11 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
                 // the deleted-record scan reads it when the owner was this
                 // table; otherwise it is only noted (lost and found has it).
                 const bool ownUnit = pageBelongsToTable(pagePlan_, page, parsed, false, nullptr);
-                if (ownUnit && options_.carveDeleted) {
+                if (options_.carveDeleted && (ownUnit || parsed.pageType == kDataPage)) {
+                    // Another unit's leftovers give only the records that fit the table.
                     task->decode = true;
                     task->released = true;
+                    task->foreign = !ownUnit;
                     task->page = page;
                     sink.submit(task);
                     return true;
@@ -295,6 +297,15 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
                             DamageKind::PageMissing, page, -1,
                             blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
                 }
+            }
+            // A page of the table's unit that is no page its rows or index
+            // can be on (its type overwritten): a page of rows lost.
+            if (allocated && pagePlan_.ownsPage(parsed.objectId, parsed.indexId) && parsed.pageType != kIndexPage &&
+                parsed.pageType != kTextMixPage && parsed.pageType != kTextTreePage) {
+                std::optional<bool> inUse = allocationStates.isAllocated(page);
+                if (inUse && *inUse && damage)
+                    damage->add(DamageKind::PageMissing, page, -1,
+                                "allocated to the table but of page type " + std::to_string(parsed.pageType));
             }
             // A data page of another unit where the table's chain or
             // allocation leads (counted above as foreign): the table's page
@@ -331,6 +342,12 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
         for (PagePointer page : pagePlan_.mappedPages) {
             if (stopped()) return;
             process(page, false, nullptr);
+        }
+        for (const PageEntry& entry : pagePlan_.allocatedPages) {
+            const PagePointer page{entry.fileNumber, entry.pageNumber};
+            if (stopped()) return;
+            if (visited.contains(page)) continue;
+            process(page, true, nullptr);
         }
         return;
     }
