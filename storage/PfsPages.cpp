@@ -31,7 +31,10 @@ std::optional<bool> PageAllocationStates::isAllocated(PagePointer page) {
         if (read.ok() && read.check != PageCheck::Torn && read.check != PageCheck::ChecksumMismatch) {
             // The record's fixed data is longer than an ordinary record may
             // be, so the bytes are taken at their fixed place.
-            if (PageHeader::parse(buffer.view()).pageType == kPfsPage) {
+            // A PFS page keeps its bytes in its one record: a page of the
+            // PFS type without a record holds no allocation states.
+            const PageHeader header = PageHeader::parse(buffer.view());
+            if (header.pageType == kPfsPage && header.slotCount >= 1) {
                 Bytes fixed = sliceClamped(buffer.view(), kPfsBytesOffset, kPagesPerPfsPage);
                 bytes.assign(fixed.begin(), fixed.end());
             }
