@@ -30,7 +30,8 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
     // the mapping pass run for them.
     auto takeMappedPages = [&](const std::string& reason, const std::vector<AllocationUnitRow>& units) {
         if (file) file->requestMapping(reason, advancedMode ? MappingCause::Asked : MappingCause::Damage);
-        plan.mappedPages = database.legacyCatalog() ? database.dataPagesOf(objectId) : database.dataPagesOfUnit(units.front());
+        plan.mappedPages =
+            database.legacyCatalog() ? database.dataPagesOf(objectId) : database.dataPagesOfUnit(units.front());
     };
 
     if (database.legacyCatalog()) {
@@ -40,16 +41,15 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
         if (advancedMode) {
             takeMappedPages("Advanced mode reads the pages whose headers name " + tableName, {});
             plan.mappedOnly = true;
-            return plan;
         }
-        if (selection.legacyClustered && selection.legacyClustered->firstPage > 0) {
+        if (!advancedMode && selection.legacyClustered && selection.legacyClustered->firstPage > 0) {
             PagePointer first{selection.legacyClustered->fileNumber, selection.legacyClustered->firstPage};
             if (inside(store, first)) plan.chainStart = first;
         }
         const auto& dataIndexes = database.contents().legacyDataIndexes;
         auto row = dataIndexes.find(objectId);
         // As below: no first page, no IAM page and no rows is an empty table.
-        if (row != dataIndexes.end() && row->second.rowCount == 0 && row->second.firstPage == 0 &&
+        if (!advancedMode && row != dataIndexes.end() && row->second.rowCount == 0 && row->second.firstPage == 0 &&
             row->second.firstIamPage.pageNumber == 0) {
             plan.emptyTable = true;
             return plan;
@@ -82,6 +82,8 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
                 plan.allocationBroken = true;
             }
         }
+        // Advanced mode checks the allocation after the mapped pages (see below).
+        if (advancedMode) return plan;
         if (!plan.allocationRead || plan.allocationBroken)
             takeMappedPages(plan.allocationBroken ? "the IAM chain of " + tableName + " ends in damage"
                                                   : "no IAM chain for " + tableName,
@@ -95,6 +97,15 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
     if (advancedMode) {
         takeMappedPages("Advanced mode reads the pages whose headers name " + tableName, {unit});
         plan.mappedOnly = true;
+        // The allocation, where it can be read, is checked after the mapped
+        // pages: what it gives that no header named is read or counted as
+        // Standard mode would, so Advanced mode never says less.
+        if (unit.firstIamPage.pageNumber != 0 && inside(store, unit.firstIamPage)) {
+            IamChainResult chain = iamChainPages(store, unit.firstIamPage, unit.allocationUnitId, stop);
+            plan.allocatedPages = std::move(chain.pages);
+            plan.allocationRead = true;
+            plan.allocationBroken = chain.broken;
+        }
         return plan;
     }
     if (unit.allocationUnitId == 0) {

@@ -235,7 +235,7 @@ CommandRegistration registration(
               "rows (name, schema.name, [bracketed], \"quoted\")."},
              {"provenance", 0, "",
               "Adds the columns _file, _page, _slot (-1 for a record found outside the slot array) and _state "
-              "(live, ghost, carved, forwarded, orphan) to every table: where each row was found."},
+              "(live, ghost, carved, forwarded, orphan, suspect) to every table: where each row was found."},
              {"schema-only", 0, "",
               "Writes the tables without their rows (csv: the header lines alone)."},
              {"force", 0, "", "Replaces output files that exist (without it, an existing file stops the export)."},

@@ -1,8 +1,8 @@
 #include "cli/OpenedInput.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "cli/Output.h"
 #include "storage/PageIndexFile.h"
@@ -158,7 +158,8 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
         printError(path + " is secondary data file " + std::to_string(header.fileId) +
                    " of the database with binding id " + header.bindingIdText() +
                    ": it holds no catalog; open the primary file (.mdf) of its database, with this file beside it "
-                   "(pagewright-cli files " + path + " lists what is there)");
+                   "(pagewright-cli files " +
+                   path + " lists what is there)");
         return nullptr;
     }
     return input;
@@ -170,9 +171,17 @@ int finishCommand(const OpenedInput& input) {
     // followed (the whole file was read for it), and always with -v.
     const DatabaseFile& file = input.database->file();
     if (input.messages.verbosity == Verbosity::Verbose ||
-        (input.messages.verbosity == Verbosity::Normal && file.isMapped() && file.mappingCause() == MappingCause::Damage))
+        (input.messages.verbosity == Verbosity::Normal && file.isMapped() &&
+         file.mappingCause() == MappingCause::Damage))
         std::fprintf(stderr, "pagewright-cli: %s\n", input.database->readingPathText().c_str());
     const DamageTally& damage = input.database->damage();
+    // Free pages in a table's extents that still hold an earlier owner's
+    // records: no loss, said once for the run.
+    if (const uint64_t leftovers = damage.leftoverPages();
+        leftovers > 0 && input.messages.verbosity != Verbosity::Quiet)
+        std::fprintf(stderr,
+                     "pagewright-cli: %llu free page%s hold%s leftover records: --deleted-scan or --scan shows them\n",
+                     static_cast<unsigned long long>(leftovers), leftovers == 1 ? "" : "s", leftovers == 1 ? "s" : "");
     if (damage.empty()) return kExitOk;
     printError("completed with damage: " + damage.summary());
     if (input.messages.verbosity == Verbosity::Quiet) return kExitDamage;
@@ -189,9 +198,8 @@ int finishCommand(const OpenedInput& input) {
         std::fprintf(stderr, "  %s: %s%s\n", std::string(damageKindKey(entry.kind)).c_str(), where.c_str(),
                      entry.detail.c_str());
     }
-    if (entries.size() > shown)
-        std::fprintf(stderr, "  … (-v names every entry)\n");
-    else if (damage.total() > entries.size())
+    if (entries.size() > shown) std::fprintf(stderr, "  … (-v names every entry)\n");
+    else if (damage.droppedEntries() > 0)
         std::fprintf(stderr, "  … (only the first %zu entries are kept)\n", entries.size());
     return kExitDamage;
 }

@@ -242,7 +242,7 @@ CommandRegistration registration(
              {"limit", 0, "N", "Stops after N rows."},
              {"provenance", 0, "",
               "Adds the columns _file, _page, _slot (-1 for a record found outside the slot array) and _state (live, "
-              "ghost, carved, forwarded) after the table's columns: where each row was found."},
+              "ghost, carved, forwarded, suspect) after the table's columns: where each row was found."},
              {"no-header", 0, "", "Leaves out the line of column names (tsv, csv)."},
              {"delimiter", 0, "C",
               "Separates csv fields with the character C instead of a comma (\\t for TAB); fields holding it are "

@@ -47,10 +47,16 @@ bool pageBelongsToTable(const TablePagePlan& plan, PagePointer page, const PageH
         return false;
     }
     if (header.thisPage.pageNumber != page.pageNumber) {
+        // A page of the table's unit that names another page of the same
+        // file was written there (pages swapped, a copy gone astray): its
+        // records are the table's wherever it lies. One that names no page
+        // is no page of the table.
+        const bool namesPage = header.thisPage.pageNumber > 0 && header.thisPage.fileNumber == page.fileNumber;
         if (damage)
             damage->add(DamageKind::PageMisplaced, page, -1,
-                        "its header says page " + std::to_string(header.thisPage.pageNumber));
-        return false;
+                        "its header says page " + std::to_string(header.thisPage.pageNumber) +
+                            (namesPage ? "; its records are read where it lies" : ""));
+        return namesPage;
     }
     return true;
 }
@@ -74,6 +80,16 @@ bool PageDecoder::plausibleForTable(Bytes record) const {
     if (expectedFixedEnd_ != 0 && size_t(view.fixedLengthField()) + kRecordHeaderSize != expectedFixedEnd_)
         return false;
     return true;
+}
+
+void PageDecoder::decodeRecord(Bytes record, const RowOrigin& origin, RowBatch& rows) {
+    if (!decoder_.decode(record, origin, rows, damage_)) recordFailed_ = true;
+}
+
+void PageDecoder::markSuspect(RowBatch& rows, size_t firstRow) {
+    if (rows.size() <= firstRow) return;
+    rows.setStateFrom(firstRow, RowState::Suspect);
+    if (damage_) damage_->addSuspectRows(rows.size() - firstRow);
 }
 
 void PageDecoder::carve(PagePointer page, const SlottedPage& slotted, RowBatch& rows, bool slotArrayLost) {
@@ -104,8 +120,8 @@ bool PageDecoder::followStub(PagePointer page, int32_t slot, RowId target, RowBa
     };
     if (target.page.pageNumber <= 0 || target.slot < 0 || !store_.contains(target.page))
         return unresolved("it points at " + pageText(target.page) + " slot " + std::to_string(target.slot));
-    if (!store_.read(target.page, stubBuffer_).ok())
-        return unresolved("page " + pageText(target.page) + " could not be read");
+    const PageRead targetRead = store_.read(target.page, stubBuffer_);
+    if (!targetRead.ok()) return unresolved("page " + pageText(target.page) + " could not be read");
     SlottedPage targetPage = SlottedPage::parse(stubBuffer_.view());
     if (!pageBelongsToTable(pagePlan_, target.page, targetPage.header(), false, damage_))
         return unresolved("page " + pageText(target.page) + " is not one of the table's");
@@ -123,19 +139,23 @@ bool PageDecoder::followStub(PagePointer page, int32_t slot, RowId target, RowBa
     origin.state = RowState::Forwarded;
     origin.stubPage = page;
     origin.stubSlot = slot;
+    const size_t firstRow = rows.size();
     const bool decoded = decoder_.decode(record, origin, rows, damage_);
+    if (targetRead.check == PageCheck::Torn || targetRead.check == PageCheck::ChecksumMismatch)
+        markSuspect(rows, firstRow);
     notes.forwardedReached.push_back(recordKeyOf(target.page, target.slot));
     return decoded;
 }
 
 void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes,
-                              bool released) {
+                              bool released, bool foreign) {
     PageCompressionInfo compression = parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
     bool pageSet = false;
     for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
         const SlotStatus status = slotted.slotStatus(slot);
         if (status == SlotStatus::Empty) continue;
         if (status == SlotStatus::Rejected) {
+            recordFailed_ = true;
             if (damage_)
                 damage_->add(DamageKind::SlotRejected, page, int32_t(slot),
                              "offset " + std::to_string(slotted.slotOffset(slot)) + " lies outside the records");
@@ -149,11 +169,12 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
         const RecordKind kind = kindOf(record);
         if (released) {
             // A page the table let go of: what it still holds was deleted.
-            if (kind == RecordKind::Primary || kind == RecordKind::GhostData || kind == RecordKind::Forwarded) {
+            if ((kind == RecordKind::Primary || kind == RecordKind::GhostData || kind == RecordKind::Forwarded) &&
+                (!foreign || plausibleForTable(record))) {
                 origin.state = RowState::Carved;
                 if (!pageSet) decoder_.setPage(&compression);
                 pageSet = true;
-                decoder_.decode(record, origin, rows, damage_);
+                decodeRecord(record, origin, rows);
             }
             continue;
         }
@@ -163,14 +184,14 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
                 // information; it is set again after one.
                 if (!pageSet) decoder_.setPage(&compression);
                 pageSet = true;
-                decoder_.decode(record, origin, rows, damage_);
+                decodeRecord(record, origin, rows);
                 break;
             case RecordKind::GhostData:
                 if (!options_.includeGhosts) break;
                 origin.state = RowState::Ghost;
                 if (!pageSet) decoder_.setPage(&compression);
                 pageSet = true;
-                decoder_.decode(record, origin, rows, damage_);
+                decodeRecord(record, origin, rows);
                 break;
             case RecordKind::ForwardingStub:
                 followStub(page, int32_t(slot), RecordView::parse(record).forwardingTarget(), rows, notes);
@@ -181,9 +202,9 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
                 notes.forwardedSeen.push_back(recordKeyOf(page, int32_t(slot)));
                 break;
             case RecordKind::GhostIndex:
-            case RecordKind::GhostVersion:
-                break;  // no row of the table's data
+            case RecordKind::GhostVersion: break;  // no row of the table's data
             default:
+                recordFailed_ = true;
                 if (damage_)
                     damage_->add(DamageKind::RecordRejected, page, int32_t(slot),
                                  "an index or large-value record on a data page");
@@ -193,12 +214,14 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
 }
 
 void PageDecoder::decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes,
-                             DamageTally* damage, DamageTally* storeDamage, bool released) {
+                             DamageTally* damage, DamageTally* storeDamage, bool released, bool suspect, bool foreign) {
     damage_ = damage;
+    recordFailed_ = false;
     store_.setDamage(storeDamage);
+    const size_t firstRow = rows.size();
     SlottedPage slotted = SlottedPage::parse(buffer.view());
     if (slotted.slotArrayUsable()) {
-        decodeSlots(page, slotted, rows, notes, released);
+        decodeSlots(page, slotted, rows, notes, released, foreign);
         if (options_.carveDeleted) carve(page, slotted, rows, false);
     } else {
         if (damage_)
@@ -209,10 +232,13 @@ void PageDecoder::decodePage(PagePointer page, const PageBuffer& buffer, RowBatc
         carve(page, slotted, rows, true);
     }
     decoder_.setPage(nullptr);
+    // Rows of a page that failed its check, or beside a record that could
+    // not be decoded, may hold bytes no record wrote.
+    if (suspect || recordFailed_) markSuspect(rows, firstRow);
 }
 
 void PageDecoder::decodeMovedRecord(PagePointer page, int32_t slot, const PageBuffer& buffer, RowBatch& rows,
-                                    DamageTally* damage, DamageTally* storeDamage) {
+                                    DamageTally* damage, DamageTally* storeDamage, bool suspect) {
     damage_ = damage;
     store_.setDamage(storeDamage);
     SlottedPage slotted = SlottedPage::parse(buffer.view());
@@ -224,8 +250,10 @@ void PageDecoder::decodeMovedRecord(PagePointer page, int32_t slot, const PageBu
     PageCompressionInfo compression = parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
     decoder_.setPage(&compression);
     if (damage_) damage_->add(DamageKind::ForwardingUnresolved, page, slot, "a moved record whose stub was not found");
+    const size_t firstRow = rows.size();
     decoder_.decode(slotted.recordBytes(size_t(slot)), origin, rows, damage_);
     decoder_.setPage(nullptr);
+    if (suspect) markSuspect(rows, firstRow);
 }
 
 }  // namespace pw

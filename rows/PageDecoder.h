@@ -31,9 +31,10 @@ namespace pw {
 uint64_t recordKeyOf(PagePointer page, int32_t slot);
 
 // Whether a page whose header is `header`, read at `page`, feeds the table:
-// a data page of the table's allocation unit that names its own place. A
-// misplaced page is counted; a page of another unit only when
-// `countForeign`.
+// a data page of the table's allocation unit that names a page of the file
+// (its own place, or another when pages were moved: counted as misplaced,
+// its records still the table's). A page of another unit is counted only
+// when `countForeign`.
 bool pageBelongsToTable(const TablePagePlan& plan, PagePointer page, const PageHeader& header, bool countForeign,
                         DamageTally* damage);
 
@@ -59,19 +60,29 @@ public:
     // `storeDamage` (either may be null). `released`: a page whose header
     // names the table but that its allocation no longer lists; every record
     // on it is deleted data (state carved), and its stubs are not followed.
-    void decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes,
-                    DamageTally* damage, DamageTally* storeDamage, bool released = false);
+    // `suspect`: the page failed its torn-page or checksum check. The rows
+    // of a suspect page, or of a page with a record that could not be
+    // decoded, take the state suspect (counted in `damage`). `foreign`: a
+    // released page whose header names another unit (a dropped table's
+    // leftovers in free space): only its records that fit the table's
+    // layout are taken.
+    void decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes, DamageTally* damage,
+                    DamageTally* storeDamage, bool released = false, bool suspect = false, bool foreign = false);
 
     // Appends the row of the moved record at `slot` of `buffer` (page
-    // `page`) whose stub was never met.
+    // `page`) whose stub was never met; `suspect` as for decodePage.
     void decodeMovedRecord(PagePointer page, int32_t slot, const PageBuffer& buffer, RowBatch& rows,
-                           DamageTally* damage, DamageTally* storeDamage);
+                           DamageTally* damage, DamageTally* storeDamage, bool suspect = false);
 
 private:
-    void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes, bool released);
+    void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes, bool released,
+                     bool foreign);
     void carve(PagePointer page, const SlottedPage& slotted, RowBatch& rows, bool slotArrayLost);
     bool followStub(PagePointer page, int32_t slot, RowId target, RowBatch& rows, PageNotes& notes);
     bool plausibleForTable(Bytes record) const;
+    void decodeRecord(Bytes record, const RowOrigin& origin, RowBatch& rows);
+    // Gives the rows from `firstRow` on the state suspect, and counts them.
+    void markSuspect(RowBatch& rows, size_t firstRow);
 
     const TablePlan& plan_;
     const TablePagePlan& pagePlan_;
@@ -81,6 +92,7 @@ private:
     RowDecoder decoder_;
     PageBuffer stubBuffer_;
     DamageTally* damage_ = nullptr;  // of the page being decoded
+    bool recordFailed_ = false;      // a record of that page could not be decoded
     size_t expectedFixedEnd_ = 0;
     std::vector<uint16_t> knownOffsets_;
 };

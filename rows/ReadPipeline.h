@@ -37,8 +37,10 @@ namespace pw {
 
 // One page on its way through a read.
 struct PageWork {
-    bool decode = false;  // a page of the table; false: only its damage to hand on
+    bool decode = false;    // a page of the table; false: only its damage to hand on
     bool released = false;  // a page the table let go of: its records are deleted data
+    bool suspect = false;   // the page failed its torn-page or checksum check
+    bool foreign = false;   // released, and its header names another unit: only records that fit the table
     PagePointer page{0, 0};
     PageBuffer buffer;
     RowBatch rows;
@@ -49,11 +51,13 @@ struct PageWork {
     void reset() {
         decode = false;
         released = false;
+        suspect = false;
+        foreign = false;
         page = PagePointer{0, 0};
         rows.clear();
         notes.clear();
-        if (!damage.empty()) damage.clear();
-        if (!storeDamage.empty()) storeDamage.clear();
+        if (!damage.holdsNothing()) damage.clear();
+        if (!storeDamage.holdsNothing()) storeDamage.clear();
     }
 };
 
@@ -126,9 +130,9 @@ private:
     size_t idleWorkers_ = 0;
     // What the tasks in flight (acquired, not yet released) hold.
     size_t inFlight_ = 0;
-    size_t undecoded_ = 0;         // of them, not decoded yet
-    size_t decodedBytes_ = 0;      // of the decoded ones
-    size_t decodedTasks_ = 0;      // over the read
+    size_t undecoded_ = 0;     // of them, not decoded yet
+    size_t decodedBytes_ = 0;  // of the decoded ones
+    size_t decodedTasks_ = 0;  // over the read
     size_t largestTaskBytes_ = 0;
     size_t largestPageBytes_ = 0;
     // Read without the lock, page by page, by the reading thread.

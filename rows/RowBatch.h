@@ -66,9 +66,7 @@ public:
     size_t size() const { return origins_.size(); }
     bool empty() const { return origins_.empty(); }
     size_t columnCount() const { return columns_; }
-    RowView row(size_t index) const {
-        return RowView(values_.data() + index * columns_, columns_, &origins_[index]);
-    }
+    RowView row(size_t index) const { return RowView(values_.data() + index * columns_, columns_, &origins_[index]); }
     const RowOrigin& origin(size_t index) const { return origins_[index]; }
 
     // Starts a row: its values, all NULL, to be filled in column order.
@@ -83,7 +81,8 @@ public:
         origins_.push_back(origin);
         // The slots are kept from page to page, so a row costs no
         // construction of its values.
-        if (values_.size() - valueCount_ < columns_) values_.resize(std::max(values_.size() * 2, valueCount_ + columns_));
+        if (values_.size() - valueCount_ < columns_)
+            values_.resize(std::max(values_.size() * 2, valueCount_ + columns_));
         Value* row = values_.data() + valueCount_;
         valueCount_ += columns_;
         return row;
@@ -93,6 +92,10 @@ public:
         if (origins_.empty()) return;
         origins_.pop_back();
         valueCount_ -= columns_;
+    }
+    // Gives the rows from `firstRow` on the state `state`.
+    void setStateFrom(size_t firstRow, RowState state) {
+        for (size_t r = firstRow; r < origins_.size(); ++r) origins_[r].state = state;
     }
     // The values of the row begun last (valid until the next beginRow).
     Value* lastRow() { return values_.data() + valueCount_ - columns_; }

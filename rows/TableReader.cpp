@@ -121,8 +121,8 @@ DamageTally* TableReader::storeDamageOf(PageWork& task) const {
 
 void TableReader::mergeDamage(PageWork& task) {
     DamageTally* storeTarget = store_.damage();
-    if (storeTarget && storeTarget != damage_ && !task.storeDamage.empty()) storeTarget->merge(task.storeDamage);
-    if (damage_ && !task.damage.empty()) damage_->merge(task.damage);
+    if (storeTarget && storeTarget != damage_ && !task.storeDamage.holdsNothing()) storeTarget->merge(task.storeDamage);
+    if (damage_ && !task.damage.holdsNothing()) damage_->merge(task.damage);
 }
 
 bool TableReader::collect(PageWork& task) {
@@ -137,9 +137,8 @@ void TableReader::run(const std::function<void(PageTaskSink& sink)>& walkPages,
                       WalkResult& walked, size_t expectedPages) {
     // A table of a few pages is read at once on this thread unless threads
     // were asked for: starting them would take longer.
-    const unsigned threads = options_.decodeThreads == 0 && expectedPages <= kFewPages
-                                 ? 0
-                                 : decodeThreadsFor(options_.decodeThreads);
+    const unsigned threads =
+        options_.decodeThreads == 0 && expectedPages <= kFewPages ? 0 : decodeThreadsFor(options_.decodeThreads);
     if (threads == 0) {
         bool ended = false;
         InlineSink sink(
@@ -190,9 +189,10 @@ void TableReader::readPages(const std::vector<PagePointer>& pages, const std::fu
                 reads.setDamage(storeDamageOf(*work));
                 work->page = page;
                 work->rows.reset(plan_.columns.size());
-                work->decode = reads.read(page, work->buffer).ok() &&
-                               pageBelongsToTable(pagePlan_, page, PageHeader::parse(work->buffer.view()), false,
-                                                  readerDamageOf(*work));
+                const PageRead read = reads.read(page, work->buffer);
+                work->suspect = read.check == PageCheck::Torn || read.check == PageCheck::ChecksumMismatch;
+                work->decode = read.ok() && pageBelongsToTable(pagePlan_, page, PageHeader::parse(work->buffer.view()),
+                                                               false, readerDamageOf(*work));
                 sink.submit(work);
             }
         },
@@ -206,7 +206,7 @@ void TableReader::readPages(const std::vector<PagePointer>& pages, const std::fu
 void TableReader::decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare) {
     task.rows.reset(plan_.columns.size());
     decoder.decodePage(task.page, task.buffer, task.rows, task.notes, readerDamageOf(task), storeDamageOf(task),
-                       task.released);
+                       task.released, task.suspect, task.foreign);
     if (prepare) prepare(task.rows);
 }
 
@@ -231,18 +231,28 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
     // is one of the table's. Returns the page's header through `header`
     // when it could be read. `allocated`: the table's allocation lists the
     // page, so a page the PFS calls allocated that is blank or another
-    // unit's is damage.
+    // unit's is damage. `listed`: the page comes from a list of candidates
+    // (the extents of the table's allocation, pages found by their
+    // headers), so the PFS has the last word on it: a page it calls free is
+    // no page of the table.
     // The allocation led to a page in use that is not the table's: the
     // table's pages may lie elsewhere, and the whole-file pass finds them.
     bool allocationDoubted = false;
-    auto process = [&](PagePointer page, bool allocated, PageHeader* header, bool released = false) -> bool {
+    // The page numbers the headers of the pages decoded named: a page that
+    // names one of them again is a stale copy, not a second page of rows.
+    std::unordered_set<uint64_t> namedPages;
+    auto process = [&](PagePointer page, bool allocated, PageHeader* header, bool released = false,
+                       bool listed = true) -> bool {
         if (!visited.insert(page)) return false;
         PageWork* task = sink.acquire();
         if (!task) return false;
         DamageTally* damage = readerDamageOf(*task);
         reads.setDamage(storeDamageOf(*task));
-        PageRead read = reads.read(page, task->buffer);
+        // The page's own damage is recorded once the page is known to be the
+        // table's: a free page's torn bytes are nobody's loss.
+        PageRead read = reads.readUnrecorded(page, task->buffer);
         if (!read.ok()) {
+            reads.recordDamage(page, read);
             if (read.status == PageReadStatus::Absent && damage)
                 damage->add(DamageKind::PageMissing, page, -1, "the source does not hold this page");
             sink.submit(task);
@@ -250,6 +260,30 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
         }
         PageHeader parsed = PageHeader::parse(task->buffer.view());
         if (header) *header = parsed;
+        if (listed) {
+            std::optional<bool> inUse = allocationStates.isAllocated(page);
+            if (inUse && !*inUse) {
+                // Free space that still holds an earlier owner's records:
+                // the deleted-record scan reads it when the owner was this
+                // table; otherwise it is only noted (lost and found has it).
+                const bool ownUnit = pageBelongsToTable(pagePlan_, page, parsed, false, nullptr);
+                if (options_.carveDeleted && (ownUnit || parsed.pageType == kDataPage)) {
+                    // Another unit's leftovers give only the records that fit the table.
+                    task->decode = true;
+                    task->released = true;
+                    task->foreign = !ownUnit;
+                    task->page = page;
+                    sink.submit(task);
+                    return true;
+                }
+                if (damage && parsed.objectId != 0 && parsed.slotCount > 0 &&
+                    (parsed.pageType == kDataPage || parsed.pageType == kIndexPage))
+                    damage->noteLeftoverPage(page);
+                sink.submit(task);
+                return false;
+            }
+        }
+        reads.recordDamage(page, read);
         if (!pageBelongsToTable(pagePlan_, page, parsed, true, damage)) {
             const bool blank = parsed.pageType == 0 && parsed.thisPage.pageNumber == 0 && parsed.objectId == 0;
             // The table's own index pages (same object in the header) are no damage.
@@ -259,15 +293,38 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
                 if (inUse && *inUse) {
                     allocationDoubted = true;
                     if (damage)
-                        damage->add(DamageKind::PageMissing, page, -1,
-                                    blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
+                        damage->add(
+                            DamageKind::PageMissing, page, -1,
+                            blank ? "allocated to the table but blank" : "allocated to the table but another unit's");
                 }
             }
+            // A page of the table's unit that is no page its rows or index
+            // can be on (its type overwritten): a page of rows lost.
+            if (allocated && pagePlan_.ownsPage(parsed.objectId, parsed.indexId) && parsed.pageType != kIndexPage &&
+                parsed.pageType != kTextMixPage && parsed.pageType != kTextTreePage) {
+                std::optional<bool> inUse = allocationStates.isAllocated(page);
+                if (inUse && *inUse && damage)
+                    damage->add(DamageKind::PageMissing, page, -1,
+                                "allocated to the table but of page type " + std::to_string(parsed.pageType));
+            }
+            // A data page of another unit where the table's chain or
+            // allocation leads (counted above as foreign): the table's page
+            // may have been moved, and the whole-file pass finds it.
+            if ((allocated || !listed) && parsed.pageType == kDataPage &&
+                !pagePlan_.ownsPage(parsed.objectId, parsed.indexId))
+                allocationDoubted = true;
+            sink.submit(task);
+            return false;
+        }
+        const uint64_t named =
+            (uint64_t(uint16_t(parsed.thisPage.fileNumber)) << 32) | uint64_t(uint32_t(parsed.thisPage.pageNumber));
+        if (!namedPages.insert(named).second) {
             sink.submit(task);
             return false;
         }
         task->decode = true;
         task->released = released;
+        task->suspect = read.check == PageCheck::Torn || read.check == PageCheck::ChecksumMismatch;
         task->page = page;
         sink.submit(task);
         return true;
@@ -286,6 +343,12 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
             if (stopped()) return;
             process(page, false, nullptr);
         }
+        for (const PageEntry& entry : pagePlan_.allocatedPages) {
+            const PagePointer page{entry.fileNumber, entry.pageNumber};
+            if (stopped()) return;
+            if (visited.contains(page)) continue;
+            process(page, true, nullptr);
+        }
         return;
     }
     bool chainSound = false;
@@ -300,7 +363,7 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
                 break;
             }
             PageHeader header;
-            if (!process(current, false, &header)) {
+            if (!process(current, false, &header, false, false)) {
                 chainSound = false;
                 break;
             }
@@ -332,9 +395,9 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
         std::vector<PagePointer> found;
         const std::vector<PagePointer>* mapped = &pagePlan_.mappedPages;
         if (allocationSound && mapped->empty()) {
-            found = mappedPagesOfTable(database_, selection_,
-                                       "pages allocated to " + database_.qualifiedNameOf(selection_.object) +
-                                           " are not its own");
+            found = mappedPagesOfTable(
+                database_, selection_,
+                "pages allocated to " + database_.qualifiedNameOf(selection_.object) + " are not its own");
             mapped = &found;
         }
         for (PagePointer page : *mapped) {
@@ -360,14 +423,15 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
     }
 }
 
-
 bool TableReader::readPage(PagePointer page, RowBatch& rows) {
     rows.reset(plan_.columns.size());
     PageBuffer buffer;
-    if (!store_.read(page, buffer).ok()) return false;
+    const PageRead read = store_.read(page, buffer);
+    if (!read.ok()) return false;
     if (!pageBelongsToTable(pagePlan_, page, PageHeader::parse(buffer.view()), false, damage_)) return false;
     PageNotes notes;
-    decoder_->decodePage(page, buffer, rows, notes, damage_, store_.damage());
+    decoder_->decodePage(page, buffer, rows, notes, damage_, store_.damage(), false,
+                         read.check == PageCheck::Torn || read.check == PageCheck::ChecksumMismatch);
     return true;
 }
 
@@ -410,9 +474,11 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
         }
         PagePointer page{int16_t(key >> 48), int32_t(uint32_t(key >> 16))};
         const int32_t slot = int32_t(key & 0xFFFF);
-        if (!store_.read(page, buffer).ok()) continue;
+        const PageRead pageRead = store_.read(page, buffer);
+        if (!pageRead.ok()) continue;
         rows.reset(plan_.columns.size());
-        decoder_->decodeMovedRecord(page, slot, buffer, rows, damage_, store_.damage());
+        decoder_->decodeMovedRecord(page, slot, buffer, rows, damage_, store_.damage(),
+                                    pageRead.check == PageCheck::Torn || pageRead.check == PageCheck::ChecksumMismatch);
         if (prepare) prepare(rows);
         result.rows += rows.size();
         if (!onPage(rows)) {

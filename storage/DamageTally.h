@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/PagePointer.h"
@@ -76,15 +77,40 @@ public:
     uint64_t count(DamageKind kind) const;
     uint64_t total() const;
     bool empty() const { return total() == 0; }
+    // No damage, no suspect row and no leftover page: nothing to merge.
+    bool holdsNothing() const;
     // The entries kept (the first kMaximumEntries), in the order added.
     std::vector<DamageEntry> entries() const;
-    // "2 pages unreadable, 1 record rejected"; empty when nothing was counted.
+    // Entries not kept because kMaximumEntries were kept already.
+    uint64_t droppedEntries() const;
+
+    // Rows read from pages that failed their checks (state suspect): not
+    // loss, but values to doubt; said by summary() after the damage.
+    void addSuspectRows(uint64_t rows);
+    uint64_t suspectRows() const;
+
+    // A free page (by the PFS) among a table's pages that holds records of
+    // an earlier owner; counted once however often it is met.
+    void noteLeftoverPage(PagePointer page);
+    uint64_t leftoverPages() const;
+    // "2 pages unreadable, 1 record rejected" (then "; 20 rows suspect");
+    // empty when nothing was counted.
     std::string summary() const;
 
 private:
+    // Whether the entry is page damage counted once per page and kind, and
+    // was counted already (the caller holds the lock).
+    bool countedBefore(const DamageEntry& entry);
+    void keep(DamageEntry entry);
+
     mutable std::mutex mutex_;
     std::array<uint64_t, kDamageKindCount> counts_{};
     std::vector<DamageEntry> entries_;
+    uint64_t droppedEntries_ = 0;
+    uint64_t suspectRows_ = 0;
+    // (kind, page) of the page damage counted.
+    std::unordered_set<uint64_t> damagedPages_;
+    std::unordered_set<uint64_t> leftoverPages_;
 };
 
 }  // namespace pw

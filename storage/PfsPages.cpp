@@ -1,6 +1,5 @@
 #include "storage/PfsPages.h"
 
-
 namespace pw {
 namespace {
 
@@ -26,10 +25,16 @@ std::optional<bool> PageAllocationStates::isAllocated(PagePointer page) {
     if (found == pages_.end()) {
         std::vector<uint8_t> bytes;
         PageBuffer buffer;
-        if (store_.read(pfs, buffer).ok()) {
+        const PageRead read = store_.read(pfs, buffer);
+        // A PFS page that failed its check says nothing: its bytes may call
+        // pages of a table free.
+        if (read.ok() && read.check != PageCheck::Torn && read.check != PageCheck::ChecksumMismatch) {
             // The record's fixed data is longer than an ordinary record may
             // be, so the bytes are taken at their fixed place.
-            if (PageHeader::parse(buffer.view()).pageType == kPfsPage) {
+            // A PFS page keeps its bytes in its one record: a page of the
+            // PFS type without a record holds no allocation states.
+            const PageHeader header = PageHeader::parse(buffer.view());
+            if (header.pageType == kPfsPage && header.slotCount >= 1) {
                 Bytes fixed = sliceClamped(buffer.view(), kPfsBytesOffset, kPagesPerPfsPage);
                 bytes.assign(fixed.begin(), fixed.end());
             }

@@ -26,7 +26,8 @@ class PageAllocationStates {
 public:
     explicit PageAllocationStates(const PageStore& store) : store_(store) {}
 
-    // Nothing when the PFS page cannot be read or is no PFS page.
+    // Nothing when the PFS page cannot be read, is no PFS page (or one
+    // without its record), or failed its torn-page or checksum check.
     std::optional<bool> isAllocated(PagePointer page);
 
 private:

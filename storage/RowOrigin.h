@@ -16,6 +16,8 @@ enum class RowState : uint8_t {
                 // record, or a page whose slot array is unusable)
     Forwarded,  // a moved record, reached through its forwarding stub
     Orphan,     // on a page that belongs to no table of the catalog
+    Suspect,    // on a page that failed its torn-page or checksum check, or
+                // whose records failed to decode: its values may be wrong
 };
 
 constexpr std::string_view rowStateName(RowState state) {
@@ -25,13 +27,14 @@ constexpr std::string_view rowStateName(RowState state) {
         case RowState::Carved: return "carved";
         case RowState::Forwarded: return "forwarded";
         case RowState::Orphan: return "orphan";
+        case RowState::Suspect: return "suspect";
     }
     return "live";
 }
 
 struct RowOrigin {
     PagePointer page{0, 0};
-    int32_t slot = -1;  // -1 for a carved record: `offset` says where it lies
+    int32_t slot = -1;    // -1 for a carved record: `offset` says where it lies
     uint16_t offset = 0;  // the record's byte offset in its page
     RowState state = RowState::Live;
     // For a forwarded row: the stub that pointed at it.

@@ -7,9 +7,15 @@
 // invented (a live row off the damaged pages equals the pristine row at its
 // place); every damaged page that held rows is named in the damage tally;
 // and the tally is not empty.
+//
+// Two cases of their own: the leftovers of a dropped table in free pages of
+// another table's extents (no loss; the deleted-record scan offers them),
+// and a page overwritten with random bytes (its rows suspect, the page
+// counted once).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -22,6 +28,7 @@
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
 #include "tests/TestSupport.h"
+#include "rows/LostAndFound.h"
 #include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
@@ -154,7 +161,8 @@ std::vector<Damage> damagesOf(const Bytes8& original, const Run& pristine, bool 
     {
         // The file cut after 70% of its pages.
         const int32_t keep = pageCount * 7 / 10;
-        Damage cut{"the file cut at 70%", Bytes8(original.begin(), original.begin() + long(keep) * long(kPageSize)), {}};
+        Damage cut{
+            "the file cut at 70%", Bytes8(original.begin(), original.begin() + long(keep) * long(kPageSize)), {}};
         for (int32_t page = keep; page < pageCount; ++page) cut.damagedPages.insert(page);
         damages.push_back(std::move(cut));
     }
@@ -219,7 +227,8 @@ void checkFile(const std::string& name, bool checksums, uint32_t seed, Totals& t
         // names as damaged (a row whose large value was cut short).
         auto named = [&](int32_t page, int32_t slot) {
             for (const DamageEntry& entry : run.tally)
-                if (entry.covers(PagePointer{1, page}) && (slot < 0 || entry.slot < 0 || entry.slot == slot)) return true;
+                if (entry.covers(PagePointer{1, page}) && (slot < 0 || entry.slot < 0 || entry.slot == slot))
+                    return true;
             return false;
         };
         auto damagedPage = [&](int32_t page) { return damage.damagedPages.count(page) != 0 || named(page, -1); };
@@ -258,7 +267,132 @@ void checkFile(const std::string& name, bool checksums, uint32_t seed, Totals& t
     }
 }
 
+struct TableRead {
+    std::map<RowState, uint64_t> states;
+    std::map<RowState, std::set<int32_t>> pagesByState;
+    uint64_t rows = 0;
+};
+
+TableRead readTable(OpenedDatabase& opened, const std::string& name, bool carveDeleted) {
+    TableRead read;
+    for (const CatalogObject& object : opened.catalog().objects()) {
+        if (object.type != "U " || opened.catalog().qualifiedNameOf(object) != name) continue;
+        TableReadOptions options = opened.readOptions();
+        options.carveDeleted = carveDeleted;
+        auto reader = opened.readTable(opened.selectTable(object.objectId), options);
+        reader->read([&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                ++read.states[rows.origin(r).state];
+                read.pagesByState[rows.origin(r).state].insert(rows.origin(r).page.pageNumber);
+                ++read.rows;
+            }
+            return true;
+        });
+    }
+    return read;
+}
+
 }  // namespace
+
+// v904_kutuphane_from2017_tr.mdf: the extents of dbo.Ogrenci hold pages
+// 553-559, 566 and 567, which the PFS calls free and whose headers name a
+// dropped table's unit (the corpus README); the catalog and the pages of
+// Ogrenci's own unit hold 1,000 rows (truth/rowcounts.tsv); the dropped
+// unit is 72057594050707456 (object 195, index 256).
+TEST(RowsDamageMatrix, LeftoversOfADroppedTableInATablesExtentsAreNoLossAndOfferedByLostAndFound) {
+    PW_REQUIRE_CORPUS();
+    const std::set<int32_t> leftoverPages = {553, 554, 555, 556, 557, 558, 559, 566, 567};
+    RunContext context;
+    auto opened = OpenedDatabase::open(test::corpusFile("v904_kutuphane_from2017_tr.mdf").string(), context);
+    ASSERT_TRUE(opened);
+    opened->damage().clear();
+    TableRead plain = readTable(*opened, "dbo.Ogrenci", false);
+    EXPECT_EQ(plain.rows, 1000u);
+    EXPECT_EQ(plain.states.at(RowState::Live), 1000u);
+    EXPECT_TRUE(opened->damage().empty()) << opened->damage().summary();
+    EXPECT_EQ(opened->damage().leftoverPages(), leftoverPages.size());
+    for (int32_t page : plain.pagesByState[RowState::Live]) EXPECT_FALSE(leftoverPages.count(page)) << page;
+
+    opened->damage().clear();
+    TableRead scanned = readTable(*opened, "dbo.Ogrenci", true);
+    EXPECT_EQ(scanned.states.at(RowState::Live), 1000u);
+    // The dropped table had 5 columns, Ogrenci has 7: none of its records
+    // fits Ogrenci, so the scan gives none as Ogrenci's.
+    for (int32_t page : scanned.pagesByState[RowState::Carved]) EXPECT_TRUE(leftoverPages.count(page)) << page;
+    EXPECT_TRUE(opened->damage().empty()) << opened->damage().summary();
+
+    // Lost and found offers them, in the dropped table's unit.
+    bool offered = false;
+    for (const LostUnit& lost : surveyLostAndFound(*opened)) {
+        if (lost.unit.allocationUnitId != 72057594050707456u) continue;
+        offered = true;
+        for (int32_t page : leftoverPages)
+            EXPECT_TRUE(std::find(lost.pages.begin(), lost.pages.end(), PagePointer{1, page}) != lost.pages.end())
+                << page;
+        EXPECT_GT(lost.records, 0u);
+    }
+    EXPECT_TRUE(offered) << "the dropped table's unit is not in lost and found";
+}
+
+// bak_tsqlv4_sql2016_v852_COMPRESSED_JoeyCheung.bak: page 865 still names
+// the unit of Audit.TransactionTimingSequence and holds a stale record, but
+// the PFS calls it free (the corpus README); the table has 5 rows.
+TEST(RowsDamageMatrix, AFreePageNamingTheTableInABackupIsOfferedByTheDeletedScanOnly) {
+    PW_REQUIRE_CORPUS();
+    for (bool wholeFilePass : {false, true}) {
+        SCOPED_TRACE(wholeFilePass ? "whole-file pass" : "fast open");
+        RunContext context;
+        OpenOptions options;
+        options.wholeFilePass = wholeFilePass;
+        auto opened = OpenedDatabase::open(
+            test::corpusFile("bak_tsqlv4_sql2016_v852_COMPRESSED_JoeyCheung.bak").string(), context, options);
+        ASSERT_TRUE(opened);
+        opened->damage().clear();
+        TableRead plain = readTable(*opened, "Audit.TransactionTimingSequence", false);
+        EXPECT_EQ(plain.rows, 5u);
+        EXPECT_FALSE(plain.pagesByState[RowState::Live].count(865));
+        TableRead scanned = readTable(*opened, "Audit.TransactionTimingSequence", true);
+        EXPECT_EQ(scanned.states[RowState::Live], 5u);
+        EXPECT_EQ(scanned.states[RowState::Carved], 1u);
+        EXPECT_EQ(scanned.pagesByState[RowState::Carved], std::set<int32_t>{865});
+        EXPECT_TRUE(opened->damage().empty()) << opened->damage().summary();
+    }
+}
+
+// v539_northwind_sql2000_msi.mdf: page 265 holds rows of dbo.Orders (OrderID
+// 10925 among them) and carries torn-page protection. 3,000 random bytes
+// written over the middle of the page leave its header whole.
+TEST(RowsDamageMatrix, APageOfRandomBytesGivesSuspectRowsAndIsCountedOnce) {
+    PW_REQUIRE_CORPUS();
+    const std::string name = "v539_northwind_sql2000_msi.mdf";
+    RunContext pristineContext;
+    auto pristine = OpenedDatabase::open(test::corpusFile(name).string(), pristineContext);
+    ASSERT_TRUE(pristine);
+    TableRead before = readTable(*pristine, "dbo.Orders", false);
+    ASSERT_TRUE(before.pagesByState[RowState::Live].count(265));
+
+    Bytes8 bytes = test::readFileBytes(test::corpusFile(name));
+    std::mt19937 random(265);
+    for (size_t i = 0; i < 3000; ++i) bytes[265 * kPageSize + 3000 + i] = uint8_t(random());
+    test::TempDir dir;
+    test::writeFileBytes(dir.file("copy.mdf"), bytes);
+    RunContext context;
+    auto opened = OpenedDatabase::open(dir.file("copy.mdf").string(), context);
+    ASSERT_TRUE(opened);
+    opened->damage().clear();
+    TableRead after = readTable(*opened, "dbo.Orders", false);
+    EXPECT_EQ(opened->damage().count(DamageKind::TornPage), 1u) << opened->damage().summary();
+    size_t tornEntries = 0;
+    for (const DamageEntry& entry : opened->damage().entries())
+        tornEntries += entry.kind == DamageKind::TornPage ? 1 : 0;
+    EXPECT_EQ(tornEntries, 1u);
+    EXPECT_FALSE(after.pagesByState[RowState::Live].count(265)) << "rows of the torn page read as live";
+    ASSERT_GT(after.states[RowState::Suspect], 0u);
+    EXPECT_TRUE(after.pagesByState[RowState::Suspect].count(265));
+    EXPECT_EQ(opened->damage().suspectRows(), after.states[RowState::Suspect]);
+    RecordProperty("suspect_rows", std::to_string(after.states[RowState::Suspect]));
+    std::printf("random bytes on page 265: %llu suspect rows\n", (unsigned long long)after.states[RowState::Suspect]);
+}
 
 TEST(RowsDamageMatrix, DamagedCopiesKeepEveryRowOffTheirDamageAndInventNone) {
     PW_REQUIRE_CORPUS();

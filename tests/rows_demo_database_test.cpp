@@ -78,18 +78,24 @@ TEST(DemoDatabase, TheSmallDemoOpensFromItsBootPage) {
 // Rows 1, 2, 4, 5, 8 and 37 of Payments as a separate implementation of
 // DemoTables.h's definitions (splitmix64, the calendar) gives them.
 const std::vector<std::pair<size_t, std::string>> kKnownPayments = {
-    {0, "1\t26658607535\t2020-01-01 15:46:17.123\t275726.86\t10.3300\tIngrid García\tINV-1000000\tFalse\t"
-        "4D197E6F-DD2F-A706-7FE9-37AF01F5982A\t0.7535"},
-    {1, "2\t49200822465\t2020-01-01 12:08:40.160\t812532.13\t34.3600\tNadia García\tINV-1000001\tTrue\t"
-        "7439611E-AB08-5E41-03AE-173295FDD686\t2.2465"},
-    {3, "4\t85003139053\t2020-01-01 23:33:34.240\t914185.12\t\\N\tElena Dubois\tINV-1000003\tFalse\t"
-        "96A18897-FD9C-BCCD-8DD0-DD74F602A4BC\t3.9053"},
-    {4, "5\t89054603978\t2020-01-01 18:11:59.050\t603695.47\t36.2600\tDmitri Eriksen\tINV-1000004\tTrue\t"
-        "0DEDF5CB-7EF8-A056-279A-0F3059DCB9B9\t\\N"},
-    {7, "8\t60892374487\t2020-01-01 16:36:37.823\t-534858.38\t10.2000\tBruno Ivanova\tINV-1000007\tTrue\t"
-        "7EABCE45-C297-B8B4-893B-BCE781ACE827\t7.4487"},
-    {36, "37\t77137734171\t2020-01-01 15:01:16.113\t-325692.75\t29.4500\tGreta Larsen\tINV-1000036\tFalse\t"
-         "8C0AD419-2ECC-89FB-1709-496DB943837A\t3.4171"},
+    {0,
+     "1\t26658607535\t2020-01-01 15:46:17.123\t275726.86\t10.3300\tIngrid García\tINV-1000000\tFalse\t"
+     "4D197E6F-DD2F-A706-7FE9-37AF01F5982A\t0.7535"},
+    {1,
+     "2\t49200822465\t2020-01-01 12:08:40.160\t812532.13\t34.3600\tNadia García\tINV-1000001\tTrue\t"
+     "7439611E-AB08-5E41-03AE-173295FDD686\t2.2465"},
+    {3,
+     "4\t85003139053\t2020-01-01 23:33:34.240\t914185.12\t\\N\tElena Dubois\tINV-1000003\tFalse\t"
+     "96A18897-FD9C-BCCD-8DD0-DD74F602A4BC\t3.9053"},
+    {4,
+     "5\t89054603978\t2020-01-01 18:11:59.050\t603695.47\t36.2600\tDmitri Eriksen\tINV-1000004\tTrue\t"
+     "0DEDF5CB-7EF8-A056-279A-0F3059DCB9B9\t\\N"},
+    {7,
+     "8\t60892374487\t2020-01-01 16:36:37.823\t-534858.38\t10.2000\tBruno Ivanova\tINV-1000007\tTrue\t"
+     "7EABCE45-C297-B8B4-893B-BCE781ACE827\t7.4487"},
+    {36,
+     "37\t77137734171\t2020-01-01 15:01:16.113\t-325692.75\t29.4500\tGreta Larsen\tINV-1000036\tFalse\t"
+     "8C0AD419-2ECC-89FB-1709-496DB943837A\t3.4171"},
 };
 
 TEST(DemoDatabase, TheScaledDemoHoldsTheRowsAskedFor) {
@@ -174,6 +180,26 @@ TEST(DemoDatabase, PaymentRecordsAreWhatTheGenericRecordBuilderMakes) {
         builder.build(i, record);
         EXPECT_EQ(record, fixtures::CatalogWriter::rowRecord(spec, fixtures::PaymentRecordBuilder::values(i))) << i;
     }
+}
+
+// The tables written into the catalog's own extents (Customers, Products,
+// Orders) end before the extent does: the pages left blank are free in the
+// PFS, as the server leaves them, so no table reports them as lost.
+TEST(DemoDatabase, EveryTableOfTheScaledDemoReadsWithoutDamage) {
+    test::TempDir dir;
+    ASSERT_TRUE(fixtures::writeScaledDemoDatabase(dir.file("demo.mdf"), 100));
+    RunContext context;
+    auto database = OpenedDatabase::open(dir.file("demo.mdf").string(), context);
+    ASSERT_NE(database, nullptr);
+    size_t tables = 0;
+    for (const CatalogObject& object : database->catalog().objects()) {
+        if (object.type != "U ") continue;
+        ++tables;
+        const TableLines table = readLines(*database, object.objectId);
+        EXPECT_EQ(int64_t(table.lines.size()), database->catalog().catalogRowCount(object.objectId)) << object.name;
+        EXPECT_TRUE(database->damage().empty()) << object.name << ": " << database->damage().summary();
+    }
+    EXPECT_GE(tables, 5u);
 }
 
 }  // namespace

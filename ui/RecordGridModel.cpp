@@ -47,6 +47,7 @@ QColor stateTint(RowState state) {
         case RowState::Carved: return QColor(255, 236, 204);
         case RowState::Forwarded: return QColor(224, 236, 255);
         case RowState::Orphan: return QColor(238, 226, 255);
+        case RowState::Suspect:
         case RowState::Live: break;
     }
     return QColor();
