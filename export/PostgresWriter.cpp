@@ -367,7 +367,7 @@ void PostgresWriter::addKeys() {
 }
 
 bool PostgresWriter::endTable() {
-    if (!endCopy() || !convertXmlColumns() || !checkLoad()) {
+    if (!endCopy() || !checkLoad() || !convertXmlColumns()) {
         abandonTable(error_);
         return false;
     }
