@@ -176,7 +176,7 @@ TableStart MariaDbWriter::beginTable(const TableSchema& table) {
     tableName_ = serverTableName(table);
     columns_ = serverColumnsOf(table, ServerKind::MariaDb);
     check_.reset(columns_);
-    note_.clear();
+    note_ = leftOutColumnsNote(table);
     created_ = false;
     const std::string name = quoteName(tableName_);
     const std::string ask =

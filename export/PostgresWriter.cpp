@@ -135,7 +135,7 @@ TableStart PostgresWriter::beginTable(const TableSchema& table) {
     columns_ = serverColumnsOf(table, ServerKind::Postgres);
     hasNulCompanion_.assign(table.columns.size(), false);
     check_.reset(columns_);
-    note_.clear();
+    note_ = leftOutColumnsNote(table);
     nulValues_ = 0;
     buffer_.clear();
     if (!execute("BEGIN")) {

@@ -130,12 +130,22 @@ void typeOf(const ColumnSchema& column, ServerKind kind, ServerColumn& out) {
 
 }  // namespace
 
+bool isLeftOut(const TableColumn& column) { return column.schema.computed && !column.placement.stored; }
+
+std::string leftOutColumnsNote(const TableSchema& table) {
+    std::string names;
+    for (const TableColumn& column : table.columns)
+        if (isLeftOut(column)) names += (names.empty() ? "" : ", ") + column.schema.name;
+    return names.empty() ? names : "computed columns without a stored value left out: " + names;
+}
+
 std::vector<ServerColumn> serverColumnsOf(const TableSchema& table, ServerKind kind) {
     const bool pg = kind == ServerKind::Postgres;
     std::vector<ServerColumn> columns;
     NameRegistry names;
     for (const TableColumn& column : table.columns) names.reserve(column.schema.name);
     for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (isLeftOut(table.columns[i])) continue;
         ServerColumn value;
         value.name = table.columns[i].schema.name;
         value.source = i;
@@ -144,6 +154,7 @@ std::vector<ServerColumn> serverColumnsOf(const TableSchema& table, ServerKind k
     }
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnSchema& column = table.columns[i].schema;
+        if (isLeftOut(table.columns[i])) continue;
         if (hasSeventhDigit(column)) {
             ServerColumn exact;
             exact.name = names.claim(column.name + "_exact");

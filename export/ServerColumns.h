@@ -46,6 +46,11 @@ struct ServerColumn {
     bool xml = false;    // PostgreSQL xml (loaded as text, checked, then converted)
 };
 
+// A computed column that is not persisted has no value to load: left out.
+bool isLeftOut(const TableColumn& column);
+// "computed columns without a stored value left out: A, B" ("" for none).
+std::string leftOutColumnsNote(const TableSchema& table);
+
 // The server columns of `table`, in order (companions follow the table's
 // own columns).
 std::vector<ServerColumn> serverColumnsOf(const TableSchema& table, ServerKind kind);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "tests/TestSupport.h"
 #include "tests/servers/ServerInstances.h"
@@ -19,10 +20,19 @@ struct TruthTable {
     std::string pageRows;
 };
 
+// The files with row truth, but for the backups that cannot be read alone
+// (a stripe member, a differential set: the catalog is in another file).
 std::map<std::string, std::vector<TruthTable>> truthByFile() {
+    std::set<std::string> notAlone;
+    for (const auto& row : test::readTsv(test::corpusDir() / "truth" / "backups.tsv")) {
+        const std::string& completeness = row.at("completeness");
+        if (completeness.rfind("complete", 0) != 0 || completeness.rfind("complete with", 0) == 0)
+            notAlone.insert(row.at("file"));
+    }
     std::map<std::string, std::vector<TruthTable>> files;
     for (const auto& row : test::readTsv(test::corpusDir() / "truth" / "rowcounts.tsv"))
-        files[row.at("file")].push_back({row.at("schema"), row.at("table"), row.at("page_rows")});
+        if (!notAlone.count(row.at("file")))
+            files[row.at("file")].push_back({row.at("schema"), row.at("table"), row.at("page_rows")});
     return files;
 }
 
