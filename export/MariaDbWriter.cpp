@@ -266,17 +266,16 @@ bool MariaDbWriter::writeBatch(const RowBatch& rows, ColumnMap columns) {
 }
 
 void MariaDbWriter::addKeys() {
-    const std::string table = quoteName(tableName_);
-    auto noteRefusal = [&](const std::string& what) {
-        note_ += std::string(note_.empty() ? "" : "; ") + what + " not added: " + error_;
-    };
+    // Each clause rebuilds the table: all of them go in one ALTER TABLE,
+    // and only when the server refuses that one by one (naming each it
+    // refuses in the note).
+    std::vector<std::pair<std::string, std::string>> clauses;  // what, clause
     for (const KeyConstraint& key : table_.keys) {
         std::string columns;
         for (const KeyColumn& column : key.columns) columns += (columns.empty() ? "" : ", ") + quoteName(column.name);
-        if (!execute("ALTER TABLE " + table +
-                     (key.primary ? " ADD PRIMARY KEY (" : " ADD CONSTRAINT " + quoteName(key.name) + " UNIQUE (") +
-                     columns + ")"))
-            noteRefusal("key " + key.name);
+        clauses.emplace_back("key " + key.name, (key.primary ? "ADD PRIMARY KEY ("
+                                                             : "ADD CONSTRAINT " + quoteName(key.name) + " UNIQUE (") +
+                                                    columns + ")");
     }
     for (const ServerColumn& column : columns_) {
         if (column.part != ServerPart::Value) continue;
@@ -287,9 +286,9 @@ void MariaDbWriter::addKeys() {
         bool indexed = false;
         for (const KeyConstraint& key : table_.keys)
             indexed = indexed || (!key.columns.empty() && key.columns[0].name == source.name);
-        if (!execute("ALTER TABLE " + table + " MODIFY " + quoteName(column.name) + " " + column.type +
-                     " NOT NULL AUTO_INCREMENT" + (indexed ? "" : ", ADD KEY (" + quoteName(column.name) + ")")))
-            noteRefusal("AUTO_INCREMENT of " + source.name);
+        clauses.emplace_back("AUTO_INCREMENT of " + source.name,
+                             "MODIFY " + quoteName(column.name) + " " + column.type + " NOT NULL AUTO_INCREMENT" +
+                                 (indexed ? "" : ", ADD KEY (" + quoteName(column.name) + ")"));
     }
     std::string comment;
     for (const CheckConstraint& check : table_.checks)
@@ -299,8 +298,15 @@ void MariaDbWriter::addKeys() {
     if (!comment.empty()) {
         comment = "T-SQL constraints of the source:\n" + comment;
         if (comment.size() > 2048) comment.resize(2048);
-        execute("ALTER TABLE " + table + " COMMENT = " + stringLiteral(comment));
+        clauses.emplace_back("the comment", "COMMENT = " + stringLiteral(comment));
     }
+    if (clauses.empty()) return;
+    const std::string alter = "ALTER TABLE " + quoteName(tableName_) + " ";
+    std::string all;
+    for (const auto& clause : clauses) all += (all.empty() ? "" : ", ") + clause.second;
+    if (execute(alter + all)) return;
+    for (const auto& [what, clause] : clauses)
+        if (!execute(alter + clause)) note_ += std::string(note_.empty() ? "" : "; ") + what + " not added: " + error_;
 }
 
 bool MariaDbWriter::endTable() {
