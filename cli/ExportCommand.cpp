@@ -1,7 +1,7 @@
 // export FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH: saves what was recovered.
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -73,8 +73,9 @@ void reportServerTables(const OpenedDatabase& database, const ExportOptions& opt
     std::set<int32_t> done;
     for (const TableExportSummary& table : summary.tables) {
         done.insert(table.objectId);
-        writeOut(table.skipped ? "skipped     " + table.table + ": " + table.note + "\n"
-                               : "loaded      " + table.table + " (" + std::to_string(table.rows) + " rows, checked)\n");
+        writeOut(table.skipped
+                     ? "skipped     " + table.table + ": " + table.note + "\n"
+                     : "loaded      " + table.table + " (" + std::to_string(table.rows) + " rows, checked)\n");
     }
     for (const PlannedTableSchema& planned : planExportTables(database, options.target)) {
         const TableSchema& table = planned.schema;
@@ -90,8 +91,9 @@ std::string refusal(const std::string& path) { return path + " exists; not overw
 
 int runExport(const Arguments& arguments) {
     if (arguments.positionals.size() != 1 || !arguments.has("to") || !arguments.has("out")) {
-        printError("usage: pagewright-cli export FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH [OPTIONS] (see: pagewright-cli "
-                   "export --help)");
+        printError(
+            "usage: pagewright-cli export FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH [OPTIONS] "
+            "(see: pagewright-cli export --help)");
         return kExitUsage;
     }
     ExportOptions options;
@@ -128,7 +130,7 @@ int runExport(const Arguments& arguments) {
     // Where the output goes: one file, or a folder of files.
     const std::string out = arguments.value("out");
     const bool oneFile = !toServer && (options.target == ExportTarget::Sqlite ||
-                         (options.target == ExportTarget::SqlScript && !options.scriptPerTable));
+                                       (options.target == ExportTarget::SqlScript && !options.scriptPerTable));
     std::error_code ec;
     if (toServer) {
         if (options.target == ExportTarget::MariaDb) {
