@@ -1,7 +1,9 @@
-// export FILE --to sql|csv|sqlite --out PATH: saves what was recovered.
+// export FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH: saves what was recovered.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "cli/DisplayWidth.h"
 #include "cli/ObjectLookup.h"
@@ -10,6 +12,7 @@
 #include "cli/StopOnSignal.h"
 #include "export/ExportManifest.h"
 #include "export/Exporter.h"
+#include "export/ServerAddress.h"
 
 namespace pw::cli {
 namespace {
@@ -26,6 +29,14 @@ constexpr const char* kDetails =
     "saved as tables lost_and_found_1, _2 … once the whole-file pass has found them (it runs on damage, in "
     "Advanced mode, or with --scan): each with the columns of the table whose layout its records fit, or as raw "
     "parts (_fixed, _var1 …).\n"
+    "postgresql and mariadb load the tables into a database server: --out is its address "
+    "(postgresql://user@host:port/db or any libpq connection string; mariadb://user@host:port/db, "
+    "mariadb://user@localhost/db?socket=PATH). The password comes from the server client's usual places (libpq: "
+    "PGPASSWORD, ~/.pgpass; MariaDB: ~/.my.cnf [client], or the address) and is never shown. Each table is loaded in "
+    "a transaction of its own and checked after the load (row count, and per column the values' count and their "
+    "sum or total length); a table that fails is rolled back, and the export stops there with exit code 1, naming "
+    "the tables loaded before it and those not written. A table that exists is never replaced without --force, "
+    "which replaces only the tables being written. The column types are in the README.\n"
     "The summary on stdout names, per table, its status (complete, stopped, failed, skipped, not written), the rows "
     "written, the values that could not be decoded (written as NULL), the damage its read met and where it went, or "
     "why it was left out, and the columns left out (computed columns that are not persisted have no stored value: "
@@ -65,12 +76,28 @@ std::vector<std::string> splitTableList(const std::string& text) {
     return items;
 }
 
+// After a server target failed: the tables loaded before (complete and
+// checked), then every other table as not written.
+void reportServerTables(const ExportSummary& summary) {
+    // Every planned table is in the summary with how it ended.
+    for (const TableExportSummary& table : summary.tables) {
+        switch (table.status) {
+            case TableExportStatus::Complete:
+                writeOut("loaded      " + table.table + " (" + std::to_string(table.rows) + " rows, checked)\n");
+                break;
+            case TableExportStatus::Skipped: writeOut("skipped     " + table.table + ": " + table.note + "\n"); break;
+            default: writeOut("not written " + table.table + ": " + tableOutcomeText(table) + "\n"); break;
+        }
+    }
+}
+
 std::string refusal(const std::string& path) { return path + " exists; not overwritten (--force replaces it)"; }
 
 int runExport(const Arguments& arguments) {
     if (arguments.positionals.size() != 1 || !arguments.has("to") || !arguments.has("out")) {
-        printError("usage: pagewright-cli export FILE --to sql|csv|sqlite --out PATH [OPTIONS] (see: pagewright-cli "
-                   "export --help)");
+        printError(
+            "usage: pagewright-cli export FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH [OPTIONS] "
+            "(see: pagewright-cli export --help)");
         return kExitUsage;
     }
     ExportOptions options;
@@ -78,10 +105,18 @@ int runExport(const Arguments& arguments) {
     if (target == "sql") options.target = ExportTarget::SqlScript;
     else if (target == "csv") options.target = ExportTarget::Csv;
     else if (target == "sqlite") options.target = ExportTarget::Sqlite;
+    else if (target == "postgresql") options.target = ExportTarget::Postgres;
+    else if (target == "mariadb") options.target = ExportTarget::MariaDb;
     else {
-        printError("unknown target '" + target + "' (sql, csv or sqlite)");
+        printError("unknown target '" + target + "' (sql, csv, sqlite, postgresql or mariadb)");
         return kExitUsage;
     }
+    const bool toServer = options.target == ExportTarget::Postgres || options.target == ExportTarget::MariaDb;
+    if (arguments.has("schema-prefix") && !toServer) {
+        printError("--schema-prefix applies to --to postgresql and --to mariadb");
+        return kExitUsage;
+    }
+    options.serverSchemaPrefix = arguments.value("schema-prefix");
     options.schemaOnly = arguments.has("schema-only");
     options.provenance = arguments.has("provenance");
     options.compatibleInserts = arguments.has("compatible");
@@ -98,10 +133,19 @@ int runExport(const Arguments& arguments) {
 
     // Where the output goes: one file, or a folder of files.
     const std::string out = arguments.value("out");
-    const bool oneFile = options.target == ExportTarget::Sqlite ||
-                         (options.target == ExportTarget::SqlScript && !options.scriptPerTable);
+    const bool oneFile = !toServer && (options.target == ExportTarget::Sqlite ||
+                                       (options.target == ExportTarget::SqlScript && !options.scriptPerTable));
     std::error_code ec;
-    if (oneFile) {
+    if (toServer) {
+        if (options.target == ExportTarget::MariaDb) {
+            std::string error;
+            if (!parseMariaDbAddress(out, error)) {
+                printError("--out " + redactedAddress(out) + ": " + error);
+                return kExitUsage;
+            }
+        }
+        options.outputPath = out;
+    } else if (oneFile) {
         if (std::filesystem::is_directory(out, ec)) {
             printError("--out " + out + " is a folder; --to " + target + " writes one file: name the file" +
                        (options.target == ExportTarget::SqlScript ? " (or add --script-per-table for a folder)" : ""));
@@ -161,9 +205,13 @@ int runExport(const Arguments& arguments) {
             return kExitUnreadable;
         }
         printError(summary.error);
-        for (const TableExportSummary& table : summary.tables)
-            if (table.status == TableExportStatus::Failed || table.status == TableExportStatus::NotWritten)
-                printError(tableOutcomeText(table));
+        if (toServer) {
+            reportServerTables(summary);
+        } else {
+            for (const TableExportSummary& table : summary.tables)
+                if (table.status == TableExportStatus::Failed || table.status == TableExportStatus::NotWritten)
+                    printError(tableOutcomeText(table));
+        }
         return kExitUnreadable;
     }
     uint64_t rows = 0, undecodable = 0;
@@ -223,13 +271,18 @@ int runExport(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"export", "FILE --to sql|csv|sqlite --out PATH",
-     "Saves the recovered tables as a SQL Server script, CSV files or a SQLite database.",
+    {"export", "FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH",
+     "Saves the recovered tables as a SQL Server script, CSV files or a SQLite database, or loads them into a "
+     "PostgreSQL or MariaDB database.",
      withOptions(
          {
-             {"to", 0, "sql|csv|sqlite", "The target: a T-SQL script, one CSV file per table, or a SQLite database."},
+             {"to", 0, "sql|csv|sqlite|postgresql|mariadb",
+              "The target: a T-SQL script, one CSV file per table, a SQLite database, or a database server."},
              {"out", 0, "PATH",
-              "The file to write (sql, sqlite), or the folder to write into (csv; sql with --script-per-table)."},
+              "The file to write (sql, sqlite), the folder to write into (csv; sql with --script-per-table), or the "
+              "server's address (postgresql://user@host:port/db, mariadb://user@host:port/db)."},
+             {"schema-prefix", 0, "TEXT",
+              "postgresql, mariadb: put before each schema's name (PostgreSQL schemas; MariaDB table names)."},
              {"tables", 0, "LIST",
               "Saves only these tables: names separated by commas (blanks around them ignored), each typed as for "
               "rows (name, schema.name, [bracketed], \"quoted\")."},
@@ -238,7 +291,9 @@ CommandRegistration registration(
               "(live, ghost, carved, forwarded, orphan, suspect) to every table: where each row was found."},
              {"schema-only", 0, "",
               "Writes the tables without their rows (csv: the header lines alone)."},
-             {"force", 0, "", "Replaces output files that exist (without it, an existing file stops the export)."},
+             {"force", 0, "",
+              "Replaces output files that exist, or on a server the tables being written (without it, an existing "
+              "file or table stops the export)."},
              {"script-per-table", 0, "",
               "sql: writes one script per table into the folder --out names, and one for the foreign keys and "
               "modules."},

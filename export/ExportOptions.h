@@ -7,11 +7,12 @@
 
 namespace pw {
 
-enum class ExportTarget { SqlScript, Csv, Sqlite };
+enum class ExportTarget { SqlScript, Csv, Sqlite, Postgres, MariaDb };
 
 struct ExportOptions {
     ExportTarget target = ExportTarget::SqlScript;
-    // A folder for scripts and CSV files; a file for SQLite.
+    // A folder for scripts and CSV files; a file for SQLite; the server's
+    // address for PostgreSQL and MariaDB (see export/ServerAddress.h).
     std::string outputPath;
     // The one script's file (SQL target without scriptPerTable); empty:
     // <outputPath>/<databaseName>.sql.
@@ -30,6 +31,8 @@ struct ExportOptions {
     // Each table gains the columns _file, _page, _slot and _state: where
     // each row was found and how (live, ghost, carved, forwarded, orphan).
     bool provenance = false;
+    // Server targets: put before each source schema's name ("" keeps them).
+    std::string serverSchemaPrefix;
     std::string databaseName;         // names the script file and the script's header
     std::string sourcePath;           // the data file the rows came from
 };

@@ -9,6 +9,8 @@
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
+#include "export/MariaDbWriter.h"
+#include "export/PostgresWriter.h"
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteExpression.h"
 #include "export/SqliteWriter.h"
@@ -337,6 +339,8 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
     switch (options.target) {
         case ExportTarget::Csv: return std::make_unique<CsvWriter>(options);
         case ExportTarget::Sqlite: return std::make_unique<SqliteWriter>(options);
+        case ExportTarget::Postgres: return std::make_unique<PostgresWriter>(options);
+        case ExportTarget::MariaDb: return std::make_unique<MariaDbWriter>(options);
         case ExportTarget::SqlScript:
         default:
             return std::make_unique<SqlScriptWriter>(options, collations, databaseCollationId);
@@ -372,7 +376,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             if (seen.insert(id).second) objects.push_back(object);
         }
     }
-    {
+    if (options.target != ExportTarget::Postgres && options.target != ExportTarget::MariaDb) {
         std::error_code ec;
         const bool oneFile = options.target == ExportTarget::Sqlite ||
                              (options.target == ExportTarget::SqlScript && !options.scriptPerTable &&
@@ -528,6 +532,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             if (result.stopped && context.stop()) summary.stopped = true;
         }
         entry.undecodableValues = writer->undecodableValues() - undecodableBefore;
+        if (const std::string note = writer->tableNote(); !note.empty()) table.notes.push_back(note);
         if (writeFailed || !writer->endTable()) return failed(t);
         // Stop ended the read of this table, or came once its rows were all written.
         entry.status = summary.stopped ? TableExportStatus::Stopped : TableExportStatus::Complete;

@@ -68,6 +68,9 @@ public:
     const std::string& existingOutput() const { return existingOutput_; }
     // Where the current table went (file path).
     virtual std::string currentPath() const = 0;
+    // What the summary says about the table just ended beyond its rows
+    // (values a server target kept in a companion column, keys it refused).
+    virtual std::string tableNote() const { return {}; }
 
 protected:
     std::string error_;

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git python3
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          qt6-base-dev libgl1-mesa-dev libsqlite3-dev locales clang-tidy dpkg-dev)
+          qt6-base-dev libgl1-mesa-dev libsqlite3-dev locales clang-tidy dpkg-dev
+          libpq-dev libmariadb-dev postgresql mariadb-server)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
