@@ -5,9 +5,9 @@
 
 #include "app/RunContext.h"
 #include "storage/BootPage.h"
-#include "storage/PageStore.h"
 #include "storage/FileHeaderPage.h"
 #include "storage/PageIndexFile.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 namespace {
@@ -20,6 +20,15 @@ constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
 uint64_t progressStep(uint64_t count) { return std::max<uint64_t>(1, (count + 99) / 100); }
 
 uint32_t low32(uint64_t value) { return uint32_t(value & 0xFFFFFFFFu); }
+
+// A page of a database at position `index`: a header of version 1, a known
+// page type and its own page number. Four bytes equal to the position alone
+// also occur inside rows (a cut file read at the wrong origin met them).
+bool namesItsOwnPlace(Bytes page, uint64_t index) {
+    const uint8_t pageType = readU8(page, header::kPageType);
+    return readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
+           readI32(page, header::kThisPage) == int32_t(index);
+}
 
 // One read buffer of a whole-file pass, reused for every chunk. It is not
 // zero-filled when made: a read fills it, and a short read's tail is
@@ -87,8 +96,7 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     // A match in the first pass keeps the origin it was read at (stray bytes
     // at the start of the file); only a match in the second pass means the
     // pages start at byte 0 (stray bytes at the end).
-    if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero)
-        pageOrigin = 0;
+    if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero) pageOrigin = 0;
     readFileHeader();
     mapAtOpen(policy);
 }
@@ -222,7 +230,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
 
     walkPages(file, origin, start, count, chunk, [&](uint64_t index, Bytes page) {
         if (context.stop()) return false;
-        if (readI32(page, header::kThisPage) == int32_t(index)) {
+        if (namesItsOwnPlace(page, index)) {
             result = ProbeResult::MatchAtOrigin;
             return false;
         }
@@ -233,7 +241,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
         walkPages(file, 0, 8, count, chunk, [&](uint64_t index, Bytes page) {
             // Stop is honoured here too: a damaged file can make this pass long.
             if (context.stop()) return false;
-            if (readI32(page, header::kThisPage) == int32_t(index)) {
+            if (namesItsOwnPlace(page, index)) {
                 result = ProbeResult::MatchAtZero;
                 return false;
             }
@@ -268,7 +276,7 @@ struct MappingState {
     uint64_t typeCounts[256] = {};
     uint64_t recognized = 0;
     uint64_t systemPages = 0;
-    uint64_t mapped = 0;      // pages visited so far, for the progress
+    uint64_t mapped = 0;  // pages visited so far, for the progress
     uint64_t total = 0;
     uint64_t step = 1;
     uint64_t nextProgress = 1;
@@ -290,9 +298,7 @@ void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state, 
         ++state.typeCounts[pageType];
         // A page of a database names its own position and a known type in a
         // header of version 1; bytes of any other file almost never do.
-        if (readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
-            readI32(page, header::kThisPage) == int32_t(index))
-            ++state.recognized;
+        if (namesItsOwnPlace(page, index)) ++state.recognized;
         if (objectId > 0 && objectId <= kLastSystemObjectId && entry.indexId < kFirstUserIndexId) {
             state.systemLists.append(objectId, entry);
             ++state.systemPages;
@@ -410,7 +416,8 @@ PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPage
 uint64_t DatabaseFile::declaredPageCount(int16_t fileId) const {
     if (delegate_) return delegate_->declaredPageCount(fileId);
     const uint64_t present = pageCountOf(fileId);
-    if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1) return std::max<uint64_t>(present, fileHeader.sizeInPages);
+    if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1)
+        return std::max<uint64_t>(present, fileHeader.sizeInPages);
     return present;
 }
 
