@@ -15,6 +15,7 @@ std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunCont
     BackupOpenOptions backupOptions;
     backupOptions.setPosition = options.backupSet;
     backupOptions.findPagesOnDemand = options.findBackupPagesOnDemand;
+    if (!options.backupBase.empty()) backupOptions.basePaths = findStripeSiblings(options.backupBase);
     auto backup = std::make_unique<BackupPageSource>(members, backupOptions);
     if (!backup->isOpen()) {
         std::string reason = openText::kNotValid;

@@ -17,6 +17,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     pagesOptions.pageIndexDirectory = options.pageIndexDirectory;
     pagesOptions.backupSet = options.backupSet;
     pagesOptions.backupMembers = options.backupMembers;
+    pagesOptions.backupBase = options.backupBase;
     pagesOptions.findBackupPagesOnDemand = !options.advancedMode && !options.wholeFilePass;
     opened->file_ = openDatabasePages(path, context, pagesOptions);
     opened->fromBackup_ = backupOf(*opened->file_) != nullptr;
@@ -69,9 +70,9 @@ void OpenedDatabase::accountBackupLosses() const {
         switch (problem.kind) {
             case BackupProblemKind::MissingPages:  // counted page by page above
             case BackupProblemKind::AllocationUnknown:
-            case BackupProblemKind::NoFullSet:
             case BackupProblemKind::SkippedBytes:
                 break;
+            case BackupProblemKind::NoFullSet:  // the full backup is a file not found
             case BackupProblemKind::IncompleteStripe:
             case BackupProblemKind::StripeMismatch:
                 damage_.add(DamageKind::FileMissing, {0, 0}, -1, formatBackupProblem(problem));
