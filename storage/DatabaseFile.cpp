@@ -6,6 +6,7 @@
 #include "app/RunContext.h"
 #include "storage/BootPage.h"
 #include "storage/FileHeaderPage.h"
+#include "storage/InputReasons.h"
 #include "storage/PageIndexFile.h"
 #include "storage/PageStore.h"
 
@@ -69,6 +70,10 @@ void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t
 
 }  // namespace
 
+std::string openText::withReason(const char* headline, const std::string& reason) {
+    return std::string(headline) + "\n" + reason;
+}
+
 DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& options, RunContext& context)
     : path(std::move(filePath)),
       context_(context),
@@ -80,13 +85,13 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     file_ = std::make_unique<FileHandle>(path);
     if (!file_->isOpen()) {
         isOpen_ = false;
-        sink.recoveryError(openText::kCannotOpen);
+        sink.recoveryError(openText::withReason(openText::kCannotOpen, cannotOpenReason(*file_)));
         return;
     }
     fileSize = file_->size();
     if (fileSize < kPageSize) {
         isOpen_ = false;
-        sink.recoveryError(openText::kNotValid);
+        sink.recoveryError(openText::withReason(openText::kNotValid, tooShortReason(fileSize)));
         return;
     }
     pageCount = (fileSize - fileSize % kPageSize) / kPageSize;
@@ -98,6 +103,11 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     // pages start at byte 0 (stray bytes at the end).
     if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero) pageOrigin = 0;
     readFileHeader();
+    if (fileHeader.isLogFile()) {
+        isOpen_ = false;
+        sink.recoveryError(openText::withReason(openText::kNotValid, logFileReason(fileHeader)));
+        return;
+    }
     mapAtOpen(policy);
 }
 
@@ -123,7 +133,9 @@ void DatabaseFile::mapAtOpen(MappingPolicy policy) {
     mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
     if (!mapPagesOrReadIndex(contextControl())) {
         isOpen_ = false;
-        context_.messages().recoveryError(openText::kNotValid);
+        context_.messages().recoveryError(
+            file_ ? openText::withReason(openText::kNotValid, notDatabaseReason(*file_))
+                  : openText::withReason(openText::kNotValid, "no page of the backup has a database page header"));
     }
     mapped_.store(true, std::memory_order_release);
     if (context_.stopRequested.load()) context_.stopRequested.store(false);

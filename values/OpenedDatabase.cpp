@@ -63,12 +63,9 @@ void OpenedDatabase::accountBackupLosses() const {
     const BackupPageSource* backup = backupOf(*file_);
     if (backupLossesCounted_ || !backup || backup->findsPagesOnDemand()) return;
     backupLossesCounted_ = true;
-    for (const PageRange& range : backup->missingPages())
-        damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
-                           int32_t(range.firstPage + range.count - 1), "allocated in the database, absent from the backup");
     for (const BackupProblem& problem : backup->problems()) {
         switch (problem.kind) {
-            case BackupProblemKind::MissingPages:  // counted page by page above
+            case BackupProblemKind::MissingPages:  // counted page by page below
             case BackupProblemKind::AllocationUnknown:
             case BackupProblemKind::SkippedBytes:
                 break;
@@ -82,6 +79,11 @@ void OpenedDatabase::accountBackupLosses() const {
                 break;
         }
     }
+    // A missing full set or stripe member is named (above) before the
+    // pages it would have held.
+    for (const PageRange& range : backup->missingPages())
+        damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
+                           int32_t(range.firstPage + range.count - 1), "allocated in the database, absent from the backup");
 }
 
 OpenedDatabase::~OpenedDatabase() = default;

@@ -16,7 +16,7 @@ std::unique_ptr<BackupMedium> BackupMedium::readFile(const std::string& path, si
         BackupProblem problem;
         problem.kind = BackupProblemKind::UnreadableFile;
         problem.path = path;
-        problem.message = "cannot open the file";
+        problem.message = "it cannot be opened: " + file->openError();
         medium->openProblems_.push_back(problem);
         return medium;
     }
