@@ -118,7 +118,9 @@ TEST(CliInputs, EveryCutOffsetOpens) {
         test::writeFileBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + long(size)));
         test::CommandResult run = test::runCommand(test::cliCommand() + " tables " + quoted(path));
         EXPECT_EQ(run.exitCode, 3) << run.err;
-        EXPECT_NE(run.out.find("authors"), std::string::npos);
+        // The catalog pages before the cut are read (the user tables' rows of
+        // the object table lie past page 200).
+        EXPECT_NE(run.out.find("sys.sysallocunits"), std::string::npos);
         EXPECT_EQ(run.err.find(kNotValid), std::string::npos);
     }
 }
