@@ -9,12 +9,28 @@ namespace pw {
 
 namespace {
 
-// Printable ASCII, tabs and line ends, and the bytes of UTF-8 sequences.
+// Printable ASCII, tabs and line ends, and well-formed UTF-8 sequences (one
+// cut by the end of the bytes looked at included).
 bool looksLikeText(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return false;
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) {
-        return b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b != 0x7F);
-    });
+    for (size_t i = 0; i < bytes.size();) {
+        const uint8_t b = bytes[i];
+        if (b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b < 0x7F)) {
+            ++i;
+            continue;
+        }
+        size_t following = 0;
+        if (b >= 0xC2 && b <= 0xDF) following = 1;
+        else if (b >= 0xE0 && b <= 0xEF) following = 2;
+        else if (b >= 0xF0 && b <= 0xF4) following = 3;
+        else return false;
+        for (size_t k = 1; k <= following; ++k) {
+            if (i + k == bytes.size()) return true;  // cut by the window
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        }
+        i += following + 1;
+    }
+    return true;
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ TEST(CliInputs, EachInputIsNamedWithItsReason) {
     std::vector<uint8_t> textBytes;
     for (size_t i = 0; i < 400; ++i) textBytes.insert(textBytes.end(), text.begin(), text.end());
     test::writeFileBytes(dir.file("script.mdf"), textBytes);
+    const std::string cyrillic = "Анастасия;Ольга;\n";  // UTF-8
+    std::vector<uint8_t> utf8Bytes;
+    for (size_t i = 0; i < 900; ++i) utf8Bytes.insert(utf8Bytes.end(), cyrillic.begin(), cyrillic.end());
+    test::writeFileBytes(dir.file("names.mdf"), utf8Bytes);
     std::vector<uint8_t> binary(3 * 8192);
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = uint8_t(i * 131 + 7);
     test::writeFileBytes(dir.file("noise.mdf"), binary);
@@ -80,6 +84,7 @@ TEST(CliInputs, EachInputIsNamedWithItsReason) {
         {"short", dir.file("short.mdf").string(), kNotValid,
          "the file holds 100 bytes, less than one page (8192 bytes)"},
         {"text", dir.file("script.mdf").string(), kNotValid, "it is a text file, not a database file"},
+        {"UTF-8 text", dir.file("names.mdf").string(), kNotValid, "it is a text file, not a database file"},
         {"other bytes", dir.file("noise.mdf").string(), kNotValid, "no page of it has a database page header"},
         {"directory", dir.file("folder.mdf").string(), kCannotOpen, "it is a directory, not a file"},
         {"missing", dir.file("absent.mdf").string(), kCannotOpen, "it cannot be opened: No such file or directory"},
