@@ -16,21 +16,19 @@ std::string backupFailureText(const BackupPageSource& backup) {
     for (const BackupProblem& problem : problems) {
         switch (problem.kind) {
             case BackupProblemKind::NotABackup:
-                return openText::withReason(openText::kNotValid,
-                                            "it begins as a backup does, but " + problem.message);
+                return openText::withReason(openText::kNotValid, "it begins as a backup does, but " + problem.message);
             case BackupProblemKind::LogBackup: {
                 std::string range;
                 for (const BackupSetInfo& set : backup.sets())
                     if (set.config.found)
-                        range += (range.empty() ? " (LSN " : ", LSN ") + formatBackupLsn(set.config.firstLsn) +
-                                 " .. " + formatBackupLsn(set.config.lastLsn) + ")";
+                        range += (range.empty() ? " (LSN " : ", LSN ") + formatBackupLsn(set.config.firstLsn) + " .. " +
+                                 formatBackupLsn(set.config.lastLsn) + ")";
                 return openText::withReason(
                     openText::kNotValid,
                     "it is a transaction log backup" + range +
                         ": it holds log blocks, no data pages; open the full backup of the database");
             }
-            case BackupProblemKind::BaseMismatch:
-                return openText::withReason(openText::kNotValid, problem.message);
+            case BackupProblemKind::BaseMismatch: return openText::withReason(openText::kNotValid, problem.message);
             default: break;
         }
     }
@@ -38,8 +36,8 @@ std::string backupFailureText(const BackupPageSource& backup) {
     for (const BackupSetInfo& set : backup.sets())
         kinds += (kinds.empty() ? "" : ", ") + std::string(backupSetKindName(set.kind));
     if (!kinds.empty())
-        return openText::withReason(openText::kNotValid, "a backup of a kind not read here: its sets (" + kinds +
-                                                             ") hold no data pages");
+        return openText::withReason(openText::kNotValid,
+                                    "a backup of a kind not read here: its sets (" + kinds + ") hold no data pages");
     return openText::withReason(openText::kNotValid, "a backup that holds no backup set");
 }
 

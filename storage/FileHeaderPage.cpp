@@ -15,8 +15,8 @@ constexpr size_t kBindingColumn = 0;
 constexpr size_t kFileIdColumn = 2;
 constexpr size_t kFilegroupColumn = 3;
 constexpr size_t kSizeColumn = 4;
-constexpr size_t kFixedKind = 4;       // record offset of the fixed integer
-constexpr size_t kFixedEnd = 2;        // record offset of the end of the fixed part (u16)
+constexpr size_t kFixedKind = 4;  // record offset of the fixed integer
+constexpr size_t kFixedEnd = 2;   // record offset of the end of the fixed part (u16)
 constexpr int32_t kLogFileKind = 2;
 constexpr int16_t kFirstLogFileId = 2;
 

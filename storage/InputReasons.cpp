@@ -55,8 +55,7 @@ std::string logFileReason(const FileHeaderPage& header) {
 std::string notDatabaseReason(const FileHandle& file) {
     std::vector<uint8_t> head(size_t(std::min<uint64_t>(file.size(), inputreasons::kSniffBytes)));
     head.resize(file.readAt(0, head.data(), head.size()));
-    if (looksLikeText(head))
-        return "it is a text file, not a database file: no page of it has a database page header";
+    if (looksLikeText(head)) return "it is a text file, not a database file: no page of it has a database page header";
     return "no page of it has a database page header: it is not a SQL Server data file, or every page of it is "
            "damaged";
 }

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/TestSupport.h"
@@ -36,8 +36,7 @@ std::string lsnRangeOf(const std::string& completeness) {
     const std::string first = "first LSN ", last = ", last LSN ";
     const size_t a = completeness.find(first), b = completeness.find(last);
     if (a == std::string::npos || b == std::string::npos) return {};
-    return completeness.substr(a + first.size(), b - a - first.size()) + " .. " +
-           completeness.substr(b + last.size());
+    return completeness.substr(a + first.size(), b - a - first.size()) + " .. " + completeness.substr(b + last.size());
 }
 
 TEST(CliInputs, EachInputIsNamedWithItsReason) {
@@ -178,9 +177,9 @@ TEST(CliInputs, DifferentialRowsOnItsFullBackup) {
             EXPECT_EQ(got, truth);
         }
     }
-    test::CommandResult refused = test::runCommand(
-        test::cliCommand() + " rows " + quoted(diff) + " dbo.steps --base " +
-        quoted(test::corpusFile("bak_pubs_sql2012_v706_UGR95.bak").string()));
+    test::CommandResult refused =
+        test::runCommand(test::cliCommand() + " rows " + quoted(diff) + " dbo.steps --base " +
+                         quoted(test::corpusFile("bak_pubs_sql2012_v706_UGR95.bak").string()));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("holds no full set that differential set 1 is based on"), std::string::npos)
         << refused.err;
@@ -190,9 +189,9 @@ TEST(CliInputs, DifferentialRowsOnItsFullBackup) {
 // so and counts the pages the full backup would hold.
 TEST(CliInputs, DifferentialSetsWithoutAFullSet) {
     PW_REQUIRE_CORPUS();
-    test::CommandResult run = test::runCommand(
-        test::cliCommand() + " tables -v " +
-        quoted(test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string()));
+    test::CommandResult run =
+        test::runCommand(test::cliCommand() + " tables -v " +
+                         quoted(test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string()));
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("no full set in the backup or beside it"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("allocated pages are therefore missing"), std::string::npos);

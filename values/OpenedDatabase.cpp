@@ -83,7 +83,8 @@ void OpenedDatabase::accountBackupLosses() const {
     // pages it would have held.
     for (const PageRange& range : backup->missingPages())
         damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
-                           int32_t(range.firstPage + range.count - 1), "allocated in the database, absent from the backup");
+                           int32_t(range.firstPage + range.count - 1),
+                           "allocated in the database, absent from the backup");
 }
 
 OpenedDatabase::~OpenedDatabase() = default;
