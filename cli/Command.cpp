@@ -66,7 +66,10 @@ std::vector<OptionHelp> openOptions() {
              "differential sets after it."},
             {"stripes", 0, "FILE,...",
              "A backup striped over several files: the other members (by default they are looked for beside the "
-             "first by name)."},
+             "first: the backups with the same media set id)."},
+            {"base", 0, "FULL.bak",
+             "A differential backup: the full backup it is read on top of (by default it is looked for beside the "
+             "differential). A full backup that is not the differential's base is refused."},
         },
         messageOptions());
 }

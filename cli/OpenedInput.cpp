@@ -106,6 +106,17 @@ bool openOptionsOf(const Arguments& arguments, InputOptions& options) {
             start = comma + 1;
         }
     }
+    if (arguments.has("base")) {
+        options.base = arguments.value("base");
+        if (options.base.empty() || !looksLikeBackup(options.base)) {
+            printError("--base: '" + options.base + "' is no backup file (give the full backup of the database)");
+            return false;
+        }
+        if (!arguments.positionals.empty() && !looksLikeBackup(arguments.positionals[0])) {
+            printError("--base applies to a differential backup; " + arguments.positionals[0] + " is none");
+            return false;
+        }
+    }
     if (!arguments.has("index-dir")) return true;
     options.indexDirectory = arguments.value("index-dir");
     std::error_code error;
@@ -146,11 +157,16 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
     open.wholeFilePass = options.scan;
     open.backupSet = options.backupSet;
     open.backupMembers = options.stripes;
+    open.backupBase = options.base;
     open.pageIndexDirectory = options.indexDirectory;
     input->database = OpenedDatabase::open(path, input->context, open);
     input->sink.finishLine();
     if (!input->database) {
-        printError(path + ": " + (input->sink.lastError.empty() ? "cannot be read" : input->sink.lastError));
+        // The headline, then the reason on a line of its own.
+        const std::string& error = input->sink.lastError;
+        const size_t lineEnd = error.find('\n');
+        printError(path + ": " + (error.empty() ? "cannot be read" : error.substr(0, lineEnd)));
+        if (lineEnd != std::string::npos) printError(path + ": " + error.substr(lineEnd + 1));
         return nullptr;
     }
     if (input->database->secondaryOnly() && !options.acceptsSecondary) {

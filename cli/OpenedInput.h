@@ -57,6 +57,7 @@ struct InputOptions {
     std::string indexDirectory;        // where the pass's result is kept
     int backupSet = 0;                 // 1-based; 0: the last full set
     std::vector<std::string> stripes;  // the other members of a striped backup
+    std::string base;                  // the full backup under a differential one
     bool acceptsSecondary = false;     // a lone secondary file is described, not refused
     unsigned threads = 0;              // decoding threads (RecoveryOptions::decodeThreads)
     MessageOptions messages;

@@ -38,12 +38,19 @@ void printJson(const BackupSetListing& listing) {
     json.key("fileSize").value(listing.fileSize);
     json.key("streamSize").value(listing.streamSize);
     json.key("mediaFamilyCount").value(int64_t(listing.mediaFamilyCount));
+    if (listing.mediaFamilyCount > 1) json.key("mediaFamilySequence").value(int64_t(listing.mediaFamilySequence));
     json.key("sets").beginArray();
     for (const BackupSetInfo& set : listing.sets) {
         json.beginObject();
         json.key("position").value(set.position);
         json.key("setNumber").value(int64_t(set.setNumber));
         json.key("kind").value(backupSetKindName(set.kind));
+        if (set.config.found && !set.config.firstLsn.isZero()) {
+            json.key("firstLsn").value(formatBackupLsn(set.config.firstLsn));
+            json.key("lastLsn").value(formatBackupLsn(set.config.lastLsn));
+        }
+        if (set.kind == BackupSetKind::Differential && !set.config.differentialBaseLsn.isZero())
+            json.key("differentialBaseLsn").value(formatBackupLsn(set.config.differentialBaseLsn));
         json.key("name").value(set.setName);
         json.key("databaseName").value(set.databaseName());
         json.key("databaseVersion").value(int64_t(set.databaseVersion()));
@@ -101,11 +108,19 @@ void printText(const BackupSetListing& listing) {
     else
         std::printf("Compressed:      no\n");
     if (listing.mediaFamilyCount > 1)
-        std::printf("Striped:         one member of a backup striped over %u devices\n", listing.mediaFamilyCount);
+        std::printf("Striped:         member %u of a backup striped over %u devices\n", listing.mediaFamilySequence,
+                    listing.mediaFamilyCount);
     std::printf("Sets:            %zu\n", listing.sets.size());
     for (const BackupSetInfo& set : listing.sets) {
         uint16_t version = set.databaseVersion();
-        std::printf("\n  Set %d: %s\n", set.position, backupSetKindName(set.kind));
+        std::printf("\n  Set %d: %s", set.position, backupSetKindName(set.kind));
+        if (set.kind == BackupSetKind::Log && set.config.found)
+            std::printf(", LSN %s .. %s", formatBackupLsn(set.config.firstLsn).c_str(),
+                        formatBackupLsn(set.config.lastLsn).c_str());
+        if (set.kind == BackupSetKind::Differential && !set.config.differentialBaseLsn.isZero())
+            std::printf(", based on the full set of checkpoint LSN %s",
+                        formatBackupLsn(set.config.differentialBaseLsn).c_str());
+        std::printf("\n");
         if (!set.setName.empty()) std::printf("    Name:          %s\n", set.setName.c_str());
         std::printf("    Database:      %s\n", set.databaseName().c_str());
         std::printf("    Version:       %u%s%s\n", version, versionTextFor(version).c_str(),
@@ -114,8 +129,11 @@ void printText(const BackupSetListing& listing) {
         if (!server.empty())
             std::printf("    Server:        %s %s\n", server.c_str(), set.config.serverName.c_str());
         std::printf("    Date:          %s\n", formatMtfDate(set.backupDate).c_str());
-        std::printf("    Data:          %llu pages (%s)\n", (unsigned long long)set.dataPages(),
-                    sizeText(set.dataBytes()).c_str());
+        if (set.kind == BackupSetKind::Log && set.dataStreams.empty())
+            std::printf("    Data:          none (a log backup holds log blocks, no data pages)\n");
+        else
+            std::printf("    Data:          %llu pages (%s)\n", (unsigned long long)set.dataPages(),
+                        sizeText(set.dataBytes()).c_str());
         std::printf("    Log:           %s", sizeText(set.logBytes()).c_str());
         if (set.config.found)
             std::printf(", LSN %s .. %s", formatBackupLsn(set.config.firstLsn).c_str(),

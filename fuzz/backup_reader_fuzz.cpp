@@ -9,7 +9,9 @@
 //   mode % 5 == 2 / 3: the payload is a list of edits (offset u24, xor
 //     value) to a small well-formed plain / compressed fixture backup of 4
 //     extents, then, when the payload leaves a remainder, a cut of the
-//     edited backup to (remainder byte × 1/256) of its length.
+//     edited backup to (remainder byte × 1/256) of its length. The plain
+//     fixture's TAPE block carries a media password field; its sets are a
+//     full, a differential and a log set.
 //   mode % 5 == 4: the payload is Xpress Huffman input; its first two bytes
 //     give the decoded size.
 
@@ -36,7 +38,9 @@ struct Bases {
 const Bases& bases() {
     static const Bases built = [] {
         Bases b;
-        fixtures::MtfFixtureWriter writer(1, 1);
+        // A TAPE block with a media password field: its RAID stream lies 16
+        // bytes later than without one.
+        fixtures::MtfFixtureWriter writer(1, 1, 1, true);
         fixtures::FixtureSet full;
         full.dataStreams = {fixtures::fixtureDatabasePages(4, 40, 26, "fuzz", 706, 0xA1)};
         full.logBytes = 512;
@@ -45,6 +49,11 @@ const Bases& bases() {
         differential.attributes = 8;
         differential.dataStreams = {fixtures::fixtureDatabasePages(2, 40, 26, "fuzz", 706, 0xB2)};
         writer.addSet(differential);
+        // A log set: "normal" attributes, backup type 'L', no data streams.
+        fixtures::FixtureSet log = full;
+        log.backupType = 'L';
+        log.dataStreams = {};
+        writer.addSet(log);
         b.plain = writer.bytes();
         b.compressed = fixtures::compressBackupFixture(b.plain, writer.tapeSize(), 12288);
         return b;

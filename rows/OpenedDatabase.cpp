@@ -17,6 +17,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     pagesOptions.pageIndexDirectory = options.pageIndexDirectory;
     pagesOptions.backupSet = options.backupSet;
     pagesOptions.backupMembers = options.backupMembers;
+    pagesOptions.backupBase = options.backupBase;
     pagesOptions.findBackupPagesOnDemand = !options.advancedMode && !options.wholeFilePass;
     opened->file_ = openDatabasePages(path, context, pagesOptions);
     opened->fromBackup_ = backupOf(*opened->file_) != nullptr;
@@ -62,16 +63,13 @@ void OpenedDatabase::accountBackupLosses() const {
     const BackupPageSource* backup = backupOf(*file_);
     if (backupLossesCounted_ || !backup || backup->findsPagesOnDemand()) return;
     backupLossesCounted_ = true;
-    for (const PageRange& range : backup->missingPages())
-        damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
-                           int32_t(range.firstPage + range.count - 1), "allocated in the database, absent from the backup");
     for (const BackupProblem& problem : backup->problems()) {
         switch (problem.kind) {
-            case BackupProblemKind::MissingPages:  // counted page by page above
+            case BackupProblemKind::MissingPages:  // counted page by page below
             case BackupProblemKind::AllocationUnknown:
-            case BackupProblemKind::NoFullSet:
             case BackupProblemKind::SkippedBytes:
                 break;
+            case BackupProblemKind::NoFullSet:  // the full backup is a file not found
             case BackupProblemKind::IncompleteStripe:
             case BackupProblemKind::StripeMismatch:
                 damage_.add(DamageKind::FileMissing, {0, 0}, -1, formatBackupProblem(problem));
@@ -81,6 +79,12 @@ void OpenedDatabase::accountBackupLosses() const {
                 break;
         }
     }
+    // A missing full set or stripe member is named (above) before the
+    // pages it would have held.
+    for (const PageRange& range : backup->missingPages())
+        damage_.addPageRun(DamageKind::PageMissing, PagePointer{range.fileId, int32_t(range.firstPage)},
+                           int32_t(range.firstPage + range.count - 1),
+                           "allocated in the database, absent from the backup");
 }
 
 OpenedDatabase::~OpenedDatabase() = default;

@@ -45,6 +45,10 @@ struct OpenOptions {
     // backup (found beside the first by name when empty).
     int backupSet = 0;
     std::vector<std::string> backupMembers;
+    // A backup of differential sets only: the full backup they are read on
+    // top of (its first file; empty: looked for beside the backup). A full
+    // backup that is not their base makes the open fail.
+    std::string backupBase;
 };
 
 class OpenedDatabase {

@@ -5,9 +5,10 @@
 
 #include "base/RunContext.h"
 #include "storage/BootPage.h"
-#include "storage/PageStore.h"
 #include "storage/FileHeaderPage.h"
+#include "storage/InputReasons.h"
 #include "storage/PageIndexFile.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 namespace {
@@ -20,6 +21,15 @@ constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
 uint64_t progressStep(uint64_t count) { return std::max<uint64_t>(1, (count + 99) / 100); }
 
 uint32_t low32(uint64_t value) { return uint32_t(value & 0xFFFFFFFFu); }
+
+// A page of a database at position `index`: a header of version 1, a known
+// page type and its own page number. Four bytes equal to the position alone
+// also occur inside rows (a cut file read at the wrong origin met them).
+bool namesItsOwnPlace(Bytes page, uint64_t index) {
+    const uint8_t pageType = readU8(page, header::kPageType);
+    return readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
+           readI32(page, header::kThisPage) == int32_t(index);
+}
 
 // One read buffer of a whole-file pass, reused for every chunk. It is not
 // zero-filled when made: a read fills it, and a short read's tail is
@@ -60,6 +70,10 @@ void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t
 
 }  // namespace
 
+std::string openText::withReason(const char* headline, const std::string& reason) {
+    return std::string(headline) + "\n" + reason;
+}
+
 DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& options, RunContext& context)
     : path(std::move(filePath)),
       context_(context),
@@ -71,13 +85,13 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     file_ = std::make_unique<FileHandle>(path);
     if (!file_->isOpen()) {
         isOpen_ = false;
-        sink.recoveryError(openText::kCannotOpen);
+        sink.recoveryError(openText::withReason(openText::kCannotOpen, cannotOpenReason(*file_)));
         return;
     }
     fileSize = file_->size();
     if (fileSize < kPageSize) {
         isOpen_ = false;
-        sink.recoveryError(openText::kNotValid);
+        sink.recoveryError(openText::withReason(openText::kNotValid, tooShortReason(fileSize)));
         return;
     }
     pageCount = (fileSize - fileSize % kPageSize) / kPageSize;
@@ -87,9 +101,13 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     // A match in the first pass keeps the origin it was read at (stray bytes
     // at the start of the file); only a match in the second pass means the
     // pages start at byte 0 (stray bytes at the end).
-    if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero)
-        pageOrigin = 0;
+    if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero) pageOrigin = 0;
     readFileHeader();
+    if (fileHeader.isLogFile()) {
+        isOpen_ = false;
+        sink.recoveryError(openText::withReason(openText::kNotValid, logFileReason(fileHeader)));
+        return;
+    }
     mapAtOpen(policy);
 }
 
@@ -115,7 +133,9 @@ void DatabaseFile::mapAtOpen(MappingPolicy policy) {
     mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
     if (!mapPagesOrReadIndex(contextControl())) {
         isOpen_ = false;
-        context_.messages().recoveryError(openText::kNotValid);
+        context_.messages().recoveryError(
+            file_ ? openText::withReason(openText::kNotValid, notDatabaseReason(*file_))
+                  : openText::withReason(openText::kNotValid, "no page of the backup has a database page header"));
     }
     mapped_.store(true, std::memory_order_release);
     if (context_.stopRequested.load()) context_.stopRequested.store(false);
@@ -222,7 +242,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
 
     walkPages(file, origin, start, count, chunk, [&](uint64_t index, Bytes page) {
         if (context.stop()) return false;
-        if (readI32(page, header::kThisPage) == int32_t(index)) {
+        if (namesItsOwnPlace(page, index)) {
             result = ProbeResult::MatchAtOrigin;
             return false;
         }
@@ -233,7 +253,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
         walkPages(file, 0, 8, count, chunk, [&](uint64_t index, Bytes page) {
             // Stop is honoured here too: a damaged file can make this pass long.
             if (context.stop()) return false;
-            if (readI32(page, header::kThisPage) == int32_t(index)) {
+            if (namesItsOwnPlace(page, index)) {
                 result = ProbeResult::MatchAtZero;
                 return false;
             }
@@ -268,7 +288,7 @@ struct MappingState {
     uint64_t typeCounts[256] = {};
     uint64_t recognized = 0;
     uint64_t systemPages = 0;
-    uint64_t mapped = 0;      // pages visited so far, for the progress
+    uint64_t mapped = 0;  // pages visited so far, for the progress
     uint64_t total = 0;
     uint64_t step = 1;
     uint64_t nextProgress = 1;
@@ -290,9 +310,7 @@ void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state, 
         ++state.typeCounts[pageType];
         // A page of a database names its own position and a known type in a
         // header of version 1; bytes of any other file almost never do.
-        if (readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
-            readI32(page, header::kThisPage) == int32_t(index))
-            ++state.recognized;
+        if (namesItsOwnPlace(page, index)) ++state.recognized;
         if (objectId > 0 && objectId <= kLastSystemObjectId && entry.indexId < kFirstUserIndexId) {
             state.systemLists.append(objectId, entry);
             ++state.systemPages;
@@ -410,7 +428,8 @@ PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPage
 uint64_t DatabaseFile::declaredPageCount(int16_t fileId) const {
     if (delegate_) return delegate_->declaredPageCount(fileId);
     const uint64_t present = pageCountOf(fileId);
-    if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1) return std::max<uint64_t>(present, fileHeader.sizeInPages);
+    if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1)
+        return std::max<uint64_t>(present, fileHeader.sizeInPages);
     return present;
 }
 

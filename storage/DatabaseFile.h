@@ -49,6 +49,9 @@ constexpr const char* kChecking = "Checking for file corruption ...........";
 constexpr const char* kCheckingDone = "Checking for file corruption is done...........";
 constexpr const char* kMapping = "Mapping Database Objects...........";
 constexpr const char* kMappingDone = "Mapping of Database Objects has been done ......................";
+// A failed open's message: the headline (kCannotOpen or kNotValid), then on
+// the next line what the file is and why it cannot be read.
+std::string withReason(const char* headline, const std::string& reason);
 }  // namespace openText
 
 struct SecondaryFileEntry {
@@ -142,7 +145,7 @@ public:
     FileHeaderPage fileHeader;
     // A secondary data file: its file header names a file id other than 1
     // (such a file has no boot page and no catalog of its own).
-    bool isSecondaryFile() const { return fileHeader.valid && fileHeader.fileId > 1; }
+    bool isSecondaryFile() const { return fileHeader.valid && fileHeader.fileId > 1 && !fileHeader.isLogFile(); }
     std::map<int16_t, SecondaryFileEntry> secondaryFiles;
 
     // The page source: page p of file f at p * 8192 + the file's origin.

@@ -21,6 +21,10 @@ struct DatabasePagesOptions {
     std::string pageIndexDirectory;
     int backupSet = 0;                       // 1-based; 0: the last full set
     std::vector<std::string> backupMembers;  // the other members of a striped backup
+    // The full backup a differential backup is read on top of (its first
+    // file; the other members of a striped one are found beside it); empty:
+    // looked for beside the backup.
+    std::string backupBase;
     // A sound backup opens by bisection of its data streams, its index built
     // only when needed (commands that read through the allocation).
     bool findBackupPagesOnDemand = false;

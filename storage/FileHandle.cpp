@@ -1,17 +1,22 @@
 #include "storage/FileHandle.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace pw {
 
 FileHandle::FileHandle(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+        openError_ = std::strerror(errno);
+        return;
+    }
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        openError_ = S_ISDIR(info.st_mode) ? "it is a directory, not a file" : std::strerror(errno);
         ::close(fd_);
         fd_ = -1;
         return;

@@ -17,6 +17,10 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    // Why the file could not be opened: the system's text for the error
+    // ("No such file or directory", "Permission denied"), or that it is a
+    // directory; empty when it is open.
+    const std::string& openError() const { return openError_; }
     uint64_t size() const { return size_; }
     // The file's modification time, in nanoseconds since 1970.
     int64_t modifiedNanoseconds() const { return modified_; }
@@ -32,6 +36,7 @@ private:
     int fd_ = -1;
     uint64_t size_ = 0;
     int64_t modified_ = 0;
+    std::string openError_;
 };
 
 }  // namespace pw

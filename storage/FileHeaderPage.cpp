@@ -15,8 +15,18 @@ constexpr size_t kBindingColumn = 0;
 constexpr size_t kFileIdColumn = 2;
 constexpr size_t kFilegroupColumn = 3;
 constexpr size_t kSizeColumn = 4;
+constexpr size_t kFixedKind = 4;  // record offset of the fixed integer
+constexpr size_t kFixedEnd = 2;   // record offset of the end of the fixed part (u16)
+constexpr int32_t kLogFileKind = 2;
+constexpr int16_t kFirstLogFileId = 2;
 
 }  // namespace
+
+bool FileHeaderPage::isLogFile() const {
+    if (!valid) return false;
+    if (fileKind >= 0) return fileKind == kLogFileKind;
+    return fileId == kFirstLogFileId && filegroupId == 0;
+}
 
 std::string FileHeaderPage::bindingIdText() const {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -45,7 +55,8 @@ FileHeaderPage parseFileHeaderPage(Bytes page) {
     SlottedPage slotted = SlottedPage::parse(page);
     if (slotted.header().pageType != kFileHeaderPage || slotted.slotCount() < 1) return result;
     std::vector<VariableColumn> columns;
-    RecordView::parse(slotted.recordBytes(0), &columns);
+    const Bytes record = slotted.recordBytes(0);
+    RecordView::parse(record, &columns);
     if (columns.size() <= kSizeColumn || columns[kBindingColumn].bytes.size() != 16 ||
         columns[kFileIdColumn].bytes.size() != 2)
         return result;
@@ -53,6 +64,8 @@ FileHeaderPage parseFileHeaderPage(Bytes page) {
     result.fileId = readI16(columns[kFileIdColumn].bytes, 0);
     result.filegroupId = readI16(columns[kFilegroupColumn].bytes, 0);
     result.sizeInPages = readU32(columns[kSizeColumn].bytes, 0);
+    if (fits(record, kFixedKind, 4) && readU16(record, kFixedEnd) >= kFixedKind + 4)
+        result.fileKind = readI32(record, kFixedKind);
     result.valid = true;
     return result;
 }

@@ -58,10 +58,21 @@ uint64_t count(const std::vector<BackupProblem>& problems, BackupProblemKind kin
     return n;
 }
 
+// The backups and log backups of the manifest.
+size_t manifestBackups() {
+    size_t n = 0;
+    for (const Row& row : test::readTsv(test::corpusDir() / "MANIFEST.tsv"))
+        if (row.at("kind") == "backup" || row.at("kind") == "logbackup") ++n;
+    return n;
+}
+
+bool isLogBackup(const Row& row) { return row.at("sets").find(":log:") != std::string::npos; }
+
 TEST(BackupCorpus, SetsAsTruth) {
     PW_REQUIRE_CORPUS();
     auto truth = backupTruth();
-    ASSERT_EQ(truth.size(), 7u);
+    ASSERT_FALSE(truth.empty());
+    ASSERT_EQ(truth.size(), manifestBackups());
     for (const Row& row : truth) {
         SCOPED_TRACE(row.at("file"));
         BackupSetListing listing = listBackupSets(test::corpusFile(row.at("file")).string());
@@ -78,33 +89,59 @@ TEST(BackupCorpus, SetsAsTruth) {
         for (const BackupSetInfo& set : listing.sets) {
             EXPECT_TRUE(set.config.found);
             EXPECT_TRUE(set.backupDate.valid());
-            EXPECT_EQ(set.logBytes(), 65536u);
+            // The log section of a striped backup lies in its first member.
+            if (listing.mediaFamilySequence == 1) EXPECT_EQ(set.logBytes(), 65536u);
             EXPECT_EQ(set.compressed, listing.compressed);
+        }
+        // A log backup's first and last LSN as the completeness column states them.
+        if (isLogBackup(row)) {
+            ASSERT_EQ(listing.sets.size(), 1u);
+            const BackupConfig& config = listing.sets[0].config;
+            EXPECT_NE(row.at("completeness")
+                          .find("first LSN " + formatBackupLsn(config.firstLsn) + ", last LSN " +
+                                formatBackupLsn(config.lastLsn)),
+                      std::string::npos);
         }
     }
 }
 
 TEST(BackupCorpus, BootFactsAsManifest) {
     PW_REQUIRE_CORPUS();
+    // The configuration names the database as the server knew it when the
+    // backup was taken; in these files that is not the boot page's name.
+    const std::map<std::string, std::string> configNames = {
+        {"bak_stripetest_mediapassword_sql2008r2_v661_dataplat.bak", "stripetest"},
+        {"bak_restoretimestripe_stripe1of2_sql2008r2_dataplat.bak", "RestoreTimeStripe"},
+        {"bak_restoretimestripe_stripe2of2_sql2008r2_dataplat.bak", "RestoreTimeStripe"}};
     size_t checked = 0;
     for (const Row& row : backupTruth()) {
         const Row* manifest = manifestRow(row.at("file"));
         ASSERT_NE(manifest, nullptr);
         if (manifest->at("version").empty()) continue;  // the stripe member has no boot page
         SCOPED_TRACE(row.at("file"));
-        BackupSetListing listing = listBackupSets(test::corpusFile(row.at("file")).string());
+        const std::string path = test::corpusFile(row.at("file")).string();
+        BackupSetListing listing = listBackupSets(path);
         ASSERT_FALSE(listing.sets.empty());
         const BackupSetInfo& last = listing.sets.back();
-        EXPECT_TRUE(last.bootPageFound);
-        EXPECT_EQ(std::to_string(last.bootVersion), manifest->at("version"));
-        EXPECT_EQ(std::to_string(last.bootCreateVersion), manifest->at("create_version"));
-        EXPECT_EQ(last.bootDatabaseName, manifest->at("db_name"));
-        // The configuration stream agrees with the boot page.
+        // The configuration agrees with the boot page.
         EXPECT_EQ(std::to_string(last.config.databaseVersion), manifest->at("version"));
-        EXPECT_EQ(last.config.databaseName, manifest->at("db_name"));
+        const auto renamed = configNames.find(row.at("file"));
+        EXPECT_EQ(last.config.databaseName, renamed == configNames.end() ? manifest->at("db_name") : renamed->second);
+        if (isLogBackup(row)) {
+            EXPECT_FALSE(last.bootPageFound);  // a log backup holds no pages
+            ++checked;
+            continue;
+        }
+        // A stripe member may lack the boot page: the members together hold it.
+        BackupPageSource source(findStripeSiblings(path));
+        ASSERT_TRUE(source.bootFacts().has_value());
+        EXPECT_EQ(last.bootPageFound, listing.mediaFamilyCount == 1 || listing.mediaFamilySequence == 2);
+        EXPECT_EQ(std::to_string(source.bootFacts()->version), manifest->at("version"));
+        EXPECT_EQ(std::to_string(source.bootFacts()->createVersion), manifest->at("create_version"));
+        EXPECT_EQ(source.bootFacts()->databaseName, manifest->at("db_name"));
         ++checked;
     }
-    EXPECT_EQ(checked, 6u);
+    EXPECT_EQ(checked, manifestBackups() - 1);
 }
 
 TEST(BackupCorpus, LastFullSetPagesAsTruth) {
@@ -112,7 +149,14 @@ TEST(BackupCorpus, LastFullSetPagesAsTruth) {
     size_t checked = 0;
     for (const Row& row : backupTruth()) {
         SCOPED_TRACE(row.at("file"));
-        BackupPageSource source({test::corpusFile(row.at("file")).string()});
+        // Opened as the commands open it: with the other stripe members
+        // found beside it (a differential finds its full backup itself).
+        BackupPageSource source(findStripeSiblings(test::corpusFile(row.at("file")).string()));
+        if (isLogBackup(row)) {
+            EXPECT_FALSE(source.isOpen());
+            EXPECT_EQ(count(source.problems(), BackupProblemKind::LogBackup), 1u);
+            continue;
+        }
         ASSERT_TRUE(source.isOpen());
         if (row.at("image_set").empty()) {
             EXPECT_EQ(count(source.problems(), BackupProblemKind::NoFullSet), 1u);
@@ -133,7 +177,9 @@ TEST(BackupCorpus, LastFullSetPagesAsTruth) {
         EXPECT_TRUE(source.databaseFiles()[0].sizeFromHeader);
         EXPECT_EQ(source.isCompressed(), row.at("compressed") == "yes");
 
-        // Page types of every page held, read through the page source.
+        // Page types of every page the file itself holds (member 0: not the
+        // other stripe members, not the full backup under a differential),
+        // read through the page source.
         std::map<int32_t, uint64_t> types;
         std::array<uint8_t, kPageSize> page{};
         uint64_t withHeader = 0;
@@ -141,7 +187,7 @@ TEST(BackupCorpus, LastFullSetPagesAsTruth) {
             for (uint32_t slot = 0; slot < 8; ++slot) {
                 PagePointer pointer{extent.fileId, int32_t(extent.firstPage + slot)};
                 ASSERT_EQ(source.readPage(pointer, std::span<uint8_t, kPageSize>(page)), PageReadStatus::Ok);
-                ++types[page[header::kPageType]];
+                if (extent.member == 0) ++types[page[header::kPageType]];
                 if (readU32(Bytes(page), header::kThisPage) == extent.firstPage + slot &&
                     readI16(Bytes(page), header::kThisFile) == extent.fileId)
                     ++withHeader;
@@ -151,7 +197,7 @@ TEST(BackupCorpus, LastFullSetPagesAsTruth) {
         EXPECT_EQ(std::to_string(withHeader), row.at("pages_with_header"));
         ++checked;
     }
-    EXPECT_EQ(checked, 6u);
+    EXPECT_EQ(checked, manifestBackups() - 4);  // not the differential-only backup and the 3 log backups
 }
 
 TEST(BackupCorpus, StripeMemberReportsTheOtherMembersPages) {
@@ -207,6 +253,81 @@ TEST(BackupCorpus, SixDifferentialSets) {
     EXPECT_EQ(second.indexStats().pagesPlaced, 40u);
     ASSERT_TRUE(second.bootFacts().has_value());
     EXPECT_EQ(second.bootFacts()->databaseName, "DB_QLBH");
+}
+
+// The differential of the restoretimeclean chain read on top of its full
+// backup: named with the base option, found beside it, and refused on a
+// full backup of another database. Figures from truth/backups.tsv.
+TEST(BackupCorpus, DifferentialReadOnItsFullBackup) {
+    PW_REQUIRE_CORPUS();
+    const std::string full = test::corpusFile("bak_restoretimeclean_full_sql2016_v852_c661_dataplat.bak").string();
+    const std::string diff = test::corpusFile("bak_restoretimeclean_diff_sql2016_v852_c661_dataplat.bak").string();
+    const Row* truth = nullptr;
+    const std::vector<Row> rows = backupTruth();
+    for (const Row& row : rows)
+        if (row.at("file") == "bak_restoretimeclean_diff_sql2016_v852_c661_dataplat.bak") truth = &row;
+    ASSERT_NE(truth, nullptr);
+
+    BackupOpenOptions named;
+    named.basePaths = {full};
+    BackupOpenOptions beside;  // looked for in the folder
+    for (const BackupOpenOptions& options : {named, beside}) {
+        BackupPageSource source({diff}, options);
+        ASSERT_TRUE(source.isOpen());
+        EXPECT_EQ(source.basePath(), full);
+        EXPECT_EQ(source.baseSetPosition(), 1);
+        EXPECT_EQ(std::to_string(source.indexStats().pagesPlaced), truth->at("pages_found"));
+        EXPECT_EQ(std::to_string(source.indexStats().pagesReplaced), truth->at("pages_replaced_by_later_copy"));
+        EXPECT_EQ(std::to_string(source.allocatedPageCount()), truth->at("pfs_allocated_pages"));
+        EXPECT_EQ(source.missingPageCount(), 0u);
+        EXPECT_TRUE(source.problems().empty()) << formatBackupProblem(source.problems().front());
+    }
+
+    // Not its base: the open is refused, with the reason.
+    BackupOpenOptions wrong;
+    wrong.basePaths = {test::corpusFile("bak_stripetest_mediapassword_sql2008r2_v661_dataplat.bak").string()};
+    BackupPageSource refused({diff}, wrong);
+    EXPECT_FALSE(refused.isOpen());
+    EXPECT_EQ(count(refused.problems(), BackupProblemKind::BaseMismatch), 1u);
+
+    // Without looking beside it, the differential alone: its 80 pages, and
+    // the pages only the full backup holds counted as missing.
+    BackupOpenOptions alone;
+    alone.findBaseBeside = false;
+    BackupPageSource lonely({diff}, alone);
+    ASSERT_TRUE(lonely.isOpen());
+    EXPECT_EQ(lonely.indexStats().pagesPlaced, 80u);
+    EXPECT_GT(lonely.missingPageCount(), 0u);
+    auto problems = lonely.problems();
+    ASSERT_EQ(count(problems, BackupProblemKind::NoFullSet), 1u);
+    for (const BackupProblem& p : problems)
+        if (p.kind == BackupProblemKind::NoFullSet) EXPECT_EQ(p.count, lonely.missingPageCount());
+}
+
+// The backup whose TAPE block carries a media password field is one
+// complete member: the family count is read from its RAID stream.
+TEST(BackupCorpus, MediaPasswordFieldMovesTheFamilyCount) {
+    PW_REQUIRE_CORPUS();
+    const std::string path = test::corpusFile("bak_stripetest_mediapassword_sql2008r2_v661_dataplat.bak").string();
+    BackupSetListing listing = listBackupSets(path);
+    EXPECT_EQ(listing.mediaFamilyCount, 1);
+    EXPECT_EQ(findStripeSiblings(path), std::vector<std::string>{path});
+    BackupPageSource source({path});
+    ASSERT_TRUE(source.isOpen());
+    EXPECT_EQ(source.missingPageCount(), 0u);
+    EXPECT_TRUE(source.problems().empty());
+}
+
+// The members of the restoretimestripe backup find each other beside
+// either one, by their media set id.
+TEST(BackupCorpus, StripeMembersFindEachOther) {
+    PW_REQUIRE_CORPUS();
+    const std::string one = test::corpusFile("bak_restoretimestripe_stripe1of2_sql2008r2_dataplat.bak").string();
+    const std::string two = test::corpusFile("bak_restoretimestripe_stripe2of2_sql2008r2_dataplat.bak").string();
+    EXPECT_EQ(findStripeSiblings(one), (std::vector<std::string>{one, two}));
+    EXPECT_EQ(findStripeSiblings(two), (std::vector<std::string>{two, one}));
+    EXPECT_EQ(listBackupSets(one).mediaFamilySequence, 1);
+    EXPECT_EQ(listBackupSets(two).mediaFamilySequence, 2);
 }
 
 // Pages found by scanning the whole decoded stream at 512-byte steps for

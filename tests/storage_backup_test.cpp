@@ -327,7 +327,7 @@ TEST(BackupReader, StripeMembersReadTogetherAndAlone) {
     a.dataStreams = {extentsOf(pages, {0, 2})};
     FixtureSet b = fullSet();
     b.dataStreams = {extentsOf(pages, {1, 3})};
-    MtfFixtureWriter first(2), second(2);
+    MtfFixtureWriter first(2), second(2, 8, 2);
     first.addSet(a);
     second.addSet(b);
 
@@ -675,6 +675,99 @@ TEST_F(CompressedBackup, FlippedBytesNeverCrash) {
             EXPECT_FALSE(source->problems().empty()) << "flip at " << at;
         }
     }
+}
+
+// The set kind comes from the configuration's backup type: a log backup's
+// set says "normal" in its attributes like a full one, and holds no pages.
+TEST(BackupReader, LogBackupSetsAreNamedByTheirConfiguration) {
+    FixtureSet log;
+    log.backupType = 'L';
+    log.setName = "fixture-Transaction Log Backup";
+    MtfFixtureWriter writer;
+    writer.addSet(log);
+    BackupSetListing listing = listBackupSets(memory(writer.bytes()), "fixture.trn");
+    ASSERT_EQ(listing.sets.size(), 1u);
+    EXPECT_EQ(listing.sets[0].attributes, 4u);
+    EXPECT_EQ(listing.sets[0].kind, BackupSetKind::Log);
+    EXPECT_EQ(formatBackupLsn(listing.sets[0].config.firstLsn), "30:100:1");
+    EXPECT_EQ(formatBackupLsn(listing.sets[0].config.lastLsn), "30:180:1");
+    auto source = openMemory(writer.bytes());
+    EXPECT_FALSE(source->isOpen());
+    EXPECT_EQ(count(source->problems(), BackupProblemKind::LogBackup), 1u);
+}
+
+// A 16-byte media password field in the TAPE block moves its RAID stream:
+// the family count is read from the stream, wherever it lies.
+TEST(BackupReader, MediaPasswordFieldMovesTheRaidStream) {
+    for (uint16_t family : {1, 2}) {
+        SCOPED_TRACE(family);
+        MtfFixtureWriter writer(family, 8, 1, true);
+        writer.addSet(fullSet());
+        const std::vector<uint8_t>& bytes = writer.bytes();
+        // Where the count lies without the field, two bytes of the media set id.
+        EXPECT_EQ(readU16(Bytes(bytes), 0xB6), 0x3534);
+        EXPECT_EQ(readU16(Bytes(bytes), 0xC6), family);
+        BackupSetListing listing = listBackupSets(memory(bytes), "fixture.bak");
+        EXPECT_EQ(listing.mediaFamilyCount, family);
+        auto source = openMemory(bytes);
+        EXPECT_EQ(count(source->problems(), BackupProblemKind::IncompleteStripe), family == 1 ? 0u : 1u);
+    }
+}
+
+// A differential in a file of its own is read on top of the full backup it
+// names (base LSN and base set id), found beside it or named; a full backup
+// with another identity is refused.
+TEST(BackupReader, DifferentialFileReadOnItsFullBackup) {
+    FixtureSet full = fullSet();
+    full.setGuidByte = 0x5A;
+    FixtureSet diff = differentialSet();
+    diff.differentialBaseLsn = {30, 100, 1};  // the full set's checkpoint LSN (its first LSN here)
+    diff.differentialBaseGuidByte = 0x5A;
+    FixtureSet otherFull = fullSet();
+    otherFull.setGuidByte = 0x77;
+    MtfFixtureWriter fullWriter, diffWriter, otherWriter;
+    fullWriter.addSet(full);
+    diffWriter.addSet(diff);
+    otherWriter.addSet(otherFull);
+
+    test::TempDir dir;
+    const std::string diffPath = dir.file("db_diff.bak").string();
+    const std::string fullPath = dir.file("db_full.bak").string();
+    const std::string otherPath = dir.file("other.bak").string();
+    test::writeFileBytes(diffPath, diffWriter.bytes());
+    test::writeFileBytes(otherPath, otherWriter.bytes());
+
+    // Alone (no full backup beside it): its own 24 pages, the rest missing.
+    BackupPageSource alone({diffPath});
+    ASSERT_TRUE(alone.isOpen());
+    EXPECT_EQ(alone.basePath(), "");
+    EXPECT_EQ(alone.indexStats().pagesPlaced, 24u);
+    EXPECT_EQ(alone.missingPageCount(), 2u);  // pages 24 and 25 of extent 3
+    EXPECT_EQ(count(alone.problems(), BackupProblemKind::NoFullSet), 1u);
+
+    test::writeFileBytes(fullPath, fullWriter.bytes());
+    BackupOpenOptions named;
+    named.basePaths = {fullPath};
+    for (const BackupOpenOptions& options : {BackupOpenOptions{}, named}) {
+        BackupPageSource source({diffPath}, options);
+        ASSERT_TRUE(source.isOpen());
+        EXPECT_EQ(source.basePath(), fullPath);
+        EXPECT_EQ(source.indexStats().pagesPlaced, 32u);
+        EXPECT_EQ(source.indexStats().pagesReplaced, 24u);
+        EXPECT_EQ(source.missingPageCount(), 0u);
+        EXPECT_TRUE(source.problems().empty());
+        std::array<uint8_t, kPageSize> page{};
+        ASSERT_EQ(read(source, 12, page), PageReadStatus::Ok);
+        EXPECT_EQ(page[200], 0xB2);  // the differential's copy
+        ASSERT_EQ(read(source, 25, page), PageReadStatus::Ok);
+        EXPECT_EQ(page[200], 0xA1);  // the full backup's
+    }
+
+    BackupOpenOptions wrong;
+    wrong.basePaths = {otherPath};
+    BackupPageSource refused({diffPath}, wrong);
+    EXPECT_FALSE(refused.isOpen());
+    EXPECT_EQ(count(refused.problems(), BackupProblemKind::BaseMismatch), 1u);
 }
 
 }  // namespace

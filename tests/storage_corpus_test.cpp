@@ -91,7 +91,10 @@ TEST(StorageCorpus, AFileThatIsNoDatabaseIsRefused) {
     DatabaseFile file(dir.file("ls.mdf").string(), false, context);
     EXPECT_FALSE(file.isOpen());
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0], "Wheteher File is not valid mdf file or file is highly corrupted...........");
+    EXPECT_EQ(sink.errors[0],
+              "Wheteher File is not valid mdf file or file is highly corrupted...........\n"
+              "no page of it has a database page header: it is not a SQL Server data file, or every page of it is "
+              "damaged");
 }
 
 class DamagedCopies : public ::testing::Test {
@@ -164,11 +167,16 @@ TEST_F(DamagedCopies, RefusedFilesReportTheirMessage) {
     auto tiny = open(std::vector<uint8_t>(8191, 1), sink);
     EXPECT_FALSE(tiny->isOpen());
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0], "Wheteher File is not valid mdf file or file is highly corrupted...........");
+    EXPECT_EQ(sink.errors[0],
+              "Wheteher File is not valid mdf file or file is highly corrupted...........\n"
+              "the file holds 8191 bytes, less than one page (8192 bytes): it holds no page of a database");
 
     auto noSystemPages = open(std::vector<uint8_t>(8192 * 4, 0xFF), sink);
     EXPECT_FALSE(noSystemPages->isOpen());
-    EXPECT_EQ(sink.errors.back(), "Wheteher File is not valid mdf file or file is highly corrupted...........");
+    EXPECT_EQ(sink.errors.back(),
+              "Wheteher File is not valid mdf file or file is highly corrupted...........\n"
+              "no page of it has a database page header: it is not a SQL Server data file, or every page of it is "
+              "damaged");
 
     RunContext missingContext;
     test::RecordingSink missingSink;
@@ -176,7 +184,7 @@ TEST_F(DamagedCopies, RefusedFilesReportTheirMessage) {
     DatabaseFile missing(dir.file("absent.mdf").string(), false, missingContext);
     EXPECT_FALSE(missing.isOpen());
     ASSERT_EQ(missingSink.errors.size(), 1u);
-    EXPECT_EQ(missingSink.errors[0], "File cannot be open...........");
+    EXPECT_EQ(missingSink.errors[0], "File cannot be open...........\nit cannot be opened: No such file or directory");
 }
 
 TEST_F(DamagedCopies, OnePageFileOpensAndReadsRespectBounds) {

@@ -49,7 +49,13 @@ BackupConfig parseBackupConfig(Bytes stream) {
     config.lastLsn = parseLsn(scin, kLastLsn);
     config.checkpointLsn = parseLsn(scin, kCheckpointLsn);
     config.databaseBackupLsn = parseLsn(scin, kDatabaseBackupLsn);
+    config.backupType = char(readU8(scin, kBackupType));
     config.databaseVersion = readU16(scin, kDatabaseVersion);
+    if (fits(scin, kDifferentialBaseGuid, kGuidSize)) {
+        config.differentialBaseLsn = parseLsn(scin, kDifferentialBaseLsn);
+        Bytes guid = scin.subspan(kDifferentialBaseGuid, kGuidSize);
+        config.differentialBaseGuid.assign(guid.begin(), guid.end());
+    }
     config.databaseName = parseName(scin, kDatabaseName);
     config.serverName = parseName(scin, kServerName);
 

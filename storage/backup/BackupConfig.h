@@ -7,9 +7,13 @@
 //   "SCIN" record: 0 tag · 4 record length (u32) · 24 server build (u16) ·
 //   26 server minor version (u8) · 27 server major version (u8) · 32 first
 //   LSN · 42 last LSN · 52 checkpoint LSN · 62 database backup LSN (LSNs: u32
-//   virtual log file, u32 block, u16 slot) · 94 database version (u16) ·
-//   104/106 database name byte length / offset (u16, UTF-16) · 108/110
-//   server name byte length / offset.
+//   virtual log file, u32 block, u16 slot) · 87 backup type (ASCII: 'D'
+//   database, 'I' differential, 'L' log, 'F' file or filegroup, 'G'
+//   differential file, 'P' partial, 'Q' differential partial) · 94 database
+//   version (u16) · 104/106 database name byte length / offset (u16,
+//   UTF-16) · 108/110 server name byte length / offset · 260 differential
+//   base LSN · 272 differential base GUID (16 bytes: the identifier at
+//   +0x64 of the SSET block of the full set a differential is based on).
 //   Then records of tag "SF??" and u32 length each; an "SFIN" record names
 //   one file of the database: 20 file id (u32) · 48/50 logical name byte
 //   length / offset and 52/54 physical name byte length / offset (u16, from
@@ -44,6 +48,7 @@ struct BackupFileName {
 
 struct BackupConfig {
     bool found = false;  // an SCIN record was read
+    char backupType = 0;
     uint16_t databaseVersion = 0;
     uint8_t serverMajor = 0;
     uint8_t serverMinor = 0;
@@ -52,6 +57,8 @@ struct BackupConfig {
     BackupLsn lastLsn;
     BackupLsn checkpointLsn;
     BackupLsn databaseBackupLsn;
+    BackupLsn differentialBaseLsn;              // zero when the record is too short
+    std::vector<uint8_t> differentialBaseGuid;  // 16 bytes, or empty when too short
     std::string databaseName;
     std::string serverName;
     std::vector<BackupFileName> files;
@@ -66,7 +73,11 @@ constexpr size_t kFirstLsn = 32;
 constexpr size_t kLastLsn = 42;
 constexpr size_t kCheckpointLsn = 52;
 constexpr size_t kDatabaseBackupLsn = 62;
+constexpr size_t kBackupType = 87;
 constexpr size_t kDatabaseVersion = 94;
+constexpr size_t kDifferentialBaseLsn = 260;
+constexpr size_t kDifferentialBaseGuid = 272;
+constexpr size_t kGuidSize = 16;
 constexpr size_t kDatabaseName = 104;
 constexpr size_t kServerName = 108;
 constexpr size_t kMinimumScinLength = 112;

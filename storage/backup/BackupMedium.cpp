@@ -16,7 +16,7 @@ std::unique_ptr<BackupMedium> BackupMedium::readFile(const std::string& path, si
         BackupProblem problem;
         problem.kind = BackupProblemKind::UnreadableFile;
         problem.path = path;
-        problem.message = "cannot open the file";
+        problem.message = "it cannot be opened: " + file->openError();
         medium->openProblems_.push_back(problem);
         return medium;
     }
@@ -63,7 +63,7 @@ void BackupMedium::open(std::shared_ptr<const ByteSource> file, size_t cachedChu
 }
 
 uint16_t BackupMedium::mediaFamilyCount() const {
-    return layout_.mediaFamilyCount ? layout_.mediaFamilyCount : 1;
+    return layout_.mediaFamily.familyCount ? layout_.mediaFamily.familyCount : 1;
 }
 
 std::vector<BackupProblem> BackupMedium::problems() const {

@@ -6,6 +6,8 @@
 
 #include "storage/BootPage.h"
 #include "storage/PageHeader.h"
+#include "storage/backup/DifferentialBase.h"
+#include "storage/backup/StripeSiblings.h"
 
 namespace pw {
 
@@ -51,6 +53,7 @@ void BackupPageSource::addProblem(BackupProblemKind kind, std::string message, u
 
 void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sources, std::vector<std::string> labels,
                             std::vector<std::string> paths) {
+    paths_ = paths;
     const size_t count = sources.empty() ? paths.size() : sources.size();
     for (size_t i = 0; i < count; ++i) {
         std::unique_ptr<BackupMedium> medium;
@@ -99,7 +102,7 @@ void BackupPageSource::open(std::vector<std::shared_ptr<const ByteSource>> sourc
 }
 
 bool BackupPageSource::canFindPagesOnDemand() const {
-    if (media_.size() != 1 || !problems_.empty()) return false;
+    if (media_.size() != 1 || !problems_.empty() || !baseMedia_.empty() || !withoutFullSet_.empty()) return false;
     const BackupMedium& medium = *media_.front();
     if (medium.mediaFamilyCount() != 1 || !medium.problems().empty()) return false;
     for (int position : applied_)
@@ -126,7 +129,7 @@ bool BackupPageSource::describeFilesOnDemand() {
             if (named.fileId == kLogFileId) continue;
             return false;
         }
-        if (!media_[found->member]->stream().readExact(found->offset, page)) return false;
+        if (!memberMedium(found->member).stream().readExact(found->offset, page)) return false;
         const FileHeaderPage facts = parseFileHeaderPage(page);
         if (!facts.valid || facts.fileId != fileId || facts.sizeInPages == 0) return false;
         BackupDatabaseFile file;
@@ -151,23 +154,23 @@ void BackupPageSource::buildIndex() const {
         indexed_.store(true);
         return;
     }
-    const std::vector<BackupSetInfo>& sets = media_.front()->sets();
     std::vector<bool> memberUsed(media_.size(), false);
+    if (baseSet_) {
+        std::vector<bool> baseUsed(baseMedia_.size(), false);
+        addSetStreams(baseMedia_, media_.size(), baseMedia_.front()->sets()[size_t(baseSet_ - 1)], baseUsed);
+        const size_t baseMembers = size_t(std::count(baseUsed.begin(), baseUsed.end(), true));
+        const uint16_t baseFamily = baseMedia_.front()->mediaFamilyCount();
+        if (baseFamily > baseMembers)
+            addProblem(BackupProblemKind::IncompleteStripe,
+                       "the full backup " + basePath_ + " is striped over " + std::to_string(baseFamily) +
+                           " members, " + std::to_string(baseMembers) + " read; pages of the others are missing",
+                       baseFamily - baseMembers);
+    }
+    const std::vector<BackupSetInfo>& sets = media_.front()->sets();
     for (int position : applied_) {
-        const BackupSetInfo& reference = sets[size_t(position - 1)];
-        for (size_t m = 0; m < media_.size(); ++m) {
-            const BackupMedium& medium = *media_[m];
-            if (size_t(position) > medium.sets().size() || !sameSet(medium.sets()[size_t(position - 1)], reference)) {
-                addProblem(BackupProblemKind::StripeMismatch,
-                           medium.path() + " holds no set matching set " + std::to_string(position) +
-                               " of " + media_.front()->path() + "; it is not read");
-                continue;
-            }
-            memberUsed[m] = true;
-            for (const MtfStreamRef& stream : medium.sets()[size_t(position - 1)].dataStreams)
-                index_.addDataStream(medium.stream(), uint8_t(m), stream, medium.path(), medium.isCompressed(),
-                                     problems_);
-        }
+        std::vector<bool> used(media_.size(), false);
+        addSetStreams(media_, 0, sets[size_t(position - 1)], used);
+        for (size_t m = 0; m < used.size(); ++m) memberUsed[m] = memberUsed[m] || used[m];
     }
     index_.finish();
     // From here on pages are read through the index (the checks below read
@@ -181,6 +184,66 @@ void BackupPageSource::buildIndex() const {
                        std::to_string(members) + " read; pages of the others are missing",
                    mediaFamilyCount() - members);
     describeFiles();
+    if (!withoutFullSet_.empty())
+        addProblem(BackupProblemKind::NoFullSet,
+                   withoutFullSet_ + "; " + std::to_string(missingCount_) +
+                       " allocated pages are therefore missing (a full backup of the database holds them)",
+                   missingCount_);
+}
+
+void BackupPageSource::addSetStreams(const std::vector<std::unique_ptr<BackupMedium>>& media, size_t firstMember,
+                                     const BackupSetInfo& reference, std::vector<bool>& memberUsed) const {
+    const size_t position = size_t(reference.position);
+    for (size_t m = 0; m < media.size(); ++m) {
+        const BackupMedium& medium = *media[m];
+        if (position > medium.sets().size() || !sameSet(medium.sets()[position - 1], reference)) {
+            addProblem(BackupProblemKind::StripeMismatch, medium.path() + " holds no set matching set " +
+                                                              std::to_string(position) + " of " +
+                                                              media.front()->path() + "; it is not read");
+            continue;
+        }
+        memberUsed[m] = true;
+        for (const MtfStreamRef& stream : medium.sets()[position - 1].dataStreams)
+            index_.addDataStream(medium.stream(), uint8_t(firstMember + m), stream, medium.path(),
+                                 medium.isCompressed(), problems_);
+    }
+}
+
+const BackupMedium& BackupPageSource::memberMedium(size_t index) const {
+    return index < media_.size() ? *media_[index] : *baseMedia_[index - media_.size()];
+}
+
+bool BackupPageSource::attachBase(const BackupSetInfo& differential) {
+    std::vector<std::string> basePaths = options_.basePaths;
+    if (basePaths.empty()) {
+        if (!options_.findBaseBeside || paths_.empty()) return true;
+        const std::optional<std::string> found = findDifferentialBaseBeside(paths_.front(), differential);
+        if (!found) return true;
+        basePaths = findStripeSiblings(*found);
+    }
+    for (const std::string& path : basePaths) {
+        std::unique_ptr<BackupMedium> medium = BackupMedium::readFile(path, options_.cachedChunks);
+        if (!medium->isBackup()) {
+            addProblem(BackupProblemKind::BaseMismatch,
+                       path + " is no backup, so not the full backup of differential set " +
+                           std::to_string(differential.position) + " (" + formatDifferentialBase(differential) + ")");
+            return false;
+        }
+        if (media_.size() + baseMedia_.size() == kMaxMedia) break;
+        baseMedia_.push_back(std::move(medium));
+    }
+    const int position = differentialBasePosition(baseMedia_.front()->sets(), differential);
+    if (!position) {
+        addProblem(BackupProblemKind::BaseMismatch, basePaths.front() + " holds no full set that differential set " +
+                                                        std::to_string(differential.position) +
+                                                        " is based on (it names " +
+                                                        formatDifferentialBase(differential) + ")");
+        baseMedia_.clear();
+        return false;
+    }
+    basePath_ = basePaths.front();
+    baseSet_ = position;
+    return true;
 }
 
 std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& sets) {
@@ -197,12 +260,14 @@ std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& 
             int base = 0;
             for (int i = options_.setPosition - 1; i >= 1 && base == 0; --i)
                 if (sets[size_t(i - 1)].kind == BackupSetKind::Full) base = i;
-            if (base)
+            if (base) {
                 chosen.push_back(base);
-            else
-                addProblem(BackupProblemKind::NoFullSet, "no full set before differential set " +
-                                                             std::to_string(options_.setPosition) +
-                                                             ": only its changed extents are read");
+            } else {
+                if (!attachBase(target)) return chosen;
+                if (!baseSet_)
+                    withoutFullSet_ = "no full set before differential set " + std::to_string(options_.setPosition) +
+                                      " and none found beside it: only its changed extents are read";
+            }
         }
         chosen.push_back(options_.setPosition);
         return chosen;
@@ -221,13 +286,26 @@ std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& 
     for (const BackupSetInfo& set : sets)
         if (!set.dataStreams.empty()) lastWithData = set.position;
     if (lastWithData) {
+        const BackupSetInfo& last = sets[size_t(lastWithData - 1)];
+        if (last.kind == BackupSetKind::Differential) {
+            if (!attachBase(last)) return chosen;
+            if (baseSet_) {
+                chosen.push_back(lastWithData);
+                return chosen;
+            }
+        }
         chosen.push_back(lastWithData);
-        addProblem(BackupProblemKind::NoFullSet,
-                   "no full set: only the pages of " + std::string(backupSetKindName(sets[size_t(lastWithData - 1)].kind)) +
-                       " set " + std::to_string(lastWithData) + " are read");
-    } else {
-        addProblem(BackupProblemKind::NoFullSet, "no set holds data pages");
+        withoutFullSet_ = "no full set in the backup" +
+                          std::string(last.kind == BackupSetKind::Differential ? " or beside it" : "") +
+                          ": only the pages of " + backupSetKindName(last.kind) + " set " +
+                          std::to_string(lastWithData) + " are read";
+        return chosen;
     }
+    bool onlyLog = true;
+    for (const BackupSetInfo& set : sets) onlyLog = onlyLog && set.kind == BackupSetKind::Log;
+    if (onlyLog)
+        addProblem(BackupProblemKind::LogBackup, "a transaction log backup: its sets hold log blocks, no data pages");
+    else addProblem(BackupProblemKind::NoFullSet, "no set holds data pages");
     return chosen;
 }
 
@@ -315,8 +393,8 @@ void BackupPageSource::readBootFacts() {
 PageReadStatus BackupPageSource::readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const {
     if (finder_ && !indexed_.load()) {
         if (const std::optional<ExtentFinder::Found> found = finder_->find(page))
-            return media_[found->member]->stream().readExact(found->offset, out) ? PageReadStatus::Ok
-                                                                                  : PageReadStatus::Unreadable;
+            return memberMedium(found->member).stream().readExact(found->offset, out) ? PageReadStatus::Ok
+                                                                                      : PageReadStatus::Unreadable;
         // Not found by bisection: the index answers for certain.
         ensureIndexed();
     }
@@ -327,7 +405,7 @@ PageReadStatus BackupPageSource::readIndexed(PagePointer page, std::span<uint8_t
     const ExtentLocation* location = index_.find(page);
     if (!location) return PageReadStatus::Absent;
     const uint64_t slot = uint64_t(uint32_t(page.pageNumber) % kPagesPerExtent);
-    const BackupMedium& medium = *media_[location->member];
+    const BackupMedium& medium = memberMedium(location->member);
     return medium.stream().readExact(location->offset + slot * kPageSize, out) ? PageReadStatus::Ok
                                                                                 : PageReadStatus::Unreadable;
 }
@@ -382,10 +460,11 @@ uint16_t BackupPageSource::mediaFamilyCount() const {
 
 std::vector<BackupProblem> BackupPageSource::problems() const {
     std::vector<BackupProblem> list;
-    for (const auto& medium : media_) {
-        auto own = medium->problems();
-        list.insert(list.end(), own.begin(), own.end());
-    }
+    for (const auto* media : {&media_, &baseMedia_})
+        for (const auto& medium : *media) {
+            auto own = medium->problems();
+            list.insert(list.end(), own.begin(), own.end());
+        }
     list.insert(list.end(), problems_.begin(), problems_.end());
     return list;
 }

@@ -52,6 +52,16 @@ struct BackupOpenOptions {
     // every page, the index's figures, the count of allocated pages the
     // backup lacks.
     bool findPagesOnDemand = false;
+    // A differential set without a full set before it in its own backup is
+    // read on top of the full set it names (DifferentialBase.h), from the
+    // backup in `basePaths` (its file, then the other members of a striped
+    // one). A base that does not hold that full set is refused: the backup
+    // is then not opened, and problems() says why.
+    std::vector<std::string> basePaths;
+    // Without basePaths: the full backup is looked for beside the first
+    // file (read from files only). Found nowhere, the differential is read
+    // alone and the pages it lacks are counted as missing.
+    bool findBaseBeside = true;
 };
 
 // A database file as the backup shows it.
@@ -93,6 +103,10 @@ public:
     // order applied).
     const std::vector<BackupSetInfo>& sets() const;
     const std::vector<int>& appliedSets() const { return applied_; }
+    // The full backup read under the applied differential sets: its first
+    // file and the position of its full set; empty and 0 when there is none.
+    const std::string& basePath() const { return basePath_; }
+    int baseSetPosition() const { return baseSet_; }
     bool isCompressed() const;
     size_t mediaCount() const { return media_.size(); }
     uint16_t mediaFamilyCount() const;
@@ -117,6 +131,13 @@ private:
     void open(std::vector<std::shared_ptr<const ByteSource>> sources, std::vector<std::string> labels,
               std::vector<std::string> paths);
     std::vector<int> chooseSets(const std::vector<BackupSetInfo>& sets);
+    // Finds and opens the full backup `differential` is based on; false when
+    // a base was given and does not hold it (the open is refused).
+    bool attachBase(const BackupSetInfo& differential);
+    // Stripe member `index`: the backup's own media, then the base's.
+    const BackupMedium& memberMedium(size_t index) const;
+    void addSetStreams(const std::vector<std::unique_ptr<BackupMedium>>& media, size_t firstMember,
+                       const BackupSetInfo& reference, std::vector<bool>& memberUsed) const;
     bool canFindPagesOnDemand() const;
     bool describeFilesOnDemand();
     // Builds the index and what depends on it, once.
@@ -131,6 +152,13 @@ private:
     bool open_ = false;
     std::vector<std::unique_ptr<BackupMedium>> media_;
     std::vector<int> applied_;
+    std::vector<std::string> paths_;  // the files read, when read from files
+    std::vector<std::unique_ptr<BackupMedium>> baseMedia_;
+    std::string basePath_;
+    int baseSet_ = 0;
+    // Set when no full set lies under the sets read: what is read instead
+    // (the problem is added with the count of missing pages once known).
+    std::string withoutFullSet_;
     std::optional<BackupBootFacts> boot_;
     std::unique_ptr<ExtentFinder> finder_;          // pages found on demand
     std::vector<BackupDatabaseFile> filesOnDemand_;  // the files as known before the index

@@ -17,6 +17,8 @@ const char* backupProblemKindName(BackupProblemKind kind) {
         case BackupProblemKind::MissingPages: return "MissingPages";
         case BackupProblemKind::AllocationUnknown: return "AllocationUnknown";
         case BackupProblemKind::NoFullSet: return "NoFullSet";
+        case BackupProblemKind::LogBackup: return "LogBackup";
+        case BackupProblemKind::BaseMismatch: return "BaseMismatch";
         case BackupProblemKind::StripeMismatch: return "StripeMismatch";
         case BackupProblemKind::IncompleteStripe: return "IncompleteStripe";
         case BackupProblemKind::LimitReached: return "LimitReached";

@@ -8,22 +8,24 @@
 namespace pw {
 
 enum class BackupProblemKind {
-    NotABackup,             // neither MTF nor a compressed backup
-    UnreadableFile,         // the file cannot be opened or read
-    BadBlockChecksum,       // a descriptor block whose checksum does not match
-    BadStreamHeader,        // a stream header whose checksum does not match
-    TruncatedStream,        // a stream or block that runs past the end of the data
-    SkippedBytes,           // bytes between blocks that belong to no block
-    CorruptChunk,           // a compressed chunk that does not decode
-    LostChunks,             // compressed data whose chunk headers are damaged
-    BadDataStream,          // a data stream that is not whole pages
-    UnplacedExtent,         // an extent whose pages name no page id
-    MissingPages,           // pages the allocation maps mark allocated that the backup lacks
-    AllocationUnknown,      // allocation maps absent: completeness not checked
-    NoFullSet,              // no full set: only a differential or other set is read
-    StripeMismatch,         // a stripe member whose set does not belong with the others
-    IncompleteStripe,       // fewer stripe members than the media family count
-    LimitReached,           // a structural limit cut a walk short
+    NotABackup,         // neither MTF nor a compressed backup
+    UnreadableFile,     // the file cannot be opened or read
+    BadBlockChecksum,   // a descriptor block whose checksum does not match
+    BadStreamHeader,    // a stream header whose checksum does not match
+    TruncatedStream,    // a stream or block that runs past the end of the data
+    SkippedBytes,       // bytes between blocks that belong to no block
+    CorruptChunk,       // a compressed chunk that does not decode
+    LostChunks,         // compressed data whose chunk headers are damaged
+    BadDataStream,      // a data stream that is not whole pages
+    UnplacedExtent,     // an extent whose pages name no page id
+    MissingPages,       // pages the allocation maps mark allocated that the backup lacks
+    AllocationUnknown,  // allocation maps absent: completeness not checked
+    NoFullSet,          // no full set: only a differential or other set is read
+    LogBackup,          // a transaction log backup: no data pages to read
+    BaseMismatch,       // the full backup given for a differential is not its base
+    StripeMismatch,     // a stripe member whose set does not belong with the others
+    IncompleteStripe,   // fewer stripe members than the media family count
+    LimitReached,       // a structural limit cut a walk short
 };
 
 const char* backupProblemKindName(BackupProblemKind kind);

@@ -14,6 +14,7 @@ const char* backupSetKindName(BackupSetKind kind) {
         case BackupSetKind::Full: return "full";
         case BackupSetKind::Differential: return "differential";
         case BackupSetKind::Log: return "log";
+        case BackupSetKind::FileOrFilegroup: return "file/filegroup";
         case BackupSetKind::Other: return "other";
     }
     return "other";
@@ -24,6 +25,19 @@ BackupSetKind backupSetKindOf(uint32_t attributes) {
     if (attributes & mtf::kSetIncremental) return BackupSetKind::Log;
     if (attributes & mtf::kSetNormal) return BackupSetKind::Full;
     return BackupSetKind::Other;
+}
+
+std::optional<BackupSetKind> backupSetKindOfType(char backupType) {
+    switch (backupType) {
+        case 'D':
+        case 'P': return BackupSetKind::Full;  // a partial backup: full copies of its filegroups
+        case 'I':
+        case 'Q': return BackupSetKind::Differential;
+        case 'L': return BackupSetKind::Log;
+        case 'F':
+        case 'G': return BackupSetKind::FileOrFilegroup;
+        default: return std::nullopt;
+    }
 }
 
 uint64_t BackupSetInfo::dataPages() const { return dataBytes() / 8192; }
@@ -60,6 +74,8 @@ std::vector<BackupSetInfo> readBackupSets(const MtfLayout& layout, const ByteSou
             set.attributes = readU32(descriptor, mtf::kSetAttributes);
             set.kind = backupSetKindOf(set.attributes);
             set.setNumber = readU16(descriptor, mtf::kSetNumber);
+            Bytes guid = sliceClamped(descriptor, mtf::kSetGuid, backupconfig::kGuidSize);
+            if (guid.size() == backupconfig::kGuidSize) set.setGuid.assign(guid.begin(), guid.end());
             const uint8_t stringType = readU8(descriptor, mtf::kStringType);
             set.setName = parseMtfString(descriptor, mtf::kSetName, stringType);
             set.userName = parseMtfString(descriptor, mtf::kSetUserName, stringType);
@@ -88,6 +104,8 @@ std::vector<BackupSetInfo> readBackupSets(const MtfLayout& layout, const ByteSou
             }
         }
     }
+    for (BackupSetInfo& set : sets)
+        if (const std::optional<BackupSetKind> kind = backupSetKindOfType(set.config.backupType)) set.kind = *kind;
     return sets;
 }
 

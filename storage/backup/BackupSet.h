@@ -5,6 +5,7 @@
 // and its description in the SSET block and the MQCI stream (BackupConfig).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,18 @@
 
 namespace pw {
 
-enum class BackupSetKind { Full, Differential, Log, Other };
+enum class BackupSetKind { Full, Differential, Log, FileOrFilegroup, Other };
 
-// "full", "differential", "log", "other"
+// "full", "differential", "log", "file/filegroup", "other"
 const char* backupSetKindName(BackupSetKind kind);
 
-// The SSET attributes say the kind: normal (4) = full, differential (8);
-// incremental (0x10) is read as a log backup; anything else is "other".
+// The SSET attributes: normal (4) = full, differential (8); incremental
+// (0x10) is read as a log backup; anything else is "other". A log backup's
+// set says "normal" too: the configuration's backup type decides where it
+// is known (backupSetKindOfType).
 BackupSetKind backupSetKindOf(uint32_t attributes);
+// The kind of the configuration's backup type byte; nothing for an unknown byte.
+std::optional<BackupSetKind> backupSetKindOfType(char backupType);
 
 namespace backupset {
 constexpr size_t kStreamPrefix = 2;  // bytes before the first page of a data or log stream
@@ -33,6 +38,7 @@ struct BackupSetInfo {
     uint16_t setNumber = 0;    // the SSET data set number
     BackupSetKind kind = BackupSetKind::Other;
     uint32_t attributes = 0;
+    std::vector<uint8_t> setGuid;  // 16 bytes at +0x64 of the SSET block: a differential's base names it
     std::string setName;       // "pubs-Full Database Backup"
     std::string userName;
     MtfDate backupDate;        // the SSET media write date (server local time)

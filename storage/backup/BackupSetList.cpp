@@ -1,5 +1,6 @@
 #include "storage/backup/BackupSetList.h"
 
+#include <algorithm>
 #include <array>
 
 #include "storage/BootPage.h"
@@ -55,6 +56,7 @@ BackupSetListing describe(std::unique_ptr<BackupMedium> medium) {
     if (listing.readable) {
         listing.streamSize = medium->stream().size();
         listing.mediaFamilyCount = medium->mediaFamilyCount();
+        listing.mediaFamilySequence = std::max<uint16_t>(1, medium->layout().mediaFamily.familySequence);
         listing.sets = medium->sets();
         for (BackupSetInfo& set : listing.sets) findBootPage(medium->stream(), set);
     }

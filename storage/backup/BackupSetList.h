@@ -22,6 +22,7 @@ struct BackupSetListing {
     uint64_t fileSize = 0;
     uint64_t streamSize = 0;  // bytes of the MTF stream (decoded when compressed)
     uint16_t mediaFamilyCount = 1;
+    uint16_t mediaFamilySequence = 1;  // this file's number among the members
     std::vector<BackupSetInfo> sets;
     std::vector<BackupProblem> problems;
 };

@@ -38,6 +38,7 @@ class FileByteSource : public ByteSource {
 public:
     explicit FileByteSource(const std::string& path) : file_(path) {}
     bool isOpen() const { return file_.isOpen(); }
+    const std::string& openError() const { return file_.openError(); }
     uint64_t size() const override { return file_.size(); }
     size_t readAt(uint64_t offset, std::span<uint8_t> out) const override;
 

@@ -14,13 +14,20 @@
 // the block to its end; the next descriptor block follows it.
 //
 // Fields of particular blocks read here:
-//   TAPE: 64 soft-filemark block size in 512-byte units (u16); 0xA2 the
-//         16-byte identifier and 0xB6 the media family count (u16) of the
-//         RAID stream that SQL Server writes into the TAPE block.
+//   TAPE: 64 soft-filemark block size in 512-byte units (u16); 0x4C the
+//         media password (tape address: u16 size, u16 offset). SQL Server
+//         writes a RAID stream into the TAPE block whose data hold 0 the
+//         16-byte media set identifier, 20 the media family count (u16) and
+//         24 the family sequence number (u16). The block's variable fields
+//         come before that stream: with a 16-byte media password its data
+//         start at 0xB2 instead of 0xA2, so the stream is found by walking
+//         the block's streams, never at a fixed offset.
 //   SSET: 52 attributes (4 = full/normal, 8 = differential, 0x10 =
 //         incremental); 62 data set number (u16); 64 data set name and 76 user
 //         name (tape addresses: u16 size, u16 offset from the block start);
-//         88 media write date (5 bytes); 93 software major, 94 minor version;
+//         88 media write date (5 bytes); 0x64 the set's 16-byte
+//         identifier (a differential names its base by it); 93 software
+//         major, 94 minor version;
 //         95 time zone in quarter hours (i8).
 
 #include <cstdint>
@@ -42,8 +49,12 @@ constexpr size_t kStreamLength = 8;
 constexpr size_t kStreamChecksum = 20;
 
 constexpr size_t kTapeSoftFilemarkUnits = 64;
-constexpr size_t kTapeMediaSetId = 0xA2;
-constexpr size_t kTapeFamilyCount = 0xB6;
+// In the data of the TAPE block's RAID stream.
+constexpr size_t kRaidMediaSetId = 0;
+constexpr size_t kRaidMediaSetIdSize = 16;
+constexpr size_t kRaidFamilyCount = 20;
+constexpr size_t kRaidFamilySequence = 24;
+constexpr size_t kRaidMinimumSize = 26;
 constexpr size_t kSoftFilemarkUnit = 512;
 
 constexpr size_t kSetAttributes = 52;
@@ -52,6 +63,7 @@ constexpr size_t kSetName = 64;
 constexpr size_t kSetDescription = 68;
 constexpr size_t kSetUserName = 76;
 constexpr size_t kSetWriteDate = 88;
+constexpr size_t kSetGuid = 0x64;  // 16 bytes: the set's identifier
 constexpr size_t kSetSoftwareMajor = 93;
 constexpr size_t kSetSoftwareMinor = 94;
 constexpr size_t kSetTimeZone = 95;
@@ -77,6 +89,7 @@ constexpr uint32_t kPadStream = tag("SPAD");
 constexpr uint32_t kDataStream = tag("MQDA");
 constexpr uint32_t kLogStream = tag("MQTL");
 constexpr uint32_t kConfigStream = tag("MQCI");
+constexpr uint32_t kRaidStream = tag("RAID");
 }  // namespace mtf
 
 // "SSET" for a tag.

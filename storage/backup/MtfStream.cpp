@@ -16,6 +16,22 @@ uint64_t alignUp(uint64_t value, uint64_t unit) {
 
 }  // namespace
 
+MediaFamily readMediaFamily(const ByteSource& source, const MtfBlockRef& tape) {
+    MediaFamily family;
+    for (const MtfStreamRef& stream : tape.streams) {
+        if (stream.id != mtf::kRaidStream) continue;
+        std::array<uint8_t, mtf::kRaidMinimumSize> data{};
+        if (stream.length < data.size() || !source.readExact(stream.dataOffset, data)) return family;
+        Bytes bytes(data);
+        family.mediaSetId.assign(data.begin() + mtf::kRaidMediaSetId,
+                                 data.begin() + mtf::kRaidMediaSetId + mtf::kRaidMediaSetIdSize);
+        family.familyCount = readU16(bytes, mtf::kRaidFamilyCount);
+        family.familySequence = readU16(bytes, mtf::kRaidFamilySequence);
+        return family;
+    }
+    return family;
+}
+
 uint64_t findMtfBlock(const ByteSource& source, uint64_t from, uint64_t limit) {
     const uint64_t total = source.size();
     const uint64_t end = limit >= total - std::min(from, total) ? total : from + limit;
@@ -203,9 +219,7 @@ MtfLayout readMtfLayout(const ByteSource& source, uint64_t start, const std::str
             Bytes descriptor(block.descriptor);
             uint64_t units = readU16(descriptor, mtf::kTapeSoftFilemarkUnits);
             if (units > 0) layout.softFilemarkSize = units * mtf::kSoftFilemarkUnit;
-            layout.mediaFamilyCount = readU16(descriptor, mtf::kTapeFamilyCount);
-            Bytes id = sliceClamped(descriptor, mtf::kTapeMediaSetId, 16);
-            if (id.size() == 16) layout.mediaSetId.assign(id.begin(), id.end());
+            layout.mediaFamily = readMediaFamily(source, block);
         }
         if (block.size == 0) block.size = mtf::kBlockAlignment;
         position = block.offset + block.size;

@@ -67,12 +67,24 @@ constexpr size_t kMaxKeptStreams = 1 << 20;
 // `softFilemarkSize` when known (non-zero), else its own first-stream offset.
 MtfBlockRead readMtfBlock(const ByteSource& source, uint64_t offset, uint64_t softFilemarkSize);
 
+// The media family of a backup file, from the RAID stream of its TAPE block:
+// the members of one striped backup share the media set id, each has its
+// sequence number.
+struct MediaFamily {
+    std::vector<uint8_t> mediaSetId;  // 16 bytes; empty without a RAID stream
+    uint16_t familyCount = 0;         // 0 without a RAID stream
+    uint16_t familySequence = 0;
+};
+
+// Reads the RAID stream of `tape` (a TAPE block as readMtfBlock gave it,
+// with all its streams) from `source`; empty when it has none or it is short.
+MediaFamily readMediaFamily(const ByteSource& source, const MtfBlockRef& tape);
+
 struct MtfLayout {
     std::vector<MtfBlockRef> blocks;
     std::vector<BackupProblem> problems;
     uint64_t softFilemarkSize = 0;  // from the TAPE block, 0 when there is none
-    uint16_t mediaFamilyCount = 0;  // from the TAPE block, 0 when there is none
-    std::vector<uint8_t> mediaSetId;  // 16 bytes from the TAPE block, empty when there is none
+    MediaFamily mediaFamily;        // from the TAPE block
 };
 
 // Walks `source` from `start` to its end. `path` and `decoded` label the

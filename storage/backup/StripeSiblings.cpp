@@ -1,9 +1,9 @@
 #include "storage/backup/StripeSiblings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "storage/FileHandle.h"
@@ -15,52 +15,43 @@ namespace pw {
 
 namespace {
 
-// Media family count of the TAPE block at the start of a plain backup; 0
-// when the file is not one.
-uint16_t familyCountOf(const std::string& path) {
+// The media family of a plain backup, from its TAPE block; empty when the
+// file is not one.
+MediaFamily familyOf(const std::string& path) {
     FileByteSource file(path);
-    if (!file.isOpen()) return 0;
+    if (!file.isOpen()) return {};
     MtfBlockRead read = readMtfBlock(file, 0, 0);
-    if (read.status != MtfBlockStatus::Ok || read.block.type != mtf::kTape) return 0;
-    return readU16(read.block.descriptor, mtf::kTapeFamilyCount);
+    if (read.status != MtfBlockStatus::Ok || read.block.type != mtf::kTape) return {};
+    return readMediaFamily(file, read.block);
 }
 
 }  // namespace
 
 std::vector<std::string> findStripeSiblings(const std::string& path) {
     std::vector<std::string> found{path};
-    const uint16_t family = familyCountOf(path);
-    if (family < 2 || family > stripes::kMaxFamilyCount) return found;
+    const MediaFamily family = familyOf(path);
+    if (family.familyCount < 2 || family.familyCount > stripes::kMaxFamilyCount) return found;
     const std::filesystem::path given(path);
-    const std::string name = given.filename().string();
+    const std::filesystem::path folder = given.has_parent_path() ? given.parent_path() : std::filesystem::path(".");
     std::error_code error;
-    // Each run of digits in the name, replaced by every other number up to
-    // the family count.
-    std::vector<std::pair<unsigned, std::string>> candidates;
-    for (size_t start = 0; start < name.size();) {
-        if (!std::isdigit(static_cast<unsigned char>(name[start]))) {
-            ++start;
+    std::map<uint16_t, std::string> bySequence;
+    std::filesystem::directory_iterator entries(folder, error);
+    size_t looked = 0;
+    for (auto it = entries; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (++looked > stripes::kMaxFolderEntries) break;
+        const std::filesystem::path candidate = it->path();
+        if (candidate.filename() == given.filename()) continue;
+        std::error_code kindError;
+        if (!it->is_regular_file(kindError) || !looksLikeBackup(candidate.string())) continue;
+        const MediaFamily other = familyOf(candidate.string());
+        if (other.mediaSetId != family.mediaSetId || other.familyCount != family.familyCount ||
+            other.familySequence == family.familySequence)
             continue;
-        }
-        size_t end = start;
-        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
-        for (unsigned number = 0; number <= family; ++number) {
-            std::string other = name.substr(0, start) + std::to_string(number) + name.substr(end);
-            if (other == name) continue;
-            const std::string otherPath = (given.parent_path() / other).string();
-            if (!std::filesystem::is_regular_file(otherPath, error)) continue;
-            if (familyCountOf(otherPath) != family) continue;
-            if (std::find_if(candidates.begin(), candidates.end(),
-                             [&](const auto& c) { return c.second == otherPath; }) == candidates.end())
-                candidates.push_back({number, otherPath});
-        }
-        start = end;
+        bySequence.emplace(other.familySequence, candidate.string());  // the first file of a sequence number
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& candidate : candidates) {
-        if (found.size() == family) break;
-        found.push_back(candidate.second);
+    for (const auto& [sequence, member] : bySequence) {
+        if (found.size() == family.familyCount) break;
+        found.push_back(member);
     }
     return found;
 }

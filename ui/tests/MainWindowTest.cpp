@@ -231,9 +231,12 @@ private slots:
         window_->openFile();
         window_->waitForBackgroundThread();
         QVERIFY(!context_->isRunning);
-        QCOMPARE(prompter_.messages(),
-                 (QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted..........."),
-                              QStringLiteral("Scanning process aborted.")}));
+        QCOMPARE(
+            prompter_.messages(),
+            (QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted...........\n"
+                                        "the file holds 100 bytes, less than one page (8192 bytes): it holds "
+                                        "no page of a database"),
+                         QStringLiteral("Scanning process aborted.")}));
         QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
         QVERIFY(!window_->statusBar()->progressBar()->isVisible());
         QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());

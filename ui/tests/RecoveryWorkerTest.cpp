@@ -95,7 +95,8 @@ private slots:
         };
         QCOMPARE(host.lines, expected);
         QCOMPARE(host.boxes, std::vector<std::string>{"Scanning process aborted."});
-        QCOMPARE(sink.errors, std::vector<std::string>{"File cannot be open..........."});
+        QCOMPARE(sink.errors, std::vector<std::string>{
+                                  "File cannot be open...........\nit cannot be opened: No such file or directory"});
         QVERIFY(!context.isRunning);
         QVERIFY(!context.options.legacyCatalog);
         // The earlier run's facts (version, catalog form) went with its
