@@ -156,9 +156,8 @@ int runExport(const Arguments& arguments) {
             return kExitUnreadable;
         }
         if (options.target == ExportTarget::SqlScript) options.scriptFile = out;
-        options.outputPath = options.target == ExportTarget::Sqlite
-                                 ? out
-                                 : std::filesystem::path(out).parent_path().string();
+        options.outputPath =
+            options.target == ExportTarget::Sqlite ? out : std::filesystem::path(out).parent_path().string();
     } else {
         if (std::filesystem::exists(out, ec) && !std::filesystem::is_directory(out, ec)) {
             printError("--out " + out + " is a file; --to " + target +
@@ -262,8 +261,9 @@ int runExport(const Arguments& arguments) {
                               : "") +
              "\n");
     if (options.tableIds.empty() && !database.file().isMapped())
-        writeOut("(Pages no table owns are looked for by the whole-file pass: add --scan to save them as "
-                 "lost_and_found tables.)\n");
+        writeOut(
+            "(Pages no table owns are looked for by the whole-file pass: add --scan to save them as "
+            "lost_and_found tables.)\n");
     const int finished = finishCommand(*input);
     // Ended by a signal: the exit code says which, once the output is closed.
     if (stopSignal != 0 && finished != kExitUnreadable) return 128 + stopSignal;
@@ -289,8 +289,7 @@ CommandRegistration registration(
              {"provenance", 0, "",
               "Adds the columns _file, _page, _slot (-1 for a record found outside the slot array) and _state "
               "(live, ghost, carved, forwarded, orphan, suspect) to every table: where each row was found."},
-             {"schema-only", 0, "",
-              "Writes the tables without their rows (csv: the header lines alone)."},
+             {"schema-only", 0, "", "Writes the tables without their rows (csv: the header lines alone)."},
              {"force", 0, "",
               "Replaces output files that exist, or on a server the tables being written (without it, an existing "
               "file or table stops the export)."},

@@ -22,7 +22,7 @@ std::string timeText(const LogTime& time) {
 // the offset is not known.
 std::string utcText(const LogTime& time, const LogWalkResult& result) {
     if (!time.valid || !result.timeZoneKnown) return {};
-    constexpr int64_t kTicksPerMinute = 300 * 60;
+    constexpr int64_t kTicksPerMinute = int64_t{300} * 60;
     constexpr int64_t kTicksPerDay = kTicksPerMinute * 60 * 24;
     int64_t ticks = int64_t(time.days) * kTicksPerDay + time.ticks - int64_t(result.timeZoneMinutes) * kTicksPerMinute;
     int64_t days = ticks >= 0 ? ticks / kTicksPerDay : -((-ticks + kTicksPerDay - 1) / kTicksPerDay);

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "export/SqlText.h"
+
 namespace pw {
 namespace {
 
@@ -351,9 +353,9 @@ bool MariaDbWriter::finish(const std::vector<TableSchema>& tables, const std::ve
             for (const std::string& c : key.columns) columns += (columns.empty() ? "" : ", ") + quoteName(c);
             for (const std::string& c : key.referencedColumns)
                 referencedColumns += (referencedColumns.empty() ? "" : ", ") + quoteName(c);
-            execute("ALTER TABLE " + quoteName(serverTableName(table)) + " ADD CONSTRAINT " + quoteName(key.name) +
-                    " FOREIGN KEY (" + columns + ") REFERENCES " + quoteName(referenced->second) + " (" +
-                    referencedColumns + ")");
+            execute(concatenated("ALTER TABLE ", quoteName(serverTableName(table)), " ADD CONSTRAINT ",
+                                 quoteName(key.name), " FOREIGN KEY (", columns, ") REFERENCES ",
+                                 quoteName(referenced->second), " (", referencedColumns, ")"));
         }
     }
     return true;

@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 #include "export/ExportNames.h"
 #include "export/ServerAddress.h"
+#include "export/SqlText.h"
 
 namespace pw {
 namespace {
@@ -291,9 +294,9 @@ bool PostgresWriter::convertXmlColumns() {
         if (!columns_[i].xml) continue;
         const std::string name = quoteName(columns_[i].name);
         const std::string table = qualifiedName();
-        PGresult* result = PQexec(connection_, ("SELECT count(*) FROM " + table + " WHERE " + name +
-                                                " IS NOT NULL AND NOT xml_is_well_formed_content(" + name + ")")
-                                                   .c_str());
+        const std::string count = concatenated("SELECT count(*) FROM ", table, " WHERE ", name,
+                                               " IS NOT NULL AND NOT xml_is_well_formed_content(", name, ")");
+        PGresult* result = PQexec(connection_, count.c_str());
         if (PQresultStatus(result) != PGRES_TUPLES_OK) {
             error_ = trimmedMessage(PQerrorMessage(connection_));
             PQclear(result);
@@ -305,15 +308,15 @@ bool PostgresWriter::convertXmlColumns() {
             // Values that are not well-formed stay as text beside the column.
             NameRegistry names;
             for (const ServerColumn& column : columns_) names.reserve(column.name);
-            const std::string text = quoteName(names.claim(columns_[i].name + "_text"));
-            if (!execute("ALTER TABLE " + table + " ADD COLUMN " + text + " text") ||
-                !execute("UPDATE " + table + " SET " + text + " = " + name + ", " + name + " = NULL WHERE " + name +
-                         " IS NOT NULL AND NOT xml_is_well_formed_content(" + name + ")"))
+            const std::string text = quoteName(names.claim(concatenated(columns_[i].name, "_text")));
+            if (!execute(concatenated("ALTER TABLE ", table, " ADD COLUMN ", text, " text")) ||
+                !execute(concatenated("UPDATE ", table, " SET ", text, " = ", name, ", ", name, " = NULL WHERE ", name,
+                                      " IS NOT NULL AND NOT xml_is_well_formed_content(", name, ")")))
                 return false;
-            note_ += std::string(note_.empty() ? "" : "; ") + malformed + " values of " + columns_[i].name +
-                     " are not well-formed xml: kept as text in " + columns_[i].name + "_text";
+            note_ += concatenated(note_.empty() ? "" : "; ", malformed, " values of ", columns_[i].name,
+                                  " are not well-formed xml: kept as text in ", columns_[i].name, "_text");
         }
-        if (!execute("ALTER TABLE " + table + " ALTER COLUMN " + name + " TYPE xml USING " + name + "::xml"))
+        if (!execute(concatenated("ALTER TABLE ", table, " ALTER COLUMN ", name, " TYPE xml USING ", name, "::xml")))
             return false;
     }
     return true;
@@ -328,6 +331,7 @@ bool PostgresWriter::checkLoad() {
         return false;
     }
     std::vector<std::string> got;
+    got.reserve(size_t(std::max(0, PQnfields(result))));
     for (int f = 0; f < PQnfields(result); ++f)
         got.push_back(PQgetisnull(result, 0, f) ? std::string() : std::string(PQgetvalue(result, 0, f)));
     PQclear(result);
@@ -344,9 +348,9 @@ void PostgresWriter::addKeys() {
         // A key the rows break (recovered rows may repeat one) is left
         // out, with the server's reason in the note; the rows stay.
         execute("SAVEPOINT pw_key");
-        if (!execute("ALTER TABLE " + table + " ADD CONSTRAINT " + quoteName(key.name) +
-                     (key.primary ? " PRIMARY KEY (" : " UNIQUE (") + columns + ")")) {
-            note_ += std::string(note_.empty() ? "" : "; ") + "key " + key.name + " not added: " + error_;
+        if (!execute(concatenated("ALTER TABLE ", table, " ADD CONSTRAINT ", quoteName(key.name),
+                                  key.primary ? " PRIMARY KEY (" : " UNIQUE (", columns, ")"))) {
+            note_ += concatenated(note_.empty() ? "" : "; ", "key ", key.name, " not added: ", error_);
             execute("ROLLBACK TO SAVEPOINT pw_key");
         }
         execute("RELEASE SAVEPOINT pw_key");
@@ -354,8 +358,9 @@ void PostgresWriter::addKeys() {
     for (const TableColumn& column : table_.columns) {
         if (!column.schema.identity || !isIntegerType(column.schema.typeCode)) continue;
         const std::string name = quoteName(column.schema.name);
-        execute("SELECT setval(pg_get_serial_sequence(" + stringLiteral(table) + ", " +
-                stringLiteral(column.schema.name) + "), coalesce(max(" + name + "), 0) + 1, false) FROM " + table);
+        execute(concatenated("SELECT setval(pg_get_serial_sequence(", stringLiteral(table), ", ",
+                             stringLiteral(column.schema.name), "), coalesce(max(", name, "), 0) + 1, false) FROM ",
+                             table));
     }
     std::string comment;
     for (const CheckConstraint& check : table_.checks)
@@ -392,10 +397,11 @@ bool PostgresWriter::finish(const std::vector<TableSchema>& tables, const std::v
             for (const std::string& c : key.referencedColumns)
                 referenced += (referenced.empty() ? "" : ", ") + quoteName(c);
             // NOT VALID: rows whose referenced row was lost stay loadable.
-            execute("ALTER TABLE " + quoteName(options_.serverSchemaPrefix + table.schemaName) + "." +
-                    quoteName(table.name) + " ADD CONSTRAINT " + quoteName(key.name) + " FOREIGN KEY (" + columns +
-                    ") REFERENCES " + quoteName(options_.serverSchemaPrefix + key.referencedSchema) + "." +
-                    quoteName(key.referencedTable) + " (" + referenced + ") NOT VALID");
+            execute(concatenated("ALTER TABLE ", quoteName(options_.serverSchemaPrefix + table.schemaName), ".",
+                                 quoteName(table.name), " ADD CONSTRAINT ", quoteName(key.name), " FOREIGN KEY (",
+                                 columns, ") REFERENCES ",
+                                 quoteName(options_.serverSchemaPrefix + key.referencedSchema), ".",
+                                 quoteName(key.referencedTable), " (", referenced, ") NOT VALID"));
         }
     }
     return true;

@@ -35,6 +35,10 @@ public:
     bool finish(const std::vector<TableSchema>& tables, const std::vector<ModuleDefinition>& modules) override;
     std::string currentPath() const override;
     std::string tableNote() const override { return note_; }
+    // The server holds each table whole or not at all (one transaction per
+    // table, checked before its commit); how the export ended is the
+    // command's account of loaded and not written tables, not a table here.
+    bool writeOutcome(const ExportSummary&) override { return true; }
 
     // Connects and disconnects: "" when the server accepts the address,
     // else why not.

@@ -26,8 +26,9 @@ void ServerLoadCheck::add(size_t column, const ServerColumn& server, const Value
         case CheckMeasure::Sum: {
             __int128 term = 0;
             if (server.part == ServerPart::OffsetMinutes) term = value.offsetMinutes;
-            else if (value.kind == ValueKind::Integer || value.kind == ValueKind::Boolean) term = value.integer;
-            else if (value.kind == ValueKind::Money) term = value.integer;
+            else if (value.kind == ValueKind::Integer || value.kind == ValueKind::Boolean ||
+                     value.kind == ValueKind::Money)
+                term = value.integer;
             else if (value.kind == ValueKind::Decimal && value.scale == server.sumScale && value.high >> 63 == 0) {
                 term = __int128(value.magnitude());
                 if (value.negative) term = -term;

@@ -35,7 +35,7 @@ constexpr size_t kPreviousBlockSize = 10;
 constexpr size_t kVlfSequence = 12;
 constexpr size_t kBlockOffset = 16;
 constexpr size_t kMinHeader = 24;
-constexpr size_t kMaxBlockSize = 60 * 1024;
+constexpr size_t kMaxBlockSize = size_t{60} * 1024;
 }  // namespace logblock
 
 // True when `flags` (a sector's first byte) starts a block of a generation.

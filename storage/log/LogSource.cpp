@@ -51,7 +51,8 @@ void walkBackup(BackupMedium& medium, const LogRecordSink& sink, LogWalkResult& 
 
 }  // namespace
 
-LogWalkResult walkLog(std::shared_ptr<const ByteSource> source, const std::string& label, const LogRecordSink& sink) {
+LogWalkResult walkLog(const std::shared_ptr<const ByteSource>& source, const std::string& label,
+                      const LogRecordSink& sink) {
     LogWalkResult result;
     result.path = label;
     if (startsWith(*source, "TAPE") || startsWith(*source, "MSSQLBAK")) {

@@ -39,7 +39,8 @@ struct LogWalkResult {
 // Walks the log at `path`, handing each record to `sink`.
 LogWalkResult walkLog(const std::string& path, const LogRecordSink& sink);
 // The same for bytes in memory (tests, the fuzz target).
-LogWalkResult walkLog(std::shared_ptr<const ByteSource> source, const std::string& label, const LogRecordSink& sink);
+LogWalkResult walkLog(const std::shared_ptr<const ByteSource>& source, const std::string& label,
+                      const LogRecordSink& sink);
 
 // The log file beside a data file: NAME.ldf, NAME_log.ldf, NAME_Log.ldf in
 // its folder; empty when none exists.
