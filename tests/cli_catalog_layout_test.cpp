@@ -140,5 +140,39 @@ TEST(CatalogLayout, FlippedBitsInTheRowsetTableKeepTheTablesRows) {
     }
 }
 
+// A table the catalog counts rows of is never read as empty in silence:
+// when the way to its pages is lost, the loss is counted (exit 3) and the
+// table named.
+TEST(CatalogLayout, ATableWhosePagesCannotBeReachedIsNotReadAsEmpty) {
+    PW_REQUIRE_CORPUS();
+    struct Case {
+        const char* file;
+        int32_t page;
+        size_t offset;  // the byte set to `value`; kPageSize: the whole page zeroed
+        uint8_t value;
+        const char* table;
+    };
+    const Case cases[] = {
+        // The first page of the allocation unit table: AspNetUsers (3 rows)
+        // loses its unit row.
+        {"v852_mushroomteahouse.mdf", 416, kPageSize, 0, "AspNetUsers"},
+        // The type byte of discounts' only data page (3 rows) says IAM page.
+        {"v539_pubs_sql2000_msi.mdf", 126, 1, 10, "discounts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.table);
+        test::TempDir dir;
+        std::vector<uint8_t> bytes = test::readFileBytes(corpusFile(c.file));
+        const size_t start = size_t(c.page) * kPageSize;
+        if (c.offset == kPageSize) std::fill(bytes.begin() + long(start), bytes.begin() + long(start + kPageSize), 0);
+        else bytes.at(start + c.offset) = c.value;
+        const std::filesystem::path path = dir.file(c.file);
+        test::writeFileBytes(path, bytes);
+        const test::CommandResult result = rows(path, c.table);
+        EXPECT_EQ(result.exitCode, 3) << result.err;
+        EXPECT_NE(result.err.find(std::string("dbo.") + c.table), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace
 }  // namespace pw
