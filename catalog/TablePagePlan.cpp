@@ -110,7 +110,9 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
             damage->add(DamageKind::CatalogDamaged, {0, 0}, -1,
                         "the allocation unit row of " + tableName + " is lost" + counted + ": " +
                             std::to_string(plan.mappedPages.size()) + " pages whose headers name allocation unit " +
-                            std::to_string(unit.allocationUnitId) + " were read instead");
+                            std::to_string(unit.allocationUnitId) +
+                            " were read instead (an orphan unit whose records fit the table is listed by tables and "
+                            "read as #orphan:<unit id>)");
         }
         return plan;
     }
