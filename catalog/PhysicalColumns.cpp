@@ -53,6 +53,9 @@ void listUnplaced(TableLayout& layout) {
 }  // namespace
 
 void placeByRowsetColumns(TableLayout& layout, const std::vector<const RowsetColumnRow*>& rowsetColumns) {
+    // A table whose column rows are all lost is no table to read: its units
+    // are lost and found's.
+    const bool anyColumn = !layout.columns.empty();
     std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
     std::vector<TableColumn> lost;
     for (const RowsetColumnRow* row : rowsetColumns) {
@@ -73,6 +76,7 @@ void placeByRowsetColumns(TableLayout& layout, const std::vector<const RowsetCol
             addHidden(layout, kind, row->rowsetColumnId, placement);
             continue;
         }
+        if (!anyColumn) continue;
         // Its column row is lost: the rowset column still gives its type.
         const StoredType stored = parseRowsetTypeInformation(row->typeInformation);
         TableColumn column;
@@ -105,6 +109,7 @@ void placeByPhysicalColumns(TableLayout& layout, const std::vector<RowsetColumnI
         return placement;
     };
 
+    const bool anyColumn = !layout.columns.empty();
     std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
     if (links.empty()) {
         // The rows naming the physical columns are lost: a column is read
@@ -133,6 +138,7 @@ void placeByPhysicalColumns(TableLayout& layout, const std::vector<RowsetColumnI
             addHidden(layout, kind, link.columnId, placement);
             continue;
         }
+        if (!anyColumn) continue;
         const RowsetColumnInfoRow& info = *physical->second;
         TableColumn column;
         column.schema.columnId = link.columnId;
