@@ -55,9 +55,9 @@ RowsetRow Database::chooseRowset(int32_t objectId) const {
         if (!best || rowset.indexId <= best->indexId) best = &rowset;
     }
     if (best) return *best;
-    if (!owned.empty()) return contents_.rowsets[owned.back()];
-    // No rowset row: the index table still names the heap's or clustered
-    // index's rowset, and through it the allocation units.
+    // No rowset row of the heap or clustered index (rows of the object's
+    // other indexes may survive on another page): the index table still
+    // names its rowset, and through it the allocation units.
     for (size_t position : positionsIn(maps.indexesByObject, objectId)) {
         const IndexRow& index = contents_.indexes[position];
         if ((index.indexId != kHeapIndexId && index.indexId != kClusteredIndexId) || index.rowsetId == 0) continue;
@@ -67,6 +67,7 @@ RowsetRow Database::chooseRowset(int32_t objectId) const {
         rowset.indexId = index.indexId;
         return rowset;
     }
+    if (!owned.empty()) return contents_.rowsets[owned.back()];
     return RowsetRow();
 }
 

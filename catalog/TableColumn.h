@@ -81,6 +81,19 @@ struct TableColumn {
     KeyMarks keys;
 };
 
+// A physical column of the records that is no column of the table: the
+// uniquifier a non-unique clustered index adds to each record, or a column
+// dropped by ALTER TABLE whose bytes stay in records written before. Neither
+// is shown nor counted as a column; knowing them keeps the other columns'
+// places and the records' column counts right.
+enum class HiddenColumnKind : uint8_t { Uniquifier, Dropped };
+
+struct HiddenColumn {
+    HiddenColumnKind kind = HiddenColumnKind::Uniquifier;
+    int32_t rowsetColumnId = 0;
+    ColumnPlacement placement;
+};
+
 // How the record positions of a table were described.
 enum class LayoutForm {
     Rowset,  // leaf offsets and null bits of the rowset columns (2005 and later)
@@ -89,6 +102,11 @@ enum class LayoutForm {
 
 struct TableLayout {
     std::vector<TableColumn> columns;  // in column-id order
+    std::vector<HiddenColumn> hiddenColumns;
+    // Stored columns the catalog gave no physical place (their rowset
+    // column rows are lost): they are read in column order, which the
+    // catalog does not prove.
+    std::vector<int32_t> unplacedColumnIds;
     LayoutForm form = LayoutForm::Rowset;
     bool legacyCatalog = false;  // the catalog is the SQL Server 2000 one
     uint32_t databaseCollationId = 0;

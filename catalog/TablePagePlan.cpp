@@ -91,7 +91,33 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
         return plan;
     }
 
-    const AllocationUnitRow& unit = selection.unit;
+    AllocationUnitRow unit = selection.unit;
+    if (unit.allocationUnitId == 0 && selection.rowset.rowsetId != 0) {
+        // The rowset's unit row is lost (a table always has an in-row unit,
+        // even an empty one): that is loss, said whatever is found. The
+        // server gives the in-row unit of a rowset the rowset's own id, so
+        // the pages whose headers name that unit are looked for; the
+        // decoder still refuses records that do not fit the table.
+        unit.allocationUnitId = selection.rowset.rowsetId;
+        unit.type = kInRowData;
+        unit.ownerId = selection.rowset.rowsetId;
+        plan.pageObjectId = unit.pageObjectId();
+        plan.pageIndexId = unit.pageIndexId();
+        takeMappedPages("the catalog gives " + tableName + " no allocation unit", {unit});
+        if (damage) {
+            const std::string counted =
+                selection.catalogRowCount > 0
+                    ? " (the catalog counts " + std::to_string(selection.catalogRowCount) + " rows)"
+                    : std::string();
+            damage->add(DamageKind::CatalogDamaged, {0, 0}, -1,
+                        "the allocation unit row of " + tableName + " is lost" + counted + ": " +
+                            std::to_string(plan.mappedPages.size()) + " pages whose headers name allocation unit " +
+                            std::to_string(unit.allocationUnitId) +
+                            " were read instead (an orphan unit whose records fit the table is listed by tables and "
+                            "read as #orphan:<unit id>)");
+        }
+        return plan;
+    }
     plan.pageObjectId = unit.pageObjectId();
     plan.pageIndexId = unit.pageIndexId();
     if (advancedMode) {

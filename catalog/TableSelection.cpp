@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "catalog/Database.h"
+#include "catalog/PhysicalColumns.h"
 
 namespace pw {
 namespace {
@@ -81,6 +82,7 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
     // Rowset and allocation units.
     std::vector<const RowsetColumnRow*> rowsetColumns;
     std::vector<RowsetColumnInfoRow> layoutInfos;
+    std::vector<RowsetColumnLinkRow> layoutLinks;
     if (legacy) {
         auto clustered = contents_.legacyClusteredIndexes.find(objectId);
         if (clustered != contents_.legacyClusteredIndexes.end()) selection.legacyClustered = clustered->second;
@@ -94,13 +96,8 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
             // The 2005 release keeps the layout in two tables of its own.
             for (size_t position : positionsOf(index_.layoutInfosByRowset, selection.rowset.rowsetId))
                 layoutInfos.push_back(contents_.rowsetColumnInfos[position]);
-            std::unordered_map<int32_t, std::vector<size_t>> infosByColumnId;
-            for (size_t i = 0; i < layoutInfos.size(); ++i) infosByColumnId[layoutInfos[i].columnId].push_back(i);
-            for (size_t position : positionsOf(index_.layoutLinksByRowset, selection.rowset.rowsetId)) {
-                const RowsetColumnLinkRow& link = contents_.rowsetColumnLinks[position];
-                for (size_t info : positionsOf(infosByColumnId, link.columnId))
-                    layoutInfos[info].columnOrdinal = link.columnOrdinal;
-            }
+            for (size_t position : positionsOf(index_.layoutLinksByRowset, selection.rowset.rowsetId))
+                layoutLinks.push_back(contents_.rowsetColumnLinks[position]);
         }
     }
     layout.form = (!legacy && !rowsetColumns.empty()) ? LayoutForm::Rowset : LayoutForm::Legacy;
@@ -167,66 +164,19 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
                      [](const TableColumn& a, const TableColumn& b) { return a.schema.columnId < b.schema.columnId; });
 
     if (!legacy) {
-        std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
-        for (const RowsetColumnRow* row : rowsetColumns) {
-            auto found = byColumnId.find(row->rowsetColumnId);
-            if (found == byColumnId.end()) continue;
-            ColumnPlacement& placement = layout.columns[found->second].placement;
-            placement.leafOffset = int16_t(row->leafOffset);
-            placement.physicalColumnId = row->heapColumnId;
-            placement.nullBit = row->nullBit;
-            if (row->bitPosition >= 0 && row->bitPosition < 8) placement.bitPosition = int8_t(row->bitPosition);
-            placement.stored = true;
-            placement.placed = true;
-        }
-        if (rowsetColumns.empty() && layoutInfos.empty()) {
-            // No physical layout survived: every column is read in order.
-            for (TableColumn& column : layout.columns) {
-                column.placement.stored = !column.schema.computed;
-                column.placement.placed = column.placement.stored;
-            }
-        }
-
-        const bool hadColumns = !layout.columns.empty();
-        for (const RowsetColumnInfoRow& info : layoutInfos) {
-            auto found = byColumnId.find(info.columnId);
-            if (found != byColumnId.end()) {
-                ColumnPlacement& placement = layout.columns[found->second].placement;
-                placement.leafOffset = info.leafOffset;
-                placement.nullBit = info.nullBit;
-                placement.physicalColumnId = info.columnOrdinal;
-                placement.stored = true;
-                placement.placed = true;
-                continue;
-            }
-            if (!hadColumns || layout.columns.size() == layoutInfos.size()) continue;
-            // A physical column the column table does not know.
-            TableColumn added;
-            added.schema.columnId = info.columnId;
-            added.placement.stored = false;
-            added.placement.leafOffset = info.leafOffset;
-            added.placement.nullBit = info.nullBit;
-            added.schema.computedText = computedTextOf(computedTexts, objectId, info.columnId);
-            byColumnId.emplace(info.columnId, layout.columns.size());
-            layout.columns.push_back(std::move(added));
-        }
-        if (!layoutInfos.empty()) {
-            // Placement by ordinal: a column takes the offsets of the column
-            // whose id is its ordinal.
-            const std::vector<TableColumn> firstPass = layout.columns;
-            for (TableColumn& column : layout.columns) {
-                auto source = byColumnId.find(column.placement.physicalColumnId);
-                if (source != byColumnId.end()) {
-                    column.placement.leafOffset = firstPass[source->second].placement.leafOffset;
-                    column.placement.nullBit = firstPass[source->second].placement.nullBit;
-                }
-            }
-        }
+        if (!rowsetColumns.empty()) placeByRowsetColumns(layout, rowsetColumns);
+        else if (!layoutInfos.empty()) placeByPhysicalColumns(layout, layoutInfos, layoutLinks);
+        else placeInColumnOrder(layout);
+        std::stable_sort(layout.columns.begin(), layout.columns.end(), [](const TableColumn& a, const TableColumn& b) {
+            return a.schema.columnId < b.schema.columnId;
+        });
         for (TableColumn& column : layout.columns) {
             if (column.placement.stored) continue;
             std::string text = computedTextOf(computedTexts, objectId, column.schema.columnId);
-            if (!text.empty()) column.schema.computedText = text;
-            column.schema.computed = true;
+            if (!text.empty()) {
+                column.schema.computedText = text;
+                column.schema.computed = true;
+            }
         }
     }
 

@@ -544,7 +544,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     std::vector<ModuleDefinition> modules;
     if (!summary.stopped && options.tableIds.empty()) {
         for (const CatalogObject& object : catalog.objects()) {
-            if (!isModuleType(object.type)) continue;
+            if (!isModuleType(object.type) || object.systemShipped) continue;
             std::string text = database.definitionText(object.objectId);
             if (!text.empty()) modules.push_back({catalog.schemaNameOf(object), object.name, object.type, text});
         }

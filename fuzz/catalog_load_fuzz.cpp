@@ -100,7 +100,7 @@ std::vector<uint8_t> fixtureBytes(bool legacy, const std::filesystem::path& dire
     writer.addObject(view);
     if (!legacy) {
         writer.addForeignKey(5000, "FK_Orders_Customers", 2000, {3}, 1000, {1});
-        writer.addRowsetColumnInfo({0x0100000000aa0000ull, 1, -1, 1, -1});
+        writer.addRowsetColumnInfo({0x0100000000aa0000ull, 1, -1, 1});
         writer.addRowsetColumnLink({0x0100000000aa0000ull, 1, 2});
         auto file = [&](int32_t status, int32_t fileId, const char* logical, const char* physical) {
             DataFileRow row;

@@ -109,6 +109,11 @@ const std::vector<DefinitionRow>& OpenedDatabase::definitions() const {
 
 std::string OpenedDatabase::definitionText(int32_t objectId) const { return definitionTextFor(definitions(), objectId); }
 
+namespace {
+// The counted-columns key that marks a table's unproven layout as said.
+constexpr int32_t kUnprovenLayoutMark = -1;
+}  // namespace
+
 TableSelection OpenedDatabase::selectTable(int32_t objectId) const {
     definitions();
     return database_->selectTable(objectId, computedTexts_);
@@ -134,6 +139,25 @@ std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& sel
                     "column " + std::to_string(column.schema.columnId) + " of " + database_->qualifiedNameOf(selection.object) +
                         " has a half-lost catalog row: read as " + column.schema.name +
                         (column.schema.typeCode == TypeCode::Unknown ? " (raw bytes)" : " (" + column.schema.declaredType() + ")"));
+    }
+    // A layout the catalog does not prove is said once per table: its
+    // values may lie one column off.
+    if (!selection.layout.unplacedColumnIds.empty()) {
+        std::lock_guard<std::mutex> lock(countedMutex_);
+        if (countedColumns_.insert({selection.object.objectId, kUnprovenLayoutMark}).second) {
+            std::string names;
+            for (int32_t columnId : selection.layout.unplacedColumnIds) {
+                for (const TableColumn& column : selection.layout.columns) {
+                    if (column.schema.columnId != columnId) continue;
+                    names += (names.empty() ? "" : ", ") + column.schema.name;
+                    break;
+                }
+            }
+            damage_.add(DamageKind::CatalogDamaged, {0, 0}, -1,
+                        "the record layout of " + database_->qualifiedNameOf(selection.object) +
+                            " is not in the catalog (its rowset column rows are lost): " + names +
+                            " read by column order, which may misplace their values");
+        }
     }
     return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
 }

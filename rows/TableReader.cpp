@@ -486,6 +486,12 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
             return result;
         }
     }
+    // The catalog counts rows, yet no page of the table was read: its pages
+    // or the way to them are lost. A table is never read as empty in silence.
+    if (result.rows == 0 && result.pagesRead == 0 && selection_.catalogRowCount > 0 && damage_)
+        damage_->add(DamageKind::PageMissing, {0, 0}, -1,
+                     "the catalog counts " + std::to_string(selection_.catalogRowCount) + " rows of " +
+                         database_.qualifiedNameOf(selection_.object) + ", but no page of it was found");
     return result;
 }
 

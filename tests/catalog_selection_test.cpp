@@ -435,10 +435,11 @@ TEST_F(CatalogSelection, LayoutTablesOfThe2005ReleaseMapColumnsToTheirPlaces) {
     writer.addObject(object);
     writer.addRowset(RowsetRow{unit.rowsetId, 1, 1100, 1, 1, 0, 1, 0});
     // Physical order: uniquifier (var 1), Lowered (var 2), Name (var 3), Id (fixed at 4).
-    writer.addRowsetColumnInfo({unit.rowsetId, 1, -1, 1, -1});
-    writer.addRowsetColumnInfo({unit.rowsetId, 2, -2, 2, -1});
-    writer.addRowsetColumnInfo({unit.rowsetId, 3, -3, 3, -1});
-    writer.addRowsetColumnInfo({unit.rowsetId, 4, 4, 4, -1});
+    writer.addRowsetColumnInfo({unit.rowsetId, 1, -1, 1});
+    writer.addRowsetColumnInfo({unit.rowsetId, 2, -2, 2});
+    writer.addRowsetColumnInfo({unit.rowsetId, 3, -3, 3});
+    writer.addRowsetColumnInfo({unit.rowsetId, 4, 4, 4});
+    writer.addRowsetColumnLink({unit.rowsetId, 0, 1});  // rowset column 0: the uniquifier
     writer.addRowsetColumnLink({unit.rowsetId, 1, 3});
     writer.addRowsetColumnLink({unit.rowsetId, 2, 2});
     writer.addRowsetColumnLink({unit.rowsetId, 3, 4});
@@ -448,9 +449,9 @@ TEST_F(CatalogSelection, LayoutTablesOfThe2005ReleaseMapColumnsToTheirPlaces) {
     const CatalogContents& c = db.contents();
     ASSERT_TRUE(c.rowsetColumns.empty());
     ASSERT_EQ(c.rowsetColumnInfos.size(), 4u);
-    ASSERT_EQ(c.rowsetColumnLinks.size(), 3u);
+    ASSERT_EQ(c.rowsetColumnLinks.size(), 4u);
     const std::vector<TableColumn>& layout = selection.layout.columns;
-    ASSERT_EQ(layout.size(), 4u);
+    ASSERT_EQ(layout.size(), 3u);
     EXPECT_EQ(layout[0].schema.name, "Name");
     EXPECT_EQ(layout[0].placement.physicalColumnId, 3);
     EXPECT_EQ(layout[0].placement.leafOffset, -3);
@@ -458,11 +459,12 @@ TEST_F(CatalogSelection, LayoutTablesOfThe2005ReleaseMapColumnsToTheirPlaces) {
     EXPECT_EQ(layout[1].placement.leafOffset, -2);
     EXPECT_EQ(layout[2].placement.physicalColumnId, 4);
     EXPECT_EQ(layout[2].placement.leafOffset, 4);
-    // The physical column no catalog column names: kept, not stored.
-    EXPECT_EQ(layout[3].schema.columnId, 4);
-    EXPECT_FALSE(layout[3].placement.stored);
-    EXPECT_EQ(layout[3].schema.systemTypeId, 0);
-    EXPECT_EQ(layout[3].schema.computedText, "X");
+    // The uniquifier is no column of the table: it is kept apart, with its
+    // place, so that it is neither shown nor counted as damage.
+    ASSERT_EQ(selection.layout.hiddenColumns.size(), 1u);
+    EXPECT_EQ(selection.layout.hiddenColumns[0].kind, HiddenColumnKind::Uniquifier);
+    EXPECT_EQ(selection.layout.hiddenColumns[0].placement.leafOffset, -1);
+    EXPECT_TRUE(selection.layout.unplacedColumnIds.empty());
 }
 
 }  // namespace

@@ -63,6 +63,10 @@ TablePlan makeTablePlan(const TableLayout& layout, const TextDecoding& text, boo
         p.compressed.scale = schema.scale;
         plan.columns.push_back(p);
     }
+    // The uniquifier and dropped columns hold places in the records too.
+    for (const HiddenColumn& hidden : layout.hiddenColumns)
+        highestPosition =
+            std::max({highestPosition, hidden.placement.nullBit & 0xFFFF, hidden.placement.physicalColumnId});
     plan.maximumRecordColumns = std::max<size_t>(size_t(std::max(highestPosition, 0)), plan.storedColumnCount);
     return plan;
 }

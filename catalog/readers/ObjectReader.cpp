@@ -24,6 +24,10 @@ constexpr size_t kInternalProperty = 20;
 constexpr size_t kLegacyType = 4;
 constexpr size_t kLegacyOwner = 8;
 constexpr size_t kLegacyParentId = 24;
+constexpr size_t kLegacyStatus = 12;
+// sysobjects.status: the object ships with the server (system tables and
+// the system views every SQL Server 2000 database holds).
+constexpr uint32_t kLegacySystemShipped = 0x80000000u;
 
 std::string typeAt(Bytes fixed, size_t offset) {
     std::string type;
@@ -52,6 +56,7 @@ void readObjectRows(const SlottedPage& page, bool legacyCatalog, uint64_t& repai
         if (legacyCatalog) {
             object.type = typeAt(fixed, kLegacyType);
             object.schemaId = readI16(fixed, kLegacyOwner);
+            object.systemShipped = (uint32_t(fieldI32(fixed, kLegacyStatus, 0)) & kLegacySystemShipped) != 0;
             // Short SQL Server 2000 rows keep the parent where 2005 keeps it.
             object.parentObjectId = fixed.size() >= kLegacyParentId ? fieldI32(fixed, kLegacyParentId, -1)
                                                                     : readI32(fixed, kParentId);

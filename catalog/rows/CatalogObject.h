@@ -21,6 +21,9 @@ struct CatalogObject {
     // The catalog lost this object's row; it was rebuilt from the rows that
     // survive (its columns, its rowset) and is named by its id.
     bool rebuilt = false;
+    // SQL Server 2000: an object the server itself created in every
+    // database (sysconstraints, syssegments): never scripted as the user's.
+    bool systemShipped = false;
 };
 
 }  // namespace pw
