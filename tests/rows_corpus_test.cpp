@@ -83,15 +83,25 @@ Lines tableLines(Opened& opened, const std::string& table) {
     const CatalogObject* object = tableNamed(opened.database->catalog(), table);
     if (!object) return {};
     TableSelection selection = opened.database->selectTable(object->objectId);
+    // The row truth holds the stored columns: a computed column that is not
+    // persisted has no value in the records (the truth READMEs say so).
     Lines lines(1);
-    for (const TableColumn& column : selection.layout.columns)
-        lines[0] += (lines[0].empty() ? "" : "\t") + column.schema.name;
+    std::vector<bool> stored;
+    for (const TableColumn& column : selection.layout.columns) {
+        stored.push_back(!column.schema.computed || column.placement.stored);
+        if (stored.back()) lines[0] += (lines[0].empty() ? "" : "\t") + column.schema.name;
+    }
     auto reader = opened.database->readTable(selection, opened.database->readOptions());
     reader->read([&](const RowBatch& rows) {
         for (size_t r = 0; r < rows.size(); ++r) {
             RowView row = rows.row(r);
             std::string line;
-            for (size_t c = 0; c < row.size(); ++c) line += (c ? "\t" : "") + truthText(row[c]);
+            bool first = true;
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (c < stored.size() && !stored[c]) continue;
+                line += (first ? "" : "\t") + truthText(row[c]);
+                first = false;
+            }
             lines.push_back(std::move(line));
         }
         return true;

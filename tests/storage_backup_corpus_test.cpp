@@ -25,9 +25,7 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
-std::vector<Row> backupTruth() {
-    return test::readTsv(test::corpusDir() / "truth" / "backups.tsv");
-}
+std::vector<Row> backupTruth() { return test::readTsv(test::corpusDir() / "truth" / "backups.tsv"); }
 
 const Row* manifestRow(const std::string& file) {
     static const std::vector<Row> manifest = test::readTsv(test::corpusDir() / "MANIFEST.tsv");
@@ -90,7 +88,9 @@ TEST(BackupCorpus, SetsAsTruth) {
             EXPECT_TRUE(set.config.found);
             EXPECT_TRUE(set.backupDate.valid());
             // The log section of a striped backup lies in its first member.
-            if (listing.mediaFamilySequence == 1) EXPECT_EQ(set.logBytes(), 65536u);
+            if (listing.mediaFamilySequence == 1) {
+                EXPECT_EQ(set.logBytes(), 65536u);
+            }
             EXPECT_EQ(set.compressed, listing.compressed);
         }
         // A log backup's first and last LSN as the completeness column states them.
@@ -301,7 +301,9 @@ TEST(BackupCorpus, DifferentialReadOnItsFullBackup) {
     auto problems = lonely.problems();
     ASSERT_EQ(count(problems, BackupProblemKind::NoFullSet), 1u);
     for (const BackupProblem& p : problems)
-        if (p.kind == BackupProblemKind::NoFullSet) EXPECT_EQ(p.count, lonely.missingPageCount());
+        if (p.kind == BackupProblemKind::NoFullSet) {
+            EXPECT_EQ(p.count, lonely.missingPageCount());
+        }
 }
 
 // The backup whose TAPE block carries a media password field is one
