@@ -1,10 +1,10 @@
 #include "base/CollationList.h"
 
+#include <unistd.h>
 #include <climits>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <unistd.h>
 
 #include "base/Collations.h"
 
@@ -14,8 +14,8 @@ namespace {
 // atoi semantics with 32-bit wrap avoided: saturate instead of overflowing.
 int32_t parseLeadingInt(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\f' || text[i] == '\v'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -45,8 +45,7 @@ CollationList parseCollationList(std::string_view text) {
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t firstTab = line.find('\t');
-        if (line.empty() || firstTab == std::string_view::npos || firstTab + 1 >= line.size())
-            continue;
+        if (line.empty() || firstTab == std::string_view::npos || firstTab + 1 >= line.size()) continue;
         size_t secondTab = line.find('\t', firstTab + 1);
         if (secondTab == std::string_view::npos) continue;
         CollationEntry entry;

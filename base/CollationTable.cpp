@@ -7,13 +7,26 @@
 namespace pw::collation {
 
 // Windows collation designators by their index in the collation id.
-// Sources: Windows Collation Designators (SQL Server 2000 Books Online), http://technet.microsoft.com/en-us/library/aa176553(v=sql.80).aspx
-//          Windows Collation Name (Transact-SQL), table of collation versions 100 and 90, https://learn.microsoft.com/en-us/sql/t-sql/statements/windows-collation-name-transact-sql
-//          The real data files of ../shared/corpus (MANIFEST.tsv collation ids, truth/text_samples.tsv, the catalogs' system columns, the backup set headers)
+// Sources: Windows Collation Designators (SQL Server 2000 Books Online),
+// http://technet.microsoft.com/en-us/library/aa176553(v=sql.80).aspx
+//          Windows Collation Name (Transact-SQL), table of collation versions 100 and 90,
+//          https://learn.microsoft.com/en-us/sql/t-sql/statements/windows-collation-name-transact-sql The real data
+//          files of ../shared/corpus (MANIFEST.tsv collation ids, truth/text_samples.tsv, the catalogs' system columns,
+//          the backup set headers)
 const Designator kDesignators[] = {
     {1, "Arabic", {nullptr, "Arabic_100", nullptr}, 0x00401, 1256, Evidence::Rule},
-    {2, "Chinese_Taiwan_Bopomofo", {"Chinese_Taiwan_Bopomofo_90", "Chinese_Traditional_Bopomofo_100", nullptr}, 0x30404, 950, Evidence::Rule},
-    {3, "Chinese_Taiwan_Stroke", {"Chinese_Taiwan_Stroke_90", "Chinese_Traditional_Stroke_Count_100", nullptr}, 0x00404, 950, Evidence::DataCodePage},
+    {2,
+     "Chinese_Taiwan_Bopomofo",
+     {"Chinese_Taiwan_Bopomofo_90", "Chinese_Traditional_Bopomofo_100", nullptr},
+     0x30404,
+     950,
+     Evidence::Rule},
+    {3,
+     "Chinese_Taiwan_Stroke",
+     {"Chinese_Taiwan_Stroke_90", "Chinese_Traditional_Stroke_Count_100", nullptr},
+     0x00404,
+     950,
+     Evidence::DataCodePage},
     {4, "Czech", {nullptr, "Czech_100", nullptr}, 0x00405, 1250, Evidence::Rule},
     {5, "Danish_Norwegian", {nullptr, "Danish_Greenlandic_100", nullptr}, 0x00406, 1252, Evidence::Rule},
     {6, "German_PhoneBook", {nullptr, "German_PhoneBook_100", nullptr}, 0x10407, 1252, Evidence::Rule},
@@ -47,7 +60,12 @@ const Designator kDesignators[] = {
     {34, "Georgian_Modern_Sort", {nullptr, "Georgian_Modern_Sort_100", nullptr}, 0x10437, 1252, Evidence::Rule},
     {35, "Hindi", {"Indic_General_90", "Indic_General_100", nullptr}, 0x00439, 0, Evidence::Rule},
     {36, "Chinese_PRC", {"Chinese_PRC_90", "Chinese_Simplified_Pinyin_100", nullptr}, 0x00804, 936, Evidence::Data},
-    {37, "Chinese_PRC_Stroke", {"Chinese_PRC_Stroke_90", "Chinese_Simplified_Stroke_Order_100", nullptr}, 0x20804, 936, Evidence::Rule},
+    {37,
+     "Chinese_PRC_Stroke",
+     {"Chinese_PRC_Stroke_90", "Chinese_Simplified_Stroke_Order_100", nullptr},
+     0x20804,
+     936,
+     Evidence::Rule},
     {38, "Mexican_Trad_Spanish", {nullptr, nullptr, nullptr}, 0x0080A, 1252, Evidence::Rule},
     {39, "Lithuanian_Classic", {nullptr, nullptr, nullptr}, 0x00827, 1257, Evidence::Rule},
     {40, "Modern_Spanish", {nullptr, "Modern_Spanish_100", nullptr}, 0x00C0A, 1252, Evidence::Data},
@@ -55,8 +73,10 @@ const Designator kDesignators[] = {
 const size_t kDesignatorCount = sizeof(kDesignators) / sizeof(kDesignators[0]);
 
 // SQL collations by sort order id (bits 24-31 of the collation id).
-// Sources: SQL Server Collation Name (Transact-SQL), https://learn.microsoft.com/en-us/previous-versions/sql/sql-server-2008-r2/ms180175(v=sql.105)
-//          Selecting a SQL Server Collation (sort order ids, sort order files diction.437, nocase.850 ... naming the code page), https://learn.microsoft.com/en-us/previous-versions/sql/sql-server-2008/ms144250(v=sql.100)
+// Sources: SQL Server Collation Name (Transact-SQL),
+// https://learn.microsoft.com/en-us/previous-versions/sql/sql-server-2008-r2/ms180175(v=sql.105)
+//          Selecting a SQL Server Collation (sort order ids, sort order files diction.437, nocase.850 ... naming the
+//          code page), https://learn.microsoft.com/en-us/previous-versions/sql/sql-server-2008/ms144250(v=sql.100)
 const SqlSortOrder kSqlSortOrders[] = {
     {30, "SQL_Latin1_General_CP437_BIN", 437},
     {31, "SQL_Latin1_General_CP437_CS_AS", 437},

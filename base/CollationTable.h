@@ -19,16 +19,16 @@ enum class Evidence : uint8_t {
 };
 
 struct Designator {
-    uint16_t index = 0;                 // bits 0-11 of the collation id
-    const char* name = nullptr;         // the SQL Server 2000 name (version 0)
-    const char* laterNames[3] = {};     // versions 1 (_90), 2 (_100), 3 (_140); null: never released
-    uint32_t lcid = 0;                  // Windows locale id, sort id in bits 16-19
-    int32_t codePage = 0;               // code page of char data; 0: Unicode only
+    uint16_t index = 0;              // bits 0-11 of the collation id
+    const char* name = nullptr;      // the SQL Server 2000 name (version 0)
+    const char* laterNames[3] = {};  // versions 1 (_90), 2 (_100), 3 (_140); null: never released
+    uint32_t lcid = 0;               // Windows locale id, sort id in bits 16-19
+    int32_t codePage = 0;            // code page of char data; 0: Unicode only
     Evidence evidence = Evidence::Rule;
 };
 
 struct SqlSortOrder {
-    uint8_t sortId = 0;                 // bits 24-31 of the collation id
+    uint8_t sortId = 0;  // bits 24-31 of the collation id
     const char* name = nullptr;
     int32_t codePage = 0;
 };

@@ -23,16 +23,16 @@ constexpr uint32_t kHighestVersion = 3;
 const collation::Designator* designatorAt(uint32_t index) {
     const collation::Designator* begin = collation::kDesignators;
     const collation::Designator* end = begin + collation::kDesignatorCount;
-    auto found = std::lower_bound(begin, end, index,
-                                  [](const collation::Designator& d, uint32_t i) { return d.index < i; });
+    auto found =
+        std::lower_bound(begin, end, index, [](const collation::Designator& d, uint32_t i) { return d.index < i; });
     return found != end && found->index == index ? found : nullptr;
 }
 
 const collation::SqlSortOrder* sortOrderOf(uint32_t sortId) {
     const collation::SqlSortOrder* begin = collation::kSqlSortOrders;
     const collation::SqlSortOrder* end = begin + collation::kSqlSortOrderCount;
-    auto found = std::lower_bound(begin, end, sortId,
-                                  [](const collation::SqlSortOrder& s, uint32_t i) { return s.sortId < i; });
+    auto found =
+        std::lower_bound(begin, end, sortId, [](const collation::SqlSortOrder& s, uint32_t i) { return s.sortId < i; });
     return found != end && found->sortId == sortId ? found : nullptr;
 }
 

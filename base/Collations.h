@@ -47,8 +47,8 @@ struct CollationIdFields {
     bool binary = false;
     bool binary2 = false;
     bool utf8 = false;
-    uint32_t version = 0;          // bits 20-23
-    uint32_t sortId = 0;           // bits 24-31
+    uint32_t version = 0;  // bits 20-23
+    uint32_t sortId = 0;   // bits 24-31
 };
 
 // Splits an id into its fields; never fails.

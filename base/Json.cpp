@@ -47,10 +47,28 @@ void JsonWriter::separate() {
     }
 }
 
-JsonWriter& JsonWriter::beginObject() { separate(); out_ += "{"; first_.push_back(true); return *this; }
-JsonWriter& JsonWriter::endObject() { out_ += "}"; if (!first_.empty()) first_.pop_back(); return *this; }
-JsonWriter& JsonWriter::beginArray() { separate(); out_ += "["; first_.push_back(true); return *this; }
-JsonWriter& JsonWriter::endArray() { out_ += "]"; if (!first_.empty()) first_.pop_back(); return *this; }
+JsonWriter& JsonWriter::beginObject() {
+    separate();
+    out_ += "{";
+    first_.push_back(true);
+    return *this;
+}
+JsonWriter& JsonWriter::endObject() {
+    out_ += "}";
+    if (!first_.empty()) first_.pop_back();
+    return *this;
+}
+JsonWriter& JsonWriter::beginArray() {
+    separate();
+    out_ += "[";
+    first_.push_back(true);
+    return *this;
+}
+JsonWriter& JsonWriter::endArray() {
+    out_ += "]";
+    if (!first_.empty()) first_.pop_back();
+    return *this;
+}
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     separate();
@@ -60,7 +78,11 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(std::string_view text) { separate(); appendJsonString(out_, text); return *this; }
+JsonWriter& JsonWriter::value(std::string_view text) {
+    separate();
+    appendJsonString(out_, text);
+    return *this;
+}
 
 JsonWriter& JsonWriter::value(int64_t number) {
     separate();
@@ -76,8 +98,20 @@ JsonWriter& JsonWriter::value(uint64_t number) {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(bool flag) { separate(); out_ += flag ? "true" : "false"; return *this; }
-JsonWriter& JsonWriter::null() { separate(); out_ += "null"; return *this; }
-JsonWriter& JsonWriter::numberText(std::string_view text) { separate(); out_ += text; return *this; }
+JsonWriter& JsonWriter::value(bool flag) {
+    separate();
+    out_ += flag ? "true" : "false";
+    return *this;
+}
+JsonWriter& JsonWriter::null() {
+    separate();
+    out_ += "null";
+    return *this;
+}
+JsonWriter& JsonWriter::numberText(std::string_view text) {
+    separate();
+    out_ += text;
+    return *this;
+}
 
 }  // namespace pw

@@ -14,7 +14,10 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     // Progress bar: position 0, then the range lower .. upper.
-    virtual void setProgressRange(uint32_t lower, uint32_t upper) { (void)lower; (void)upper; }
+    virtual void setProgressRange(uint32_t lower, uint32_t upper) {
+        (void)lower;
+        (void)upper;
+    }
     virtual void setProgressPos(uint32_t position) { (void)position; }
     // Status text shown in the definition window while the file is opened.
     virtual void setStatusText(const std::string& text) { (void)text; }

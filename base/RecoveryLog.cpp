@@ -1,8 +1,8 @@
 #include "base/RecoveryLog.h"
 
 #include <ctime>
-#include <vector>
 #include <filesystem>
+#include <vector>
 
 #include "base/Utf16.h"
 
@@ -37,8 +37,8 @@ LogTimestamp currentLogTimestamp() {
 
 std::string formatLogTimestamp(const LogTimestamp& time) {
     char buffer[96];
-    std::snprintf(buffer, sizeof(buffer), "%d-%d-%d-%d-%d-%d", time.day, time.month, time.year,
-                  time.hour, time.minute, time.second);
+    std::snprintf(buffer, sizeof(buffer), "%d-%d-%d-%d-%d-%d", time.day, time.month, time.year, time.hour, time.minute,
+                  time.second);
     return buffer;
 }
 

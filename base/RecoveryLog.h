@@ -17,10 +17,10 @@ namespace pw {
 
 // The local date and time that names a log file.
 struct LogTimestamp {
-    int day = 1;     // 1..31
-    int month = 1;   // 1..12
-    int year = 1970; // four digits
-    int hour = 0;    // 0..23
+    int day = 1;      // 1..31
+    int month = 1;    // 1..12
+    int year = 1970;  // four digits
+    int hour = 0;     // 0..23
     int minute = 0;
     int second = 0;
 };

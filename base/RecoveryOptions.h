@@ -14,7 +14,7 @@ enum class RecoveryMode : int32_t { Standard = 1, Advanced = 2 };
 
 struct RecoveryOptions {
     std::string mdfPath;
-    int32_t recoveryMode = 0;  // 2 = Advanced, anything else Standard
+    int32_t recoveryMode = 0;    // 2 = Advanced, anything else Standard
     bool legacyCatalog = false;  // "Is SQL 2000": recorded only; the run detects the catalog form
     bool showDeleted = false;
     bool showAdvancedDeleted = false;

@@ -131,19 +131,41 @@ std::vector<uint8_t> utf8ToUtf16le(std::string_view text) {
         uint8_t c = uint8_t(text[i]);
         uint32_t cp = 0xFFFD;
         size_t need = 0;
-        if (c < 0x80) { cp = c; need = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; need = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; need = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; need = 3; }
-        else { ++i; put(0xFFFD); continue; }
-        if (text.size() - i - 1 < need) { put(0xFFFD); break; }
+        if (c < 0x80) {
+            cp = c;
+            need = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            need = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            need = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            need = 3;
+        } else {
+            ++i;
+            put(0xFFFD);
+            continue;
+        }
+        if (text.size() - i - 1 < need) {
+            put(0xFFFD);
+            break;
+        }
         bool ok = true;
         for (size_t k = 1; k <= need; ++k) {
             uint8_t cc = uint8_t(text[i + k]);
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (!ok) { put(0xFFFD); ++i; continue; }
+        if (!ok) {
+            put(0xFFFD);
+            ++i;
+            continue;
+        }
         i += need + 1;
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
             cp -= 0x10000;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/RunContext.h"
+#include "rows/OpenedDatabase.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw::bench {
 

@@ -16,13 +16,13 @@
 
 #include "presentation/ObjectDisplay.h"
 #include "presentation/RecordPager.h"
+#include "rows/OpenedDatabase.h"
 #include "tools/fixtures/WideTableFixture.h"
 #include "ui/ContentPane.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/RecordGrid.h"
-#include "rows/OpenedDatabase.h"
 
 namespace {
 

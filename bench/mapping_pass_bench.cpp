@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 #include "base/RunContext.h"

@@ -135,9 +135,9 @@ CatalogAllocation readCatalogAllocation(const BootPage& boot, const PageStore& s
 
     for (auto& [objectId, pages] : pagesById) {
         std::sort(pages.begin(), pages.end());
-        pages.erase(std::unique(pages.begin(), pages.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                    pages.end());
+        pages.erase(
+            std::unique(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            pages.end());
         PageList& list = result.systemPages[objectId];
         for (const auto& [page, indexId] : pages)
             list.push_back(PageEntry{page.fileNumber, page.pageNumber, kDataPage, indexId});

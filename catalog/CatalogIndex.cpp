@@ -30,15 +30,13 @@ void CatalogIndex::build(const CatalogContents& d) {
         columnsByOwner[uint32_t(d.columns[i].objectId) & kColumnOwnerMask].push_back(i);
     for (size_t i = 0; i < d.legacyColumns.size(); ++i)
         legacyColumnsByOwner[uint32_t(d.legacyColumns[i].objectId) & kColumnOwnerMask].push_back(i);
-    for (size_t i = 0; i < d.rowsetColumns.size(); ++i)
-        rowsetColumnsByRowset[d.rowsetColumns[i].rowsetId].push_back(i);
+    for (size_t i = 0; i < d.rowsetColumns.size(); ++i) rowsetColumnsByRowset[d.rowsetColumns[i].rowsetId].push_back(i);
     for (size_t i = 0; i < d.rowsetColumnInfos.size(); ++i)
         layoutInfosByRowset[d.rowsetColumnInfos[i].rowsetId].push_back(i);
     for (size_t i = 0; i < d.rowsetColumnLinks.size(); ++i)
         layoutLinksByRowset[d.rowsetColumnLinks[i].rowsetId].push_back(i);
     for (size_t i = 0; i < d.indexes.size(); ++i) indexesByObject[d.indexes[i].objectId].push_back(i);
-    for (size_t i = 0; i < d.indexColumns.size(); ++i)
-        indexColumnsByObject[d.indexColumns[i].objectId].push_back(i);
+    for (size_t i = 0; i < d.indexColumns.size(); ++i) indexColumnsByObject[d.indexColumns[i].objectId].push_back(i);
     for (size_t i = 0; i < d.foreignKeyColumns.size(); ++i)
         foreignKeysByParent[d.foreignKeyColumns[i].parentTableId].push_back(i);
     for (size_t i = 0; i < d.scalarTypes.size(); ++i) firstScalarTypeById.emplace(d.scalarTypes[i].typeId, i);

@@ -156,7 +156,8 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
     CatalogReader pages(systemPages, file, damage, stop);
 
     if (!stop.requested())
-        pages.feed(systemTable::kDataFiles, [&](const SlottedPage& page) { catalog::readDataFileRows(page, c.dataFiles); });
+        pages.feed(systemTable::kDataFiles,
+                   [&](const SlottedPage& page) { catalog::readDataFileRows(page, c.dataFiles); });
 
     if (file.searchesSecondaryFiles()) {
         resolveSecondaryFiles(file, c.dataFiles);
@@ -180,19 +181,17 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
     // Server 2000. The counter runs on across both passes.
     uint64_t repairCounter = 0;
     c.legacyCatalog = false;
-    pages.feed(systemTable::kObjects, [&](const SlottedPage& page) {
-        catalog::readObjectRows(page, false, repairCounter, c.objects);
-    });
+    pages.feed(systemTable::kObjects,
+               [&](const SlottedPage& page) { catalog::readObjectRows(page, false, repairCounter, c.objects); });
     if (c.objects.empty()) {
         c.legacyCatalog = true;
-        pages.feed(systemTable::kLegacyObjects, [&](const SlottedPage& page) {
-            catalog::readObjectRows(page, true, repairCounter, c.objects);
-        });
+        pages.feed(systemTable::kLegacyObjects,
+                   [&](const SlottedPage& page) { catalog::readObjectRows(page, true, repairCounter, c.objects); });
         // Neither object table gave a row: a damaged 2005-or-later catalog
         // (its column rows can still name the tables) rather than a SQL
         // Server 2000 one, unless the boot page says the file is that old.
-        if (c.objects.empty() && !(file.bootPage && file.bootPage->version > 0 &&
-                                   file.bootPage->version < kFirst2005FormatVersion))
+        if (c.objects.empty() &&
+            !(file.bootPage && file.bootPage->version > 0 && file.bootPage->version < kFirst2005FormatVersion))
             c.legacyCatalog = false;
     }
     const bool legacy = c.legacyCatalog;
@@ -209,9 +208,8 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
         loadLegacyTables(pages, c);
     } else {
         repairCounter = 0;
-        pages.feed(systemTable::kColumns, [&](const SlottedPage& page) {
-            catalog::readColumnRows(page, repairCounter, c.columns);
-        });
+        pages.feed(systemTable::kColumns,
+                   [&](const SlottedPage& page) { catalog::readColumnRows(page, repairCounter, c.columns); });
     }
 
     rebuildTablesFromColumns(c, file, damage);

@@ -28,24 +28,24 @@ namespace pw {
 
 // Object ids of the system base tables, as their pages carry them.
 namespace systemTable {
-constexpr int32_t kLegacyObjects = 1;        // sysobjects (SQL Server 2000)
-constexpr int32_t kLegacyIndexes = 2;        // sysindexes (SQL Server 2000)
-constexpr int32_t kRowsetColumns = 3;        // sysrscols; syscolumns in SQL Server 2000
-constexpr int32_t kRowsetColumnLinks = 4;    // rowset columns of the 2005 release
-constexpr int32_t kRowsets = 5;              // sysrowsets
-constexpr int32_t kLegacyComments = 6;       // syscomments (SQL Server 2000)
-constexpr int32_t kAllocationUnits = 7;      // sysallocunits
-constexpr int32_t kDataFiles = 8;            // sysfiles1
-constexpr int32_t kLegacyUsers = 10;         // sysusers (SQL Server 2000)
-constexpr int32_t kRowsetColumnInfos = 13;   // column layout of the 2005 release
-constexpr int32_t kObjects = 34;             // sysschobjs
-constexpr int32_t kColumns = 41;             // syscolpars
-constexpr int32_t kScalarTypes = 50;         // sysscalartypes
-constexpr int32_t kIndexes = 54;             // sysidxstats
-constexpr int32_t kIndexColumns = 55;        // sysiscols
-constexpr int32_t kObjectValues = 60;        // sysobjvalues
-constexpr int32_t kClassObjects = 64;        // sysclsobjs (schemas among them)
-constexpr int32_t kObjectReferences = 74;    // syssingleobjrefs
+constexpr int32_t kLegacyObjects = 1;       // sysobjects (SQL Server 2000)
+constexpr int32_t kLegacyIndexes = 2;       // sysindexes (SQL Server 2000)
+constexpr int32_t kRowsetColumns = 3;       // sysrscols; syscolumns in SQL Server 2000
+constexpr int32_t kRowsetColumnLinks = 4;   // rowset columns of the 2005 release
+constexpr int32_t kRowsets = 5;             // sysrowsets
+constexpr int32_t kLegacyComments = 6;      // syscomments (SQL Server 2000)
+constexpr int32_t kAllocationUnits = 7;     // sysallocunits
+constexpr int32_t kDataFiles = 8;           // sysfiles1
+constexpr int32_t kLegacyUsers = 10;        // sysusers (SQL Server 2000)
+constexpr int32_t kRowsetColumnInfos = 13;  // column layout of the 2005 release
+constexpr int32_t kObjects = 34;            // sysschobjs
+constexpr int32_t kColumns = 41;            // syscolpars
+constexpr int32_t kScalarTypes = 50;        // sysscalartypes
+constexpr int32_t kIndexes = 54;            // sysidxstats
+constexpr int32_t kIndexColumns = 55;       // sysiscols
+constexpr int32_t kObjectValues = 60;       // sysobjvalues
+constexpr int32_t kClassObjects = 64;       // sysclsobjs (schemas among them)
+constexpr int32_t kObjectReferences = 74;   // syssingleobjrefs
 constexpr int32_t kLegacyAllocationUnits = 99;
 }  // namespace systemTable
 

@@ -135,8 +135,7 @@ void searchDirectory(DatabaseFile& file, const std::string& directory, std::vect
         FileGeometry geometry = geometryOf(*handle);
         // A match at the file's own origin keeps it (stray bytes at the start);
         // only a match at byte 0 moves the pages there (stray bytes at the end).
-        ProbeResult probe =
-            DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.context());
+        ProbeResult probe = DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.context());
         if (probe == ProbeResult::MatchAtZero) geometry.origin = 0;
         // A stray file of another database is never mixed in.
         if (!sameDatabase(file.fileHeader, fileHeaderOf(*handle, geometry))) continue;

@@ -97,28 +97,48 @@ std::string_view systemTypeName(uint8_t systemTypeId, int32_t userTypeId) {
 
 bool isFixedLengthType(TypeCode code) {
     switch (code) {
-        case TypeCode::BigInt: case TypeCode::Binary: case TypeCode::Bit: case TypeCode::Char:
-        case TypeCode::DateTime: case TypeCode::Date: case TypeCode::Time: case TypeCode::DateTime2:
-        case TypeCode::DateTimeOffset: case TypeCode::Int: case TypeCode::NChar: case TypeCode::SmallInt:
-        case TypeCode::TinyInt: case TypeCode::UniqueIdentifier: case TypeCode::Money: case TypeCode::Float:
-        case TypeCode::Numeric: case TypeCode::Decimal: case TypeCode::SmallDateTime: case TypeCode::Real:
-        case TypeCode::SmallMoney: case TypeCode::Timestamp:
-            return true;
-        default:
-            return false;
+        case TypeCode::BigInt:
+        case TypeCode::Binary:
+        case TypeCode::Bit:
+        case TypeCode::Char:
+        case TypeCode::DateTime:
+        case TypeCode::Date:
+        case TypeCode::Time:
+        case TypeCode::DateTime2:
+        case TypeCode::DateTimeOffset:
+        case TypeCode::Int:
+        case TypeCode::NChar:
+        case TypeCode::SmallInt:
+        case TypeCode::TinyInt:
+        case TypeCode::UniqueIdentifier:
+        case TypeCode::Money:
+        case TypeCode::Float:
+        case TypeCode::Numeric:
+        case TypeCode::Decimal:
+        case TypeCode::SmallDateTime:
+        case TypeCode::Real:
+        case TypeCode::SmallMoney:
+        case TypeCode::Timestamp: return true;
+        default: return false;
     }
 }
 
 bool isLargeValueType(TypeCode code, int16_t maxLength) {
     switch (code) {
-        case TypeCode::Text: case TypeCode::NText: case TypeCode::Image: case TypeCode::Xml:
+        case TypeCode::Text:
+        case TypeCode::NText:
+        case TypeCode::Image:
+        case TypeCode::Xml:
         // The variable-length types: max types, and values moved to row-overflow pages.
-        case TypeCode::VarChar: case TypeCode::NVarChar: case TypeCode::VarBinary: case TypeCode::ClrType:
-        case TypeCode::Geometry: case TypeCode::Geography: case TypeCode::HierarchyId: case TypeCode::SqlVariant:
-            return true;
-        default:
-            (void)maxLength;
-            return false;
+        case TypeCode::VarChar:
+        case TypeCode::NVarChar:
+        case TypeCode::VarBinary:
+        case TypeCode::ClrType:
+        case TypeCode::Geometry:
+        case TypeCode::Geography:
+        case TypeCode::HierarchyId:
+        case TypeCode::SqlVariant: return true;
+        default: (void)maxLength; return false;
     }
 }
 
@@ -132,24 +152,31 @@ bool isUnicodeTextType(TypeCode code) {
 
 bool isBinaryType(TypeCode code) {
     switch (code) {
-        case TypeCode::Binary: case TypeCode::VarBinary: case TypeCode::Image: case TypeCode::Timestamp:
-        case TypeCode::HierarchyId: case TypeCode::Geometry: case TypeCode::Geography: case TypeCode::ClrType:
-        case TypeCode::Unknown:
-            return true;
-        default:
-            return false;
+        case TypeCode::Binary:
+        case TypeCode::VarBinary:
+        case TypeCode::Image:
+        case TypeCode::Timestamp:
+        case TypeCode::HierarchyId:
+        case TypeCode::Geometry:
+        case TypeCode::Geography:
+        case TypeCode::ClrType:
+        case TypeCode::Unknown: return true;
+        default: return false;
     }
 }
 
 uint32_t fixedWidthOf(TypeCode code, int16_t maxLength, uint8_t precision) {
     const uint32_t declared = maxLength > 0 ? uint32_t(maxLength) : 0;
     switch (code) {
-        case TypeCode::BigInt: case TypeCode::DateTime: case TypeCode::Money: case TypeCode::Timestamp:
-            return 8;
-        case TypeCode::Float:
-            return declared == 4 ? 4 : 8;
-        case TypeCode::Int: case TypeCode::SmallDateTime: case TypeCode::Real: case TypeCode::SmallMoney:
-            return 4;
+        case TypeCode::BigInt:
+        case TypeCode::DateTime:
+        case TypeCode::Money:
+        case TypeCode::Timestamp: return 8;
+        case TypeCode::Float: return declared == 4 ? 4 : 8;
+        case TypeCode::Int:
+        case TypeCode::SmallDateTime:
+        case TypeCode::Real:
+        case TypeCode::SmallMoney: return 4;
         case TypeCode::SmallInt: return 2;
         case TypeCode::TinyInt: return 1;
         case TypeCode::Date: return 3;
@@ -157,15 +184,16 @@ uint32_t fixedWidthOf(TypeCode code, int16_t maxLength, uint8_t precision) {
         case TypeCode::Time: return declared >= 3 && declared <= 5 ? declared : 5;
         case TypeCode::DateTime2: return declared >= 6 && declared <= 8 ? declared : 8;
         case TypeCode::DateTimeOffset: return declared >= 8 && declared <= 10 ? declared : 10;
-        case TypeCode::Decimal: case TypeCode::Numeric: {
+        case TypeCode::Decimal:
+        case TypeCode::Numeric: {
             if (declared == 5 || declared == 9 || declared == 13 || declared == 17) return declared;
             // A width the catalog lost: the one the precision implies.
             return precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
         }
-        case TypeCode::Binary: case TypeCode::Char: case TypeCode::NChar:
-            return declared;
-        default:
-            return 0;
+        case TypeCode::Binary:
+        case TypeCode::Char:
+        case TypeCode::NChar: return declared;
+        default: return 0;
     }
 }
 
@@ -177,40 +205,49 @@ StoredType parseRowsetTypeInformation(int32_t typeInformation) {
     const uint8_t third = uint8_t((bits >> 16) & 0xFF);
     const TypeCode code = typeCodeFor(stored.systemTypeId);
     switch (code) {
-        case TypeCode::Decimal: case TypeCode::Numeric:
+        case TypeCode::Decimal:
+        case TypeCode::Numeric:
             stored.precision = second;
             stored.scale = third;
             stored.maxLength = int16_t(fixedWidthOf(code, 0, second));
             break;
-        case TypeCode::Time: case TypeCode::DateTime2: case TypeCode::DateTimeOffset: {
+        case TypeCode::Time:
+        case TypeCode::DateTime2:
+        case TypeCode::DateTimeOffset: {
             stored.scale = second;
             const int timeBytes = second <= 2 ? 3 : second <= 4 ? 4 : 5;
-            stored.maxLength = int16_t(timeBytes + (code == TypeCode::DateTime2 ? 3 : code == TypeCode::DateTimeOffset ? 5 : 0));
+            stored.maxLength = int16_t(timeBytes + (code == TypeCode::DateTime2        ? 3
+                                                    : code == TypeCode::DateTimeOffset ? 5
+                                                                                       : 0));
             break;
         }
-        case TypeCode::Char: case TypeCode::VarChar: case TypeCode::NChar: case TypeCode::NVarChar:
-        case TypeCode::Binary: case TypeCode::VarBinary: {
+        case TypeCode::Char:
+        case TypeCode::VarChar:
+        case TypeCode::NChar:
+        case TypeCode::NVarChar:
+        case TypeCode::Binary:
+        case TypeCode::VarBinary: {
             // The max types record no length.
             const uint32_t length = (bits >> 8) & 0xFFFF;
-            const bool variable = code == TypeCode::VarChar || code == TypeCode::NVarChar || code == TypeCode::VarBinary;
+            const bool variable =
+                code == TypeCode::VarChar || code == TypeCode::NVarChar || code == TypeCode::VarBinary;
             stored.maxLength = length == 0xFFFF || (length == 0 && variable) ? int16_t(-1) : int16_t(length);
             break;
         }
-        default:
-            stored.maxLength = int16_t(fixedWidthOf(code, 0, 0));
-            break;
+        default: stored.maxLength = int16_t(fixedWidthOf(code, 0, 0)); break;
     }
     return stored;
 }
 
 int32_t declaredLengthOf(TypeCode code, int16_t maxLength) {
     switch (code) {
-        case TypeCode::Binary: case TypeCode::VarBinary: case TypeCode::Char: case TypeCode::VarChar:
-            return maxLength;
-        case TypeCode::NChar: case TypeCode::NVarChar:
-            return maxLength < 0 ? -1 : maxLength / 2;
-        default:
-            return 0;
+        case TypeCode::Binary:
+        case TypeCode::VarBinary:
+        case TypeCode::Char:
+        case TypeCode::VarChar: return maxLength;
+        case TypeCode::NChar:
+        case TypeCode::NVarChar: return maxLength < 0 ? -1 : maxLength / 2;
+        default: return 0;
     }
 }
 
@@ -218,23 +255,25 @@ std::string declaredTypeText(TypeCode code, std::string_view typeName, int16_t m
                              uint8_t scale) {
     std::string text(typeName.empty() ? typeCodeName(code) : typeName);
     switch (code) {
-        case TypeCode::Binary: case TypeCode::VarBinary: case TypeCode::Char: case TypeCode::VarChar:
-        case TypeCode::NChar: case TypeCode::NVarChar: {
+        case TypeCode::Binary:
+        case TypeCode::VarBinary:
+        case TypeCode::Char:
+        case TypeCode::VarChar:
+        case TypeCode::NChar:
+        case TypeCode::NVarChar: {
             int32_t length = declaredLengthOf(code, maxLength);
             text += length < 0 ? std::string("(max)") : "(" + std::to_string(length) + ")";
             break;
         }
-        case TypeCode::Decimal: case TypeCode::Numeric:
-            text += "(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-            break;
-        case TypeCode::Time: case TypeCode::DateTime2: case TypeCode::DateTimeOffset:
-            text += "(" + std::to_string(scale) + ")";
-            break;
+        case TypeCode::Decimal:
+        case TypeCode::Numeric: text += "(" + std::to_string(precision) + "," + std::to_string(scale) + ")"; break;
+        case TypeCode::Time:
+        case TypeCode::DateTime2:
+        case TypeCode::DateTimeOffset: text += "(" + std::to_string(scale) + ")"; break;
         case TypeCode::ClrType:
             text += maxLength < 0 ? std::string("(max)") : "(" + std::to_string(maxLength) + ")";
             break;
-        default:
-            break;
+        default: break;
     }
     return text;
 }

@@ -47,8 +47,9 @@ std::vector<KeyConstraint> keyConstraintsOf(const Database& database, int32_t ta
             if (column.objectId == tableId && column.indexId == index->indexId && column.keyOrdinal > 0 &&
                 column.keyOrdinal != 255)
                 members.push_back(&column);
-        std::stable_sort(members.begin(), members.end(),
-                         [](const IndexColumnRow* a, const IndexColumnRow* b) { return a->keyOrdinal < b->keyOrdinal; });
+        std::stable_sort(members.begin(), members.end(), [](const IndexColumnRow* a, const IndexColumnRow* b) {
+            return a->keyOrdinal < b->keyOrdinal;
+        });
         for (const IndexColumnRow* member : members)
             key.columns.push_back({columnName(database, tableId, member->columnId),
                                    member->status > 0 && (member->status & kIndexColumnDescending) != 0});
@@ -78,8 +79,9 @@ std::vector<IndexDefinition> indexesOf(const Database& database, int32_t tableId
             if (column.keyOrdinal > 0 && column.keyOrdinal != 255) keys.push_back(&column);
             else if (column.status > 0 && (column.status & kIndexColumnIncluded)) included.push_back(&column);
         }
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const IndexColumnRow* a, const IndexColumnRow* b) { return a->keyOrdinal < b->keyOrdinal; });
+        std::stable_sort(keys.begin(), keys.end(), [](const IndexColumnRow* a, const IndexColumnRow* b) {
+            return a->keyOrdinal < b->keyOrdinal;
+        });
         std::stable_sort(included.begin(), included.end(),
                          [](const IndexColumnRow* a, const IndexColumnRow* b) { return a->columnId < b->columnId; });
         for (const IndexColumnRow* key : keys) {
@@ -178,8 +180,7 @@ std::string keyConstraintClause(const KeyConstraint& key) {
     return text + ")";
 }
 
-std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                const KeyConstraint& key) {
+std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName, const KeyConstraint& key) {
     return "ALTER TABLE " + qualifiedTable(schemaName, tableName) + " ADD " + keyConstraintClause(key);
 }
 
@@ -205,8 +206,8 @@ std::string defaultConstraintScript(const std::string& schemaName, const std::st
 std::string createIndexScript(const std::string& schemaName, const std::string& tableName,
                               const IndexDefinition& index) {
     std::string text = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") +
-                       (index.clustered ? "CLUSTERED" : "NONCLUSTERED") + " INDEX " + bracketName(index.name) +
-                       " ON " + qualifiedTable(schemaName, tableName) + " (";
+                       (index.clustered ? "CLUSTERED" : "NONCLUSTERED") + " INDEX " + bracketName(index.name) + " ON " +
+                       qualifiedTable(schemaName, tableName) + " (";
     for (size_t i = 0; i < index.columns.size(); ++i)
         text += (i ? ", " : "") + bracketName(index.columns[i].name) + (index.columns[i].descending ? " DESC" : " ASC");
     text += ")";

@@ -92,8 +92,7 @@ std::vector<ForeignKey> foreignKeysOf(const Database& database, int32_t tableId)
 // inside CREATE TABLE.
 std::string keyConstraintClause(const KeyConstraint& key);
 // "ALTER TABLE [dbo].[T] ADD CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([a] ASC, [b] DESC)".
-std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName,
-                                const KeyConstraint& key);
+std::string keyConstraintScript(const std::string& schemaName, const std::string& tableName, const KeyConstraint& key);
 // "ALTER TABLE [dbo].[T] WITH NOCHECK ADD CONSTRAINT [FK_T_R] FOREIGN KEY ([a]) REFERENCES [dbo].[R] ([id])".
 std::string foreignKeyScript(const std::string& schemaName, const std::string& tableName, const ForeignKey& key);
 // "ALTER TABLE [dbo].[T] WITH NOCHECK ADD CONSTRAINT [CK_T] CHECK ([a]>(0))".

@@ -40,8 +40,8 @@ struct TablePagePlan {
     // The pages the allocation gives the unit, in allocation order (a page
     // may repeat), as runs.
     PageList allocatedPages;
-    bool allocationRead = false;   // an IAM chain was read
-    bool allocationBroken = false; // it ended in damage
+    bool allocationRead = false;    // an IAM chain was read
+    bool allocationBroken = false;  // it ended in damage
     // The pages the mapping pass attributed to the unit, in file order:
     // listed only where they are read (Advanced mode, or an allocation that
     // cannot be followed), and the pass runs for them then.

@@ -186,7 +186,8 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
     for (TableColumn& column : layout.columns) {
         ColumnSchema& schema = column.schema;
         const bool nameLost = schema.name.empty();
-        const bool typeLost = column.placement.stored && schema.typeCode == TypeCode::Unknown && schema.systemTypeId != 0;
+        const bool typeLost =
+            column.placement.stored && schema.typeCode == TypeCode::Unknown && schema.systemTypeId != 0;
         if (!nameLost && !typeLost) continue;
         schema.definitionLost = true;
         if (nameLost) schema.name = "_col" + std::to_string(schema.columnId);

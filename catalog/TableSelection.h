@@ -23,9 +23,9 @@ namespace pw {
 using ComputedColumnTexts = std::map<std::pair<int32_t, int32_t>, std::string>;
 
 struct TableSelection {
-    CatalogObject object;   // object id -1 when nothing was selected
+    CatalogObject object;  // object id -1 when nothing was selected
     std::string schemaName;
-    TableLayout layout;     // empty for objects without rows of their own
+    TableLayout layout;  // empty for objects without rows of their own
     // 2005 and later: the heap or clustered rowset, its in-row data unit,
     // and every unit of every rowset of the object.
     RowsetRow rowset;

@@ -20,14 +20,14 @@ bool outputFormatOf(const Arguments& arguments, OutputFormat& format) {
 
 ObjectKind objectKindOf(const std::string& type) {
     static const std::map<std::string, ObjectKind> kKinds = {
-        {"U ", {0, "user table"}},   {"S ", {1, "system table"}},  {"IT", {2, "internal table"}},
-        {"TT", {3, "table type"}},   {"V ", {4, "view"}},          {"P ", {5, "procedure"}},
-        {"X ", {5, "procedure"}},    {"PC", {5, "procedure"}},     {"RF", {5, "procedure"}},
-        {"FN", {6, "function"}},     {"IF", {6, "function"}},      {"TF", {6, "function"}},
-        {"FS", {6, "function"}},     {"FT", {6, "function"}},      {"AF", {6, "function"}},
-        {"TR", {7, "trigger"}},      {"TA", {7, "trigger"}},       {"D ", {8, "default"}},
-        {"PK", {9, "constraint"}},   {"UQ", {9, "constraint"}},    {"F ", {9, "constraint"}},
-        {"C ", {9, "constraint"}},   {"R ", {10, "rule"}},         {"SQ", {11, "service queue"}},
+        {"U ", {0, "user table"}}, {"S ", {1, "system table"}}, {"IT", {2, "internal table"}},
+        {"TT", {3, "table type"}}, {"V ", {4, "view"}},         {"P ", {5, "procedure"}},
+        {"X ", {5, "procedure"}},  {"PC", {5, "procedure"}},    {"RF", {5, "procedure"}},
+        {"FN", {6, "function"}},   {"IF", {6, "function"}},     {"TF", {6, "function"}},
+        {"FS", {6, "function"}},   {"FT", {6, "function"}},     {"AF", {6, "function"}},
+        {"TR", {7, "trigger"}},    {"TA", {7, "trigger"}},      {"D ", {8, "default"}},
+        {"PK", {9, "constraint"}}, {"UQ", {9, "constraint"}},   {"F ", {9, "constraint"}},
+        {"C ", {9, "constraint"}}, {"R ", {10, "rule"}},        {"SQ", {11, "service queue"}},
         {"SN", {12, "synonym"}},
     };
     auto found = kKinds.find(type);

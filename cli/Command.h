@@ -55,7 +55,7 @@ struct Command {
     std::string arguments;    // "FILE TABLE"
     std::string description;  // one line
     std::vector<OptionHelp> options;
-    std::string details;      // paragraphs for --help and the man page; may be empty
+    std::string details;  // paragraphs for --help and the man page; may be empty
     std::function<int(const Arguments&)> run;
 
     // "rows FILE TABLE [OPTIONS]".

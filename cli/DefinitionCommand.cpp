@@ -39,8 +39,7 @@ struct Scripted {
 // DEFAULT has no table and keeps its own text).
 bool isTableConstraint(const CatalogObject& object) {
     const std::string& type = object.type;
-    return type == "PK" || type == "UQ" || type == "F " || type == "C " ||
-           (type == "D " && object.parentObjectId > 0);
+    return type == "PK" || type == "UQ" || type == "F " || type == "C " || (type == "D " && object.parentObjectId > 0);
 }
 
 int runDefinition(const Arguments& arguments) {
@@ -90,8 +89,7 @@ int runDefinition(const Arguments& arguments) {
     std::string text;
     std::string shown = typedFormOf(candidates[found.front()]);
     if (!chosen.object) {
-        text = createIndexScript(database.schemaNameOf(*chosen.table), chosen.table->name, chosen.index) +
-               "\r\nGO\r\n";
+        text = createIndexScript(database.schemaNameOf(*chosen.table), chosen.table->name, chosen.index) + "\r\nGO\r\n";
     } else if (chosen.object->type == "U " || isTableConstraint(*chosen.object)) {
         ExportOptions exportOptions;
         TableScripts scripts(opened, input->context.options.collations, exportOptions);

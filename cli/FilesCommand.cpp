@@ -44,14 +44,15 @@ int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
         std::string extension = it->path().extension().string();
         for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (extension != ".mdf" && extension != ".ndf" && extension != ".ldf") continue;
-        const std::string path = (file.path.find('/') == std::string::npos ? it->path().filename() : it->path()).string();
+        const std::string path =
+            (file.path.find('/') == std::string::npos ? it->path().filename() : it->path()).string();
         FileHeaderPage header = readFileHeaderPage(path);
         if (header.valid && header.bindingId == own.bindingId) siblings.push_back({path, header});
     }
     std::sort(siblings.begin(), siblings.end(),
               [](const Sibling& a, const Sibling& b) { return a.header.fileId < b.header.fileId; });
-    const bool primaryFound = std::any_of(siblings.begin(), siblings.end(),
-                                          [](const Sibling& s) { return s.header.fileId == 1; });
+    const bool primaryFound =
+        std::any_of(siblings.begin(), siblings.end(), [](const Sibling& s) { return s.header.fileId == 1; });
     if (format == OutputFormat::Json) {
         JsonWriter json;
         json.beginObject();
@@ -85,11 +86,12 @@ int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
     for (const Sibling& sibling : siblings)
         std::printf("  %3d  %s  (filegroup %d, %u pages)%s\n", sibling.header.fileId, sibling.path.c_str(),
                     sibling.header.filegroupId, sibling.header.sizeInPages,
-                    sibling.header.fileId == 1 ? "  primary file" : sibling.header.fileId == own.fileId ? "  this file" : "");
+                    sibling.header.fileId == 1            ? "  primary file"
+                    : sibling.header.fileId == own.fileId ? "  this file"
+                                                          : "");
     if (!primaryFound)
         std::printf("\nThe primary file (file 1) is not beside it: without it the database cannot be read.\n");
-    else
-        std::printf("\nOpen the primary file to read the database.\n");
+    else std::printf("\nOpen the primary file to read the database.\n");
     return finishCommand(input);
 }
 
@@ -181,8 +183,7 @@ int runFiles(const Arguments& arguments) {
         if (registered(row))
             std::printf("       found: %s, %llu pages, page origin %d\n", row.physicalName.c_str(),
                         (unsigned long long)row.pageCount, row.pageOrigin);
-        else
-            std::printf("       not found: %s\n", row.physicalName.c_str());
+        else std::printf("       not found: %s\n", row.physicalName.c_str());
     }
     std::printf("\nSecondary files registered: %zu\n", file.secondaryFiles.size());
     for (const auto& [number, entry] : file.secondaryFiles)

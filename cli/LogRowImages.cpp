@@ -1,9 +1,9 @@
 #include "cli/LogRowImages.h"
 
 #include "catalog/Database.h"
-#include "values/ColumnPlan.h"
 #include "rows/RowBatch.h"
 #include "rows/RowDecoder.h"
+#include "values/ColumnPlan.h"
 #include "values/ValueText.h"
 
 namespace pw::cli {

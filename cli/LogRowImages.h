@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "rows/OpenedDatabase.h"
 #include "storage/ByteReader.h"
 #include "storage/log/LogRecord.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw::cli {
 

@@ -58,21 +58,21 @@ std::vector<std::vector<std::string>> readings(const std::string& typed) {
 uint32_t lowerCase(uint32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 0x20;
     if (c < 0xC0) return c;
-    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;                  // Latin-1 (× stays)
-    if (c >= 0x100 && c <= 0x137) return c | 1;                      // Latin Extended-A pairs
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;  // Latin-1 (× stays)
+    if (c >= 0x100 && c <= 0x137) return c | 1;      // Latin Extended-A pairs
     if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
     if (c >= 0x14A && c <= 0x177) return c | 1;
     if (c == 0x178) return 0xFF;
     if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
-    if (c == 0x386) return 0x3AC;                                   // Greek
+    if (c == 0x386) return 0x3AC;  // Greek
     if (c >= 0x388 && c <= 0x38A) return c + 37;
     if (c == 0x38C) return 0x3CC;
     if (c == 0x38E || c == 0x38F) return c + 63;
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;                  // Cyrillic
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;  // Cyrillic
     if (c >= 0x410 && c <= 0x42F) return c + 0x20;
     if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x4FF)) return c | 1;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;                // fullwidth Latin
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;  // fullwidth Latin
     return c;
 }
 
@@ -98,10 +98,12 @@ std::string typedPart(const std::string& part) {
     return out + "]";
 }
 
-std::vector<NameCandidate> objectCandidates(const Database& database, const std::vector<const CatalogObject*>& objects) {
+std::vector<NameCandidate> objectCandidates(const Database& database,
+                                            const std::vector<const CatalogObject*>& objects) {
     std::vector<NameCandidate> candidates;
     candidates.reserve(objects.size());
-    for (const CatalogObject* object : objects) candidates.push_back({database.schemaNameOf(*object), {}, object->name});
+    for (const CatalogObject* object : objects)
+        candidates.push_back({database.schemaNameOf(*object), {}, object->name});
     return candidates;
 }
 
@@ -190,8 +192,8 @@ ResolvedObject resolveObject(const Database& database, const std::string& typed,
     } else if (found.empty()) {
         resolved.error = "no " + what + " named '" + typed + "'";
     } else {
-        resolved.error = "'" + typed + "' names " + std::to_string(found.size()) + " " + what + "s: " +
-                         qualifiedNames(database, found) + "; type one of them";
+        resolved.error = "'" + typed + "' names " + std::to_string(found.size()) + " " + what +
+                         "s: " + qualifiedNames(database, found) + "; type one of them";
     }
     return resolved;
 }

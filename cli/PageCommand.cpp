@@ -164,7 +164,8 @@ int runPage(const Arguments& arguments) {
         json.key("typeFlagBits").value(int64_t(h.typeFlagBits)).key("level").value(int64_t(h.level));
         json.key("flagBits").value(int64_t(h.flagBits)).key("indexId").value(int64_t(h.indexId));
         json.key("objectId").value(int64_t(h.objectId));
-        json.key("prevPage").value(std::to_string(h.previousPage.fileNumber) + ":" + std::to_string(h.previousPage.pageNumber));
+        json.key("prevPage")
+            .value(std::to_string(h.previousPage.fileNumber) + ":" + std::to_string(h.previousPage.pageNumber));
         json.key("nextPage").value(std::to_string(h.nextPage.fileNumber) + ":" + std::to_string(h.nextPage.pageNumber));
         json.key("pminlen").value(int64_t(h.minimumRecordLength)).key("slotCount").value(int64_t(h.slotCount));
         json.key("freeCount").value(int64_t(h.freeCount)).key("freeData").value(int64_t(h.freeDataOffset));
@@ -201,14 +202,13 @@ int runPage(const Arguments& arguments) {
     }
 
     std::printf("PAGE: (%d:%d)\n\nPAGE HEADER:\n", address.fileNumber, address.pageNumber);
-    std::printf("m_pageId = (%d:%d)  m_headerVersion = %u  m_type = %d\n", h.thisPage.fileNumber,
-                h.thisPage.pageNumber, h.headerVersion, h.pageType);
+    std::printf("m_pageId = (%d:%d)  m_headerVersion = %u  m_type = %d\n", h.thisPage.fileNumber, h.thisPage.pageNumber,
+                h.headerVersion, h.pageType);
     std::printf("m_typeFlagBits = 0x%x  m_level = %u  m_flagBits = 0x%x\n", h.typeFlagBits, h.level, h.flagBits);
-    std::printf("m_objId = %d  m_indexId = %u  m_prevPage = (%d:%d)  m_nextPage = (%d:%d)\n", h.objectId,
-                h.indexId, h.previousPage.fileNumber, h.previousPage.pageNumber, h.nextPage.fileNumber,
-                h.nextPage.pageNumber);
-    std::printf("pminlen = %u  m_slotCnt = %d  m_freeCnt = %u  m_freeData = %u\n", h.minimumRecordLength,
-                h.slotCount, h.freeCount, h.freeDataOffset);
+    std::printf("m_objId = %d  m_indexId = %u  m_prevPage = (%d:%d)  m_nextPage = (%d:%d)\n", h.objectId, h.indexId,
+                h.previousPage.fileNumber, h.previousPage.pageNumber, h.nextPage.fileNumber, h.nextPage.pageNumber);
+    std::printf("pminlen = %u  m_slotCnt = %d  m_freeCnt = %u  m_freeData = %u\n", h.minimumRecordLength, h.slotCount,
+                h.freeCount, h.freeDataOffset);
     std::printf("m_reservedCnt = %u  m_lsn = %s  m_xactReserved = %u  m_xdesId = %s\n", h.reservedCount,
                 h.lsnText().c_str(), h.transactionReservedCount, h.transactionText().c_str());
     std::printf("m_ghostRecCnt = %u  m_tornBits = %d\n\n", h.ghostRecordCount, int32_t(h.tornBits));

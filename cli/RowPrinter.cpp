@@ -20,8 +20,8 @@ void appendBase64(std::string& out, std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     size_t i = 0;
     for (; bytes.size() - i >= 3; i += 3) {
-        const uint32_t group = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
-                               uint8_t(bytes[i + 2]);
+        const uint32_t group =
+            (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
         for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(group >> shift) & 63]);
     }
     const size_t rest = bytes.size() - i;
@@ -41,9 +41,7 @@ void appendNumber(std::string& out, int64_t number) {
 
 // The columns the export writes (the layout may also hold physical
 // positions the column table does not know).
-bool isSchemaColumn(const TableColumn& column) {
-    return column.schema.systemTypeId != 0 || column.placement.stored;
-}
+bool isSchemaColumn(const TableColumn& column) { return column.schema.systemTypeId != 0 || column.placement.stored; }
 
 }  // namespace
 
@@ -116,15 +114,21 @@ std::string RowPrinter::end() const {
 
 bool RowPrinter::plainText(const Value& value) const {
     switch (value.kind) {
-        case ValueKind::Boolean: case ValueKind::Integer: case ValueKind::Real: case ValueKind::Float:
-        case ValueKind::Decimal: case ValueKind::Money: case ValueKind::Date: case ValueKind::Time:
-        case ValueKind::DateTime: case ValueKind::SmallDateTime: case ValueKind::DateTime2:
-        case ValueKind::DateTimeOffset: case ValueKind::Guid:
-            return true;
-        case ValueKind::Binary:
-            return options_.binary == BinaryText::Hex;  // "0x" and hex digits
-        default:
-            return false;
+        case ValueKind::Boolean:
+        case ValueKind::Integer:
+        case ValueKind::Real:
+        case ValueKind::Float:
+        case ValueKind::Decimal:
+        case ValueKind::Money:
+        case ValueKind::Date:
+        case ValueKind::Time:
+        case ValueKind::DateTime:
+        case ValueKind::SmallDateTime:
+        case ValueKind::DateTime2:
+        case ValueKind::DateTimeOffset:
+        case ValueKind::Guid: return true;
+        case ValueKind::Binary: return options_.binary == BinaryText::Hex;  // "0x" and hex digits
+        default: return false;
     }
 }
 

@@ -137,15 +137,16 @@ void printJson(const std::vector<ListedTable>& tables) {
 }
 
 void printTsv(const std::vector<ListedTable>& tables) {
-    std::printf("table\tcolumn_id\tname\ttype\tsystem_type_id\tmax_length\tprecision\tscale\tnullable\tidentity"
-                "\tkeys\treferences\tdefinition\tcollation\n");
+    std::printf(
+        "table\tcolumn_id\tname\ttype\tsystem_type_id\tmax_length\tprecision\tscale\tnullable\tidentity"
+        "\tkeys\treferences\tdefinition\tcollation\n");
     for (const ListedTable& table : tables)
         for (const TableColumn& tableColumn : table.columns) {
             const ColumnSchema& column = tableColumn.schema;
             std::printf("%s\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\n", tsvCell(table.listedName).c_str(),
                         column.columnId, tsvCell(column.name).c_str(), column.declaredType().c_str(),
-                        column.systemTypeId, column.maxLength, column.precision, column.scale,
-                        column.nullable ? 1 : 0, column.identityText.c_str(), keyMarks(tableColumn.keys).c_str(),
+                        column.systemTypeId, column.maxLength, column.precision, column.scale, column.nullable ? 1 : 0,
+                        column.identityText.c_str(), keyMarks(tableColumn.keys).c_str(),
                         tsvCell(references(tableColumn.keys)).c_str(),
                         tsvCell(column.computed ? column.computedText : std::string()).c_str(),
                         tsvCell(differingCollation(column, table.databaseCollationId)).c_str());
@@ -240,8 +241,9 @@ int runSchema(const Arguments& arguments) {
             writeOut(scripts.allTablesScript());
         } else if (const PlannedTableSchema* table = scripts.plannedTable(chosen->objectId)) {
             if (table->skipReason.empty()) writeOut(scripts.tableScript(table->schema));
-            else printError(typedFormOf({table->schema.schemaName, {}, table->schema.name}) +
-                            " has no script: " + table->skipReason);
+            else
+                printError(typedFormOf({table->schema.schemaName, {}, table->schema.name}) +
+                           " has no script: " + table->skipReason);
         }
         for (const PlannedTableSchema& table : scripts.plan())
             if (!chosen && !table.skipReason.empty())

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "base/Json.h"
 #include "cli/Command.h"
 #include "cli/Output.h"
-#include "base/Json.h"
 #include "storage/BootPage.h"
 #include "storage/backup/BackupSetList.h"
 
@@ -22,10 +22,8 @@ std::string serverVersionText(const BackupSetInfo& set) {
 
 std::string sizeText(uint64_t bytes) {
     char text[32];
-    if (bytes >= (1u << 20))
-        std::snprintf(text, sizeof text, "%.1f MiB", double(bytes) / double(1u << 20));
-    else
-        std::snprintf(text, sizeof text, "%.1f KiB", double(bytes) / 1024.0);
+    if (bytes >= (1u << 20)) std::snprintf(text, sizeof text, "%.1f MiB", double(bytes) / double(1u << 20));
+    else std::snprintf(text, sizeof text, "%.1f KiB", double(bytes) / 1024.0);
     return text;
 }
 
@@ -105,8 +103,7 @@ void printText(const BackupSetListing& listing) {
     if (listing.compressed)
         std::printf("Compressed:      yes, %zu chunks, %s decoded\n", listing.chunkCount,
                     sizeText(listing.streamSize).c_str());
-    else
-        std::printf("Compressed:      no\n");
+    else std::printf("Compressed:      no\n");
     if (listing.mediaFamilyCount > 1)
         std::printf("Striped:         member %u of a backup striped over %u devices\n", listing.mediaFamilySequence,
                     listing.mediaFamilyCount);
@@ -126,8 +123,7 @@ void printText(const BackupSetListing& listing) {
         std::printf("    Version:       %u%s%s\n", version, versionTextFor(version).c_str(),
                     set.bootPageFound ? "" : " (boot page not in this set)");
         std::string server = serverVersionText(set);
-        if (!server.empty())
-            std::printf("    Server:        %s %s\n", server.c_str(), set.config.serverName.c_str());
+        if (!server.empty()) std::printf("    Server:        %s %s\n", server.c_str(), set.config.serverName.c_str());
         std::printf("    Date:          %s\n", formatMtfDate(set.backupDate).c_str());
         if (set.kind == BackupSetKind::Log && set.dataStreams.empty())
             std::printf("    Data:          none (a log backup holds log blocks, no data pages)\n");
@@ -166,15 +162,14 @@ int runSets(const Arguments& arguments) {
         printError(arguments.positionals[0] + ": " + reason);
         return kExitUnreadable;
     }
-    if (format == "json")
-        printJson(listing);
-    else
-        printText(listing);
+    if (format == "json") printJson(listing);
+    else printText(listing);
     return outputExitCode();
 }
 
 CommandRegistration registration(
-    {"sets", "FILE.bak",
+    {"sets",
+     "FILE.bak",
      "Lists the backup sets of a backup file: kind, database, version, date, pages, log range, compression, and "
      "what was found wrong.",
      {{"format", 0, "text|json", "The output format (text by default)."}},

@@ -136,8 +136,8 @@ int runTables(const Arguments& arguments) {
                         tsvCell(entry.object->name).c_str());
         }
         for (const LostUnit& unit : lost)
-            std::printf("orphan		%d	0	%llu	%zu	%s\n", unit.unit.pageObjectId, (unsigned long long)unit.records,
-                        unit.pages.size(), unit.unit.name().c_str());
+            std::printf("orphan		%d	0	%llu	%zu	%s\n", unit.unit.pageObjectId,
+                        (unsigned long long)unit.records, unit.pages.size(), unit.unit.name().c_str());
         return finishCommand(*input);
     }
 
@@ -152,8 +152,7 @@ int runTables(const Arguments& arguments) {
             std::printf("\n%ss:\n", currentKind);
             if (entry.table)
                 std::printf("  %-4s %12s %12s %10s %8s  %s\n", "type", "id", "parent", "rows", "pages", "name");
-            else
-                std::printf("  %-4s %12s %12s  %s\n", "type", "id", "parent", "name");
+            else std::printf("  %-4s %12s %12s  %s\n", "type", "id", "parent", "name");
         }
         const std::string name = tsvCell(listedName(database, *entry.object));
         if (entry.table)
@@ -165,8 +164,9 @@ int runTables(const Arguments& arguments) {
                         entry.object->parentObjectId, name.c_str());
     }
     if (!inMissingFiles.empty()) {
-        std::printf("\nIncomplete tables (they had pages in data files that are missing; a read of one counts "
-                    "those pages missing):\n");
+        std::printf(
+            "\nIncomplete tables (they had pages in data files that are missing; a read of one counts "
+            "those pages missing):\n");
         for (const Listed& entry : listed) {
             auto found = inMissingFiles.find(entry.object->objectId);
             if (found == inMissingFiles.end()) continue;

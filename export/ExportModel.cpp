@@ -10,10 +10,10 @@ namespace {
 
 constexpr int kMaximumDecimalDigits = 38;
 constexpr int kMaximumTimeScale = 7;
-constexpr int64_t kTicksPerDay = 300 * kSecondsPerDay;      // datetime: 1/300 s
-constexpr int64_t kMinutesPerDay = int64_t{24} * 60;         // smalldatetime
-constexpr int64_t kLastSmallDateTimeDay = 65535;            // 2079-06-06, days since 1900-01-01
-constexpr int kLargestOffsetMinutes = 14 * 60;              // datetimeoffset: -14:00 .. +14:00
+constexpr int64_t kTicksPerDay = 300 * kSecondsPerDay;  // datetime: 1/300 s
+constexpr int64_t kMinutesPerDay = int64_t{24} * 60;    // smalldatetime
+constexpr int64_t kLastSmallDateTimeDay = 65535;        // 2079-06-06, days since 1900-01-01
+constexpr int kLargestOffsetMinutes = 14 * 60;          // datetimeoffset: -14:00 .. +14:00
 // datetime starts at 1753-01-01: days since 0001-01-01 of that date.
 constexpr int64_t kFirstDateTimeDay = 639905;
 
@@ -40,22 +40,18 @@ bool isWritableValueOfRangedKind(const Value& value) {
         case ValueKind::Money:
         case ValueKind::Binary:
         case ValueKind::Text:
-        case ValueKind::Xml:
-            return true;
+        case ValueKind::Xml: return true;
         case ValueKind::Real:
-        case ValueKind::Float:
-            return std::isfinite(value.floating);
+        case ValueKind::Float: return std::isfinite(value.floating);
         case ValueKind::Decimal:
-            return value.scale <= kMaximumDecimalDigits && decimalHasAtMostDigits(value.magnitude(), kMaximumDecimalDigits);
-        case ValueKind::Date:
-            return value.days >= 0 && value.days <= kLastDay;
-        case ValueKind::Time:
-            return timeOfDayValid(value.integer, value.scale);
+            return value.scale <= kMaximumDecimalDigits &&
+                   decimalHasAtMostDigits(value.magnitude(), kMaximumDecimalDigits);
+        case ValueKind::Date: return value.days >= 0 && value.days <= kLastDay;
+        case ValueKind::Time: return timeOfDayValid(value.integer, value.scale);
         case ValueKind::DateTime: {
             // 1753-01-01 .. 9999-12-31
             const int64_t day = int64_t(value.days) + kDaysFrom0001To1900;
-            return day >= kFirstDateTimeDay && day <= kLastDay && value.integer >= 0 &&
-                   value.integer < kTicksPerDay;
+            return day >= kFirstDateTimeDay && day <= kLastDay && value.integer >= 0 && value.integer < kTicksPerDay;
         }
         case ValueKind::SmallDateTime:
             return value.days >= 0 && value.days <= kLastSmallDateTimeDay && value.integer >= 0 &&
@@ -72,11 +68,9 @@ bool isWritableValueOfRangedKind(const Value& value) {
                                          int64_t(value.offsetMinutes) * 60;
             return localSeconds >= 0 && localSeconds < (kLastDay + 1) * kSecondsPerDay;
         }
-        case ValueKind::Guid:
-            return value.bytes.size() == 16;
+        case ValueKind::Guid: return value.bytes.size() == 16;
         case ValueKind::LargeValueReference:
-        case ValueKind::Invalid:
-            return false;
+        case ValueKind::Invalid: return false;
     }
     return false;
 }

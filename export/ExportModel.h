@@ -62,10 +62,8 @@ inline bool isWritableValue(const Value& value) {
         case ValueKind::Money:
         case ValueKind::Binary:
         case ValueKind::Text:
-        case ValueKind::Xml:
-            return true;
-        default:
-            return isWritableValueOfRangedKind(value);
+        case ValueKind::Xml: return true;
+        default: return isWritableValueOfRangedKind(value);
     }
 }
 

@@ -18,7 +18,8 @@ std::string safeFileName(const std::string& name) {
     static constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
     std::string out;
     out.reserve(name.size());
-    for (unsigned char c : name) out.push_back(c < 0x20 || kUnsafe.find(char(c)) != std::string_view::npos ? '_' : char(c));
+    for (unsigned char c : name)
+        out.push_back(c < 0x20 || kUnsafe.find(char(c)) != std::string_view::npos ? '_' : char(c));
     if (out.empty() || out == "." || out == "..") out = "_" + out;
     return out;
 }

@@ -14,10 +14,10 @@
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteExpression.h"
 #include "export/SqliteWriter.h"
-#include "storage/PageStore.h"
 #include "rows/LostAndFound.h"
 #include "rows/OpenedDatabase.h"
 #include "rows/TableReader.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 namespace {
@@ -33,7 +33,7 @@ struct PlannedTable {
     // For each column of the schema, the position of its value in the rows
     // the reader delivers.
     std::vector<size_t> sourceIndex;
-    bool allColumns = true;  // sourceIndex is 0, 1, 2 … over every delivered value
+    bool allColumns = true;                             // sourceIndex is 0, 1, 2 … over every delivered value
     std::map<std::string, std::string> renamedColumns;  // catalog name -> written name
     std::string skipReason;
     std::vector<std::string> notes;
@@ -86,9 +86,9 @@ void planColumns(PlannedTable& table) {
         if (isUsableName(column.name) && !table.renamedColumns.count(column.name))
             table.renamedColumns[column.name] = generated;
         replaced.push_back("column " + std::to_string(column.columnId) + " written as " + generated +
-                           (column.name.empty()               ? " (no name)"
-                            : !isUsableName(column.name)      ? " (its name holds U+0000)"
-                                                              : " (its name repeats another)"));
+                           (column.name.empty()          ? " (no name)"
+                            : !isUsableName(column.name) ? " (its name holds U+0000)"
+                                                         : " (its name repeats another)"));
         column.name = generated;
     }
     if (!replaced.empty()) {
@@ -267,9 +267,9 @@ PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost,
     planComputedColumns(table, target);
     const Database& catalog = database.catalog();
     const CatalogObject* layout = lost.layoutTableId >= 0 ? catalog.objectById(lost.layoutTableId) : nullptr;
-    table.notes.push_back("the pages of orphan allocation unit " + lost.unit.name() + ", " +
-                          (layout ? "read with the layout of " + catalog.qualifiedNameOf(*layout)
-                                  : std::string("read as raw records")));
+    table.notes.push_back(
+        "the pages of orphan allocation unit " + lost.unit.name() + ", " +
+        (layout ? "read with the layout of " + catalog.qualifiedNameOf(*layout) : std::string("read as raw records")));
     if (table.schema.columns.empty()) table.skipReason = "its records have no columns that can be read";
     return table;
 }
@@ -325,8 +325,8 @@ void appendWithOrigins(const RowBatch& rows, RowBatch& out) {
 std::string savedLine(const TableExportSummary& table) {
     std::string line = "Saved " + std::to_string(table.rows) + " rows of " + table.table + " to " + table.path;
     if (table.undecodableValues)
-        line += " (" + std::to_string(table.undecodableValues) +
-                " values could not be decoded and were written as NULL)";
+        line +=
+            " (" + std::to_string(table.undecodableValues) + " values could not be decoded and were written as NULL)";
     if (!table.damage.empty()) line += "; damage met: " + table.damage.summary();
     if (!table.note.empty()) line += "; " + table.note;
     return line;
@@ -342,8 +342,7 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
         case ExportTarget::Postgres: return std::make_unique<PostgresWriter>(options);
         case ExportTarget::MariaDb: return std::make_unique<MariaDbWriter>(options);
         case ExportTarget::SqlScript:
-        default:
-            return std::make_unique<SqlScriptWriter>(options, collations, databaseCollationId);
+        default: return std::make_unique<SqlScriptWriter>(options, collations, databaseCollationId);
     }
 }
 
@@ -378,12 +377,12 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     }
     if (options.target != ExportTarget::Postgres && options.target != ExportTarget::MariaDb) {
         std::error_code ec;
-        const bool oneFile = options.target == ExportTarget::Sqlite ||
-                             (options.target == ExportTarget::SqlScript && !options.scriptPerTable &&
-                              !options.scriptFile.empty());
+        const bool oneFile =
+            options.target == ExportTarget::Sqlite ||
+            (options.target == ExportTarget::SqlScript && !options.scriptPerTable && !options.scriptFile.empty());
         const std::string& file = options.target == ExportTarget::Sqlite ? options.outputPath : options.scriptFile;
-        std::filesystem::path folder = oneFile ? std::filesystem::path(file).parent_path()
-                                               : std::filesystem::path(options.outputPath);
+        std::filesystem::path folder =
+            oneFile ? std::filesystem::path(file).parent_path() : std::filesystem::path(options.outputPath);
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     }
 

@@ -128,9 +128,7 @@ void appendJsonValue(std::string& out, const Value& value) {
         return;
     }
     switch (value.kind) {
-        case ValueKind::Boolean:
-            out += value.integer != 0 ? "true" : "false";
-            return;
+        case ValueKind::Boolean: out += value.integer != 0 ? "true" : "false"; return;
         case ValueKind::Integer:
             if (value.integer >= -kLargestExactJsonInteger && value.integer <= kLargestExactJsonInteger) {
                 appendNumber(out, value.integer);
@@ -141,8 +139,7 @@ void appendJsonValue(std::string& out, const Value& value) {
         case ValueKind::Float:
             appendValueText(out, value);  // shortest digits; finite (shownAsNull took the others)
             return;
-        default:
-            break;
+        default: break;
     }
     if (value.kind == ValueKind::Text || value.kind == ValueKind::Xml) {
         appendJsonString(out, value.bytes);
@@ -155,8 +152,7 @@ void appendJsonValue(std::string& out, const Value& value) {
     out.push_back('"');
 }
 
-void appendHeaderLine(std::string& out, const std::vector<std::string>& names, RowTextFormat format,
-                      bool provenance) {
+void appendHeaderLine(std::string& out, const std::vector<std::string>& names, RowTextFormat format, bool provenance) {
     if (format == RowTextFormat::Json) out.push_back('[');
     bool first = true;
     auto add = [&](std::string_view name) {

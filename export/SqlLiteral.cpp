@@ -41,8 +41,8 @@ void appendTextLiteral(std::string& out, std::string_view text) {
         // `start` is at a U+0000.
         out += " + NCHAR(0)";
         size_t next = text.find('\0', start + 1);
-        std::string_view part = text.substr(start + 1, next == std::string_view::npos ? std::string_view::npos
-                                                                                      : next - start - 1);
+        std::string_view part =
+            text.substr(start + 1, next == std::string_view::npos ? std::string_view::npos : next - start - 1);
         if (!part.empty()) {
             out += " + N";
             appendQuoted(out, part);
@@ -88,16 +88,16 @@ void appendQuotedValueText(std::string& out, const Value& value) {
 bool literalKeepsVariantType(const Value& value, TypeCode base) {
     switch (value.kind) {
         case ValueKind::Integer: return base == TypeCode::Int;
-        case ValueKind::Text: case ValueKind::Xml: case ValueKind::Binary: return true;
+        case ValueKind::Text:
+        case ValueKind::Xml:
+        case ValueKind::Binary: return true;
         default: return false;
     }
 }
 
 void appendBareLiteral(std::string& out, const Value& value) {
     switch (value.kind) {
-        case ValueKind::Boolean:
-            out += value.integer != 0 ? "1" : "0";
-            return;
+        case ValueKind::Boolean: out += value.integer != 0 ? "1" : "0"; return;
         case ValueKind::Float: {
             const size_t start = out.size();
             appendValueText(out, value);
@@ -108,29 +108,19 @@ void appendBareLiteral(std::string& out, const Value& value) {
         case ValueKind::Real:
         case ValueKind::Decimal:
         case ValueKind::Money:
-        case ValueKind::Binary:
-            appendValueText(out, value);
-            return;
+        case ValueKind::Binary: appendValueText(out, value); return;
         case ValueKind::Date:
         case ValueKind::Time:
-        case ValueKind::Guid:
-            appendQuotedValueText(out, value);
-            return;
+        case ValueKind::Guid: appendQuotedValueText(out, value); return;
         case ValueKind::DateTime:
         case ValueKind::SmallDateTime:
         case ValueKind::DateTime2:
-        case ValueKind::DateTimeOffset:
-            appendDateTimeLiteral(out, value);
-            return;
+        case ValueKind::DateTimeOffset: appendDateTimeLiteral(out, value); return;
         case ValueKind::Text:
-        case ValueKind::Xml:
-            appendTextLiteral(out, value.bytes);
-            return;
+        case ValueKind::Xml: appendTextLiteral(out, value.bytes); return;
         case ValueKind::Null:
         case ValueKind::LargeValueReference:
-        case ValueKind::Invalid:
-            out += "NULL";
-            return;
+        case ValueKind::Invalid: out += "NULL"; return;
     }
 }
 

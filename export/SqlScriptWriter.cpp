@@ -9,7 +9,7 @@
 namespace pw {
 namespace {
 
-constexpr size_t kRowsPerInsert = 1000;  // the server's limit for one VALUES list
+constexpr size_t kRowsPerInsert = 1000;        // the server's limit for one VALUES list
 constexpr int16_t kLargestFixedLength = 8000;  // bytes of varchar(8000), nvarchar(4000), varbinary(8000)
 
 std::string qualified(const std::string& schema, const std::string& name) {

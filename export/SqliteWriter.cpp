@@ -75,20 +75,16 @@ std::string SqliteWriter::sqliteType(const ColumnSchema& column) {
         case TypeCode::Int:
         case TypeCode::SmallInt:
         case TypeCode::TinyInt:
-        case TypeCode::Bit:
-            return "INTEGER";
+        case TypeCode::Bit: return "INTEGER";
         case TypeCode::Float:
-        case TypeCode::Real:
-            return "REAL";
+        case TypeCode::Real: return "REAL";
         case TypeCode::Decimal:
         case TypeCode::Numeric:
             return "REAL DECIMAL(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
         case TypeCode::Money: return "REAL DECIMAL(19,4)";
         case TypeCode::SmallMoney: return "REAL DECIMAL(10,4)";
-        case TypeCode::SqlVariant:
-            return "";
-        default:
-            return isBinaryType(column.typeCode) ? "BLOB" : "TEXT";
+        case TypeCode::SqlVariant: return "";
+        default: return isBinaryType(column.typeCode) ? "BLOB" : "TEXT";
     }
 }
 
@@ -145,8 +141,9 @@ bool SqliteWriter::open() {
         error_ = "cannot create " + options_.outputPath;
         return false;
     }
-    return execute("PRAGMA page_size=65536") && execute("PRAGMA journal_mode=OFF") && execute("PRAGMA synchronous=OFF") &&
-           execute("PRAGMA locking_mode=EXCLUSIVE") && execute("PRAGMA cache_size=-65536");
+    return execute("PRAGMA page_size=65536") && execute("PRAGMA journal_mode=OFF") &&
+           execute("PRAGMA synchronous=OFF") && execute("PRAGMA locking_mode=EXCLUSIVE") &&
+           execute("PRAGMA cache_size=-65536");
 }
 
 bool SqliteWriter::execute(const std::string& sql) {
@@ -237,10 +234,8 @@ bool boundAsFormattedText(const Value& value) {
         case ValueKind::Float:
         case ValueKind::Binary:
         case ValueKind::Text:
-        case ValueKind::Xml:
-            return false;
-        default:
-            return true;
+        case ValueKind::Xml: return false;
+        default: return true;
     }
 }
 
@@ -249,17 +244,11 @@ bool boundAsFormattedText(const Value& value) {
 void SqliteWriter::bindPrepared(sqlite3_stmt* insert, int slot, const Value& value, std::string_view text) {
     int result = SQLITE_OK;
     switch (value.kind) {
-        case ValueKind::Null:
-            result = sqlite3_bind_null(insert, slot);
-            break;
+        case ValueKind::Null: result = sqlite3_bind_null(insert, slot); break;
         case ValueKind::Boolean:
-        case ValueKind::Integer:
-            result = sqlite3_bind_int64(insert, slot, value.integer);
-            break;
+        case ValueKind::Integer: result = sqlite3_bind_int64(insert, slot, value.integer); break;
         case ValueKind::Real:
-        case ValueKind::Float:
-            result = sqlite3_bind_double(insert, slot, value.floating);
-            break;
+        case ValueKind::Float: result = sqlite3_bind_double(insert, slot, value.floating); break;
         case ValueKind::Binary:
             result = value.bytes.empty()
                          ? sqlite3_bind_zeroblob(insert, slot, 0)
@@ -267,8 +256,8 @@ void SqliteWriter::bindPrepared(sqlite3_stmt* insert, int slot, const Value& val
             break;
         case ValueKind::Text:
         case ValueKind::Xml:
-            result = sqlite3_bind_text64(insert, slot, nonNull(value.bytes), value.bytes.size(), SQLITE_STATIC,
-                                         SQLITE_UTF8);
+            result =
+                sqlite3_bind_text64(insert, slot, nonNull(value.bytes), value.bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
         case ValueKind::Decimal:
         case ValueKind::Money: {

@@ -30,7 +30,8 @@ inline RowView mappedRow(const RowBatch& rows, size_t index, ColumnMap columns, 
     RowView row = rows.row(index);
     if (!columns) return row;
     scratch.resize(columns->size());
-    for (size_t c = 0; c < columns->size(); ++c) scratch[c] = (*columns)[c] < row.size() ? row[(*columns)[c]] : Value::null();
+    for (size_t c = 0; c < columns->size(); ++c)
+        scratch[c] = (*columns)[c] < row.size() ? row[(*columns)[c]] : Value::null();
     return RowView(scratch.data(), scratch.size(), &rows.origin(index));
 }
 

@@ -94,8 +94,8 @@ std::vector<uint8_t> edited(const std::vector<uint8_t>& base, const uint8_t* dat
     size_t at = 0;
     for (; size - at >= 4; at += 4) {
         if (bytes.empty()) break;
-        const size_t offset = (size_t(data[at]) | (size_t(data[at + 1]) << 8) | (size_t(data[at + 2]) << 16)) %
-                              bytes.size();
+        const size_t offset =
+            (size_t(data[at]) | (size_t(data[at + 1]) << 8) | (size_t(data[at + 2]) << 16)) % bytes.size();
         bytes[offset] ^= data[at + 3];
     }
     if (at < size) bytes.resize(bytes.size() * data[at] / 256);

@@ -27,12 +27,12 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
+#include "rows/OpenedDatabase.h"
 #include "storage/BootPage.h"
 #include "storage/DatabaseFile.h"
-#include "rows/OpenedDatabase.h"
-#include "values/ValueText.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
+#include "values/ValueText.h"
 
 namespace {
 
@@ -172,13 +172,16 @@ struct Bases {
 Bases& bases() {
     static Bases all = [] {
         Bases b;
-        b.directory = std::filesystem::temp_directory_path() /
-                      ("pagewright-catalog-fuzz-" + std::to_string(::getpid()));
+        b.directory =
+            std::filesystem::temp_directory_path() / ("pagewright-catalog-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(b.directory);
         writeSecondary(b.directory);
         b.modern = prepare(b.directory, false);
         b.legacy = prepare(b.directory, true);
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(bases().directory, ec); });
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(bases().directory, ec);
+        });
         return b;
     }();
     return all;

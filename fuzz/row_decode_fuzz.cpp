@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "rows/RowDecoder.h"
 #include "storage/DamageTally.h"
 #include "storage/PageBodyScan.h"
 #include "storage/PageCompressionInfo.h"
@@ -20,7 +21,6 @@
 #include "tools/fixtures/LobFixtures.h"
 #include "tools/fixtures/MemoryPageSource.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "rows/RowDecoder.h"
 #include "values/ValueText.h"
 
 namespace {
@@ -47,20 +47,23 @@ TableLayout makeLayout(bool legacy) {
         int16_t leaf;
     };
     const ColumnSketch sketches[] = {
-        {TypeCode::Int, 4, 4},          {TypeCode::Bit, 1, 8},          {TypeCode::Bit, 1, 8},
-        {TypeCode::DateTime, 8, 9},     {TypeCode::Decimal, 9, 17},     {TypeCode::Char, 6, 26},
-        {TypeCode::NVarChar, 80, -1},   {TypeCode::NText, 16, -2},      {TypeCode::Image, 16, -3},
-        {TypeCode::VarChar, -1, -4},    {TypeCode::Xml, -1, -5},        {TypeCode::SqlVariant, 8016, -6},
-        {TypeCode::VarBinary, -1, -7},  {TypeCode::Text, 16, -8},       {TypeCode::DateTime2, 8, 32},
-        {TypeCode::DateTimeOffset, 10, 40}, {TypeCode::Int, 4, 0},
+        {TypeCode::Int, 4, 4},         {TypeCode::Bit, 1, 8},
+        {TypeCode::Bit, 1, 8},         {TypeCode::DateTime, 8, 9},
+        {TypeCode::Decimal, 9, 17},    {TypeCode::Char, 6, 26},
+        {TypeCode::NVarChar, 80, -1},  {TypeCode::NText, 16, -2},
+        {TypeCode::Image, 16, -3},     {TypeCode::VarChar, -1, -4},
+        {TypeCode::Xml, -1, -5},       {TypeCode::SqlVariant, 8016, -6},
+        {TypeCode::VarBinary, -1, -7}, {TypeCode::Text, 16, -8},
+        {TypeCode::DateTime2, 8, 32},  {TypeCode::DateTimeOffset, 10, 40},
+        {TypeCode::Int, 4, 0},
     };
     TableLayout layout;
     layout.legacyCatalog = legacy;
     layout.form = legacy ? LayoutForm::Legacy : LayoutForm::Rowset;
     int32_t id = 1;
     for (const ColumnSketch& sketch : sketches) {
-        TableColumn column = fixtures::storedColumn(sketch.code, sketch.maxLength, "c" + std::to_string(id), id,
-                                                    sketch.leaf, id, 10, 2);
+        TableColumn column =
+            fixtures::storedColumn(sketch.code, sketch.maxLength, "c" + std::to_string(id), id, sketch.leaf, id, 10, 2);
         column.placement.legacyRowOffset = sketch.leaf;
         layout.columns.push_back(column);
         ++id;
@@ -102,10 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder.decode(record, origin, batch, &damage);
     };
     for (size_t slot = 0; slot < page.slotCount(); ++slot) decode(page.recordBytes(slot), int32_t(slot));
-    if (flags & 2) scanPageBody(page, [&](uint16_t, Bytes record) {
-        decode(record, -1);
-        return true;
-    });
+    if (flags & 2)
+        scanPageBody(page, [&](uint16_t, Bytes record) {
+            decode(record, -1);
+            return true;
+        });
     for (size_t r = 0; r < batch.size(); ++r)
         for (const Value& value : batch.row(r)) appendValueText(text, value);
 

@@ -162,8 +162,7 @@ CheckState CheckTreeModel::displayState(NodeId node) const {
     if (!item) return CheckState::Unchecked;
     if (smartChecks && item->descendants > 0) {
         if (item->checkedDescendants == 0) return CheckState::Unchecked;
-        if (item->checkedDescendants == item->descendants - item->disabledDescendants)
-            return CheckState::Checked;
+        if (item->checkedDescendants == item->descendants - item->disabledDescendants) return CheckState::Checked;
         return CheckState::Mixed;
     }
     return item->checked ? CheckState::Checked : CheckState::Unchecked;
@@ -200,8 +199,7 @@ std::vector<CheckTreeModel::NodeId> CheckTreeModel::subtree(NodeId node) const {
 std::vector<CheckTreeModel::NodeId> CheckTreeModel::ancestors(NodeId node) const {
     std::vector<NodeId> result;
     const Node* item = find(node);
-    for (NodeId up = item ? item->parent : kNone; up != kNone; up = find(up)->parent)
-        result.push_back(up);
+    for (NodeId up = item ? item->parent : kNone; up != kNone; up = find(up)->parent) result.push_back(up);
     return result;
 }
 

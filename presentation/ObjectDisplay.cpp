@@ -114,8 +114,7 @@ void ObjectDisplay::sortWholeTable(int listedColumn, bool descending) {
                 content_.setCaptionText(kSortStopped);
                 break;
             case SortOutcome::Sorted:
-            case SortOutcome::NothingShown:
-                break;
+            case SortOutcome::NothingShown: break;
         }
     } catch (const std::exception&) {
         endQuietly();

@@ -3,8 +3,8 @@
 // of a table (through the RecordPager), the definition text of a view,
 // procedure, function, trigger or default, or the ALTER TABLE script of a
 // key or constraint (primary, unique and foreign keys, checks, defaults;
-// catalog/TableConstraints.h is the one home of those scripts). Also the part of a recovery run that builds the tree and
-// reads the definitions once the catalog is loaded.
+// catalog/TableConstraints.h is the one home of those scripts). Also the part of a recovery run that builds the tree
+// and reads the definitions once the catalog is loaded.
 //
 // A selection is resolved through the node the tree builder made for the
 // item: its kind and object id decide what is shown, never its text.

@@ -5,7 +5,6 @@
 #include <map>
 #include <utility>
 
-
 namespace pw {
 namespace {
 
@@ -37,10 +36,8 @@ std::string columnNodeText(const TableColumn& column) {
     const ColumnSchema& schema = column.schema;
     const KeyMarks& keys = column.keys;
     std::string text = schema.name + "  " + schema.declaredType();
-    if (keys.primaryKey)
-        text += "[Primary Key]";
-    else if (keys.uniqueKey)
-        text += "[Unique]";
+    if (keys.primaryKey) text += "[Primary Key]";
+    else if (keys.uniqueKey) text += "[Unique]";
     if (keys.foreignKey)
         text += "  (foreign key) references " + keys.referencedTable + "( " + keys.referencedColumn + ")";
     return text;
@@ -105,8 +102,7 @@ TreeItem ObjectTreeBuilder::itemOfObject(int32_t objectId) const {
     return found == objectItems_.end() ? kNoTreeItem : found->second;
 }
 
-TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text, const TreeNode& node,
-                                         TreeIcon icon) {
+TreeItem ObjectTreeBuilder::insertFirst(TreeItem parent, const std::string& text, const TreeNode& node, TreeIcon icon) {
     TreeItem item = tree_.insertItem(parent, text, true);
     if (item == kNoTreeItem) return item;
     if (icon != TreeIcon::Folder) tree_.setIcon(item, icon);
@@ -175,10 +171,9 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
             const std::string text = namesInFolder[{folder, object.name}] > 1
                                          ? database.schemaNameOf(object) + "." + object.name
                                          : object.name;
-            const TreeItem node =
-                insertFirst(folder, text,
-                            TreeNode{table ? TreeNodeKind::Table : TreeNodeKind::Object, object.objectId, 0, false},
-                            iconForType(object.type));
+            const TreeItem node = insertFirst(
+                folder, text, TreeNode{table ? TreeNodeKind::Table : TreeNodeKind::Object, object.objectId, 0, false},
+                iconForType(object.type));
             if (node != kNoTreeItem) objectItems_[object.objectId] = node;
             if (table && node != kNoTreeItem) {
                 insertFirst(node, treeText::kColumns, TreeNode{TreeNodeKind::Folder, 0, object.objectId, false});
@@ -202,8 +197,7 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
 
 void ObjectTreeBuilder::sortUserTables() { tree_.sortChildren(folders_.userTables); }
 
-void ObjectTreeBuilder::markIncompleteTables(const Database& database,
-                                             const std::vector<TableInMissingFiles>& tables) {
+void ObjectTreeBuilder::markIncompleteTables(const Database& database, const std::vector<TableInMissingFiles>& tables) {
     for (const TableInMissingFiles& table : tables) {
         const TreeItem item = itemOfObject(table.objectId);
         if (item == kNoTreeItem) continue;
@@ -228,10 +222,13 @@ bool ObjectTreeBuilder::populateTableNode(const Database& database, TreeItem ite
     if (!selection.hasRows()) return true;
     nodes_[item].populated = true;
 
-    const TreeItem primaryKey = insertFirst(item, treeText::kPrimaryKey, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
-    const TreeItem constraint = insertFirst(item, treeText::kConstraint, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
+    const TreeItem primaryKey =
+        insertFirst(item, treeText::kPrimaryKey, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
+    const TreeItem constraint =
+        insertFirst(item, treeText::kConstraint, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
     const TreeItem unique = insertFirst(item, treeText::kUnique, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
-    const TreeItem foreignKey = insertFirst(item, treeText::kForeignKey, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
+    const TreeItem foreignKey =
+        insertFirst(item, treeText::kForeignKey, TreeNode{TreeNodeKind::Folder, 0, tableId, false});
     primaryKeyFolder_ = primaryKey;
 
     // Inserted last to first, each as first child: the nodes end up in

@@ -84,9 +84,9 @@ enum class TreeNodeKind : uint8_t {
 
 struct TreeNode {
     TreeNodeKind kind = TreeNodeKind::Folder;
-    int32_t objectId = 0;  // the object the node stands for; 0 for folders and columns
-    int32_t tableId = 0;   // below a table: the table's object id
-    bool populated = false;  // a table node whose key folders and columns are filled
+    int32_t objectId = 0;           // the object the node stands for; 0 for folders and columns
+    int32_t tableId = 0;            // below a table: the table's object id
+    bool populated = false;         // a table node whose key folders and columns are filled
     uint64_t allocationUnitId = 0;  // a lost unit's node: the unit
 };
 

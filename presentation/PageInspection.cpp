@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "presentation/PageMapModel.h"
+#include "rows/OpenedDatabase.h"
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {
@@ -61,7 +61,8 @@ void inspectPageBytes(PageInspection& inspection) {
         inspection.fields.push_back(PageField{name, std::move(value), offset, length});
     };
     field("header version", std::to_string(header.headerVersion), header::kVersion, 1);
-    field("page type", std::to_string(header.pageType) + " (" + pageTypeName(header.pageType) + ")", header::kPageType, 1);
+    field("page type", std::to_string(header.pageType) + " (" + pageTypeName(header.pageType) + ")", header::kPageType,
+          1);
     field("type flag bits", hexText(header.typeFlagBits, 2), header::kTypeFlagBits, 1);
     field("level", std::to_string(header.level), header::kLevel, 1);
     field("flag bits", hexText(header.flagBits, 4), header::kFlagBits, 2);

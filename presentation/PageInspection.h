@@ -34,8 +34,8 @@ struct PageSlot {
 struct PageInspection {
     PagePointer page{0, 0};
     bool read = false;
-    std::string problem;       // why the page could not be read
-    std::string check;         // "checksum ok", "torn page" …
+    std::string problem;  // why the page could not be read
+    std::string check;    // "checksum ok", "torn page" …
     PageBuffer buffer;
     std::vector<PageField> fields;
     bool slotArrayUsable = false;

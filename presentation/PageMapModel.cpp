@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "storage/PageHeader.h"
 #include "rows/OpenedDatabase.h"
+#include "storage/PageHeader.h"
 
 namespace pw {
 

@@ -48,7 +48,7 @@ struct FilePageMap {
     uint64_t pageCount = 0;  // pages of the file (may exceed pages.size())
     std::vector<MappedPage> pages;
     std::map<int32_t, std::string> ownerNames;  // "dbo.Orders"
-    bool complete = false;  // every page up to the bound was looked at
+    bool complete = false;                      // every page up to the bound was looked at
 };
 
 PageClass pageClassOf(int32_t pageType, bool blank);
@@ -59,7 +59,6 @@ const char* pageClassName(PageClass pageClass);
 
 // Reads the header of every page of file `fileId`; `cancel` (may be null)
 // ends the pass early (complete stays false).
-FilePageMap readFilePageMap(const OpenedDatabase& database, int16_t fileId,
-                            const std::atomic<bool>* cancel = nullptr);
+FilePageMap readFilePageMap(const OpenedDatabase& database, int16_t fileId, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace pw

@@ -22,7 +22,8 @@ bool readRowAgain(const OpenedDatabase& database, const TableSelection& selectio
     options.carveDeleted = options.carveDeleted || origin.state == RowState::Carved;
     std::unique_ptr<TableReader> reader = database.readTable(selection, options);
     RowBatch rows(selection.layout.columns.size());
-    const PagePointer page = origin.state == RowState::Forwarded && origin.stubSlot >= 0 ? origin.stubPage : origin.page;
+    const PagePointer page =
+        origin.state == RowState::Forwarded && origin.stubSlot >= 0 ? origin.stubPage : origin.page;
     if (!reader->readPage(page, rows)) return false;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!sameOrigin(rows.origin(r), origin)) continue;

@@ -6,8 +6,8 @@
 // through the page of its forwarding stub.
 
 #include "catalog/TableSelection.h"
-#include "storage/RowOrigin.h"
 #include "rows/RowBatch.h"
+#include "storage/RowOrigin.h"
 
 namespace pw {
 

@@ -19,10 +19,8 @@ bool isNumericType(TypeCode type) {
         case TypeCode::Float:
         case TypeCode::Real:
         case TypeCode::Numeric:
-        case TypeCode::Decimal:
-            return true;
-        default:
-            return false;
+        case TypeCode::Decimal: return true;
+        default: return false;
     }
 }
 
@@ -32,30 +30,25 @@ constexpr const char* kEnDash = "\xE2\x80\x93";
 
 }  // namespace
 
-bool isListedColumn(const TableColumn& column, bool legacyCatalog) {
-    return legacyCatalog || column.placement.stored;
-}
+bool isListedColumn(const TableColumn& column, bool legacyCatalog) { return legacyCatalog || column.placement.stored; }
 
 std::vector<RecordColumn> recordColumnsOf(const TableLayout& layout) {
     std::vector<RecordColumn> columns;
     for (size_t c = 0; c < layout.columns.size(); ++c) {
         const TableColumn& column = layout.columns[c];
         if (!isListedColumn(column, layout.legacyCatalog)) continue;
-        columns.push_back(RecordColumn{column.schema.name, column.schema.declaredType(), c,
-                                       isNumericType(column.schema.typeCode)});
+        columns.push_back(
+            RecordColumn{column.schema.name, column.schema.declaredType(), c, isNumericType(column.schema.typeCode)});
     }
     return columns;
 }
 
 bool isBlankValue(const Value& value) {
     switch (value.kind) {
-        case ValueKind::Null:
-            return false;
-        case ValueKind::Invalid:
-            return true;
+        case ValueKind::Null: return false;
+        case ValueKind::Invalid: return true;
         case ValueKind::Text:
-        case ValueKind::Xml:
-            return value.bytes.empty();
+        case ValueKind::Xml: return value.bytes.empty();
         default: {
             // Every other kind formats to a non-empty text today; the
             // formatter decides should that change.
@@ -110,8 +103,7 @@ std::string formatPageLabel(const RecordPage& page, const ListingTotals& totals)
     std::string label;
     if (totals.known)
         std::snprintf(text, sizeof text, "Page %d of %d", page.pageNumber, totals.pages < 1 ? 1 : totals.pages);
-    else
-        std::snprintf(text, sizeof text, "Page %d", page.pageNumber);
+    else std::snprintf(text, sizeof text, "Page %d", page.pageNumber);
     label = text;
     label += " ";
     label += kEmDash;

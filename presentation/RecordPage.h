@@ -47,11 +47,11 @@ struct RecordPage {
     bool withRecordState = false;
     // The listed rows, in listing order.
     RowBatch rows;
-    int32_t pageNumber = 1;   // 1-based
-    int64_t firstRow = 0;     // 1-based number of the first row in the table's listing; 0 without rows
-    bool stopped = false;     // Stop ended the fill before the page was full
+    int32_t pageNumber = 1;  // 1-based
+    int64_t firstRow = 0;    // 1-based number of the first row in the table's listing; 0 without rows
+    bool stopped = false;    // Stop ended the fill before the page was full
     // The rows were put in order over the whole table (sorted listing).
-    std::string sortedBy;     // the column's name; empty for the table's own order
+    std::string sortedBy;  // the column's name; empty for the table's own order
     bool sortedDescending = false;
 
     size_t rowCount() const { return rows.size(); }

@@ -99,7 +99,8 @@ ListingTotals RecordPager::totals() const {
 void RecordPager::countEntry(size_t entry, const RowBatch& rows) {
     for (size_t r = 0; r < rows.size(); ++r) {
         if (isUnlistedRow(rows.row(r), columns_)) continue;
-        if (listedCounted_ % kRowsPerDisplayPage == 0) pageStarts_.push_back(PagingPosition{int64_t(entry), int64_t(r)});
+        if (listedCounted_ % kRowsPerDisplayPage == 0)
+            pageStarts_.push_back(PagingPosition{int64_t(entry), int64_t(r)});
         ++listedCounted_;
     }
 }
@@ -128,9 +129,8 @@ bool RecordPager::walkTable(const std::function<bool()>& afterEntry) {
     options.decode.readLargeValues = false;
     std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, context_.stopSignal());
     const TablePagePlan& plan = reader->pagePlan();
-    ProgressSteps progress(context_.messages(),
-                           std::max({sequence_.size(), plan.mappedPages.size(),
-                                     plan.mappedOnly ? size_t(0) : plan.allocatedPages.size()}));
+    ProgressSteps progress(context_.messages(), std::max({sequence_.size(), plan.mappedPages.size(),
+                                                          plan.mappedOnly ? size_t(0) : plan.allocatedPages.size()}));
     const size_t known = sequence_.size();
     size_t delivered = 0;
     bool ended = false;
@@ -269,8 +269,8 @@ void RecordPager::showPagingButtons() {
     content_.setPreviousEnabled(pageNumber_ > 1);
     // Next stays usable while a following page exists or may exist (the
     // walk was stopped before the table's end).
-    const bool following = sorted_ ? totals().pages > pageNumber_
-                                    : pageStarts_.size() > size_t(pageNumber_) || !sequenceComplete_;
+    const bool following =
+        sorted_ ? totals().pages > pageNumber_ : pageStarts_.size() > size_t(pageNumber_) || !sequenceComplete_;
     content_.setNextEnabled(usable() && following);
 }
 
@@ -396,7 +396,7 @@ SortOutcome RecordPager::sortWholeTable(int listedColumn, bool descending, uint6
     // known once walked, the catalog's page list otherwise.
     const uint64_t pages = sequenceComplete_ ? sequence_.size()
                            : lost_           ? lost_->pages.size()
-                                             : engine_.database->catalog().dataPagesOf(selection_->object.objectId).size();
+                                   : engine_.database->catalog().dataPagesOf(selection_->object.objectId).size();
     if (pages * kPageSize > budgetBytes) return finish(SortOutcome::TooLarge);
 
     content_.showProgress(true);

@@ -29,10 +29,8 @@ bool isTimeKind(ValueKind kind) {
         case ValueKind::DateTime:
         case ValueKind::SmallDateTime:
         case ValueKind::DateTime2:
-        case ValueKind::DateTimeOffset:
-            return true;
-        default:
-            return false;
+        case ValueKind::DateTimeOffset: return true;
+        default: return false;
     }
 }
 
@@ -99,9 +97,10 @@ ColumnFilter ColumnFilter::parse(std::string_view typed) {
     static const struct {
         const char* symbol;
         FilterOperator op;
-    } kOperators[] = {{"<>", FilterOperator::NotEqual}, {"!=", FilterOperator::NotEqual},
+    } kOperators[] = {{"<>", FilterOperator::NotEqual},    {"!=", FilterOperator::NotEqual},
                       {"<=", FilterOperator::LessOrEqual}, {">=", FilterOperator::GreaterOrEqual},
-                      {"=", FilterOperator::Equal}, {"<", FilterOperator::Less}, {">", FilterOperator::Greater}};
+                      {"=", FilterOperator::Equal},        {"<", FilterOperator::Less},
+                      {">", FilterOperator::Greater}};
     for (const auto& candidate : kOperators) {
         const std::string_view symbol(candidate.symbol);
         if (text.substr(0, symbol.size()) == symbol) {
@@ -148,16 +147,14 @@ bool ColumnFilter::matches(const Value& value) const {
     }
     if (value.isNull()) return false;
     switch (operator_) {
-        case FilterOperator::Contains:
-            return foldedText(valueText(value)).find(operand_) != std::string::npos;
+        case FilterOperator::Contains: return foldedText(valueText(value)).find(operand_) != std::string::npos;
         case FilterOperator::Regex: {
             return pattern_->search(valueText(value));
         }
         case FilterOperator::Range:
             return compare(value, operand_, FilterOperator::GreaterOrEqual) &&
                    compare(value, upper_, FilterOperator::LessOrEqual);
-        default:
-            return compare(value, operand_, operator_);
+        default: return compare(value, operand_, operator_);
     }
 }
 

@@ -26,7 +26,20 @@
 
 namespace pw {
 
-enum class FilterOperator { All, Contains, Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Range, Regex, IsNull, IsNotNull };
+enum class FilterOperator {
+    All,
+    Contains,
+    Equal,
+    NotEqual,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Range,
+    Regex,
+    IsNull,
+    IsNotNull
+};
 
 class ColumnFilter {
 public:

@@ -15,10 +15,10 @@ struct CaseRange {
     int parity;
 };
 constexpr CaseRange kCaseRanges[] = {
-    {0x41, 0x5A, 32, 0},      {0xC0, 0xD6, 32, 0},      {0xD8, 0xDE, 32, 0},       {0x100, 0x12F, 1, 1},
-    {0x132, 0x137, 1, 1},     {0x139, 0x148, 1, 2},     {0x14A, 0x177, 1, 1},      {0x178, 0x178, -121, 0},
-    {0x179, 0x17E, 1, 2},     {0x391, 0x3A1, 32, 0},    {0x3A3, 0x3AB, 32, 0},     {0x400, 0x40F, 80, 0},
-    {0x410, 0x42F, 32, 0},    {0x460, 0x481, 1, 1},     {0x48A, 0x4BF, 1, 1},      {0x1E00, 0x1E95, 1, 1},
+    {0x41, 0x5A, 32, 0},    {0xC0, 0xD6, 32, 0},   {0xD8, 0xDE, 32, 0},   {0x100, 0x12F, 1, 1},
+    {0x132, 0x137, 1, 1},   {0x139, 0x148, 1, 2},  {0x14A, 0x177, 1, 1},  {0x178, 0x178, -121, 0},
+    {0x179, 0x17E, 1, 2},   {0x391, 0x3A1, 32, 0}, {0x3A3, 0x3AB, 32, 0}, {0x400, 0x40F, 80, 0},
+    {0x410, 0x42F, 32, 0},  {0x460, 0x481, 1, 1},  {0x48A, 0x4BF, 1, 1},  {0x1E00, 0x1E95, 1, 1},
     {0x1EA0, 0x1EFF, 1, 1},
 };
 
@@ -68,7 +68,7 @@ bool isLineBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c
 
 constexpr TextPattern::Range kDigits[] = {{'0', '9'}};
 constexpr TextPattern::Range kWordChars[] = {{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}};
-constexpr TextPattern::Range kSpaces[] = {{0x09, 0x0D}, {0x20, 0x20},     {0xA0, 0xA0},     {0x1680, 0x1680},
+constexpr TextPattern::Range kSpaces[] = {{0x09, 0x0D},     {0x20, 0x20},     {0xA0, 0xA0},     {0x1680, 0x1680},
                                           {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F},
                                           {0x3000, 0x3000}, {0xFEFF, 0xFEFF}};
 
@@ -76,7 +76,8 @@ constexpr TextPattern::Range kSpaces[] = {{0x09, 0x0D}, {0x20, 0x20},     {0xA0,
 
 char32_t foldCase(char32_t c) {
     for (const CaseRange& range : kCaseRanges)
-        if (c >= range.low && c <= range.high && parityHolds(c, range.parity)) return char32_t(int64_t(c) + range.delta);
+        if (c >= range.low && c <= range.high && parityHolds(c, range.parity))
+            return char32_t(int64_t(c) + range.delta);
     return c;
 }
 
@@ -214,16 +215,14 @@ private:
         else if (c == '?') min = 0, max = 1, ++at_;
         else if (c == '{') {
             if (!braces(min, max)) return item;
-        } else
-            return item;
+        } else return item;
         if (min > kMaxCount || (max != kUnbounded && max > kMaxCount)) return error("a count is too large");
         if (max != kUnbounded && max < min) return error("numbers out of order in {} quantifier");
         const Kind kind = nodes_[item].kind;
         if (kind == Kind::Begin || kind == Kind::End || kind == Kind::WordBoundary || kind == Kind::NotWordBoundary)
             return error("nothing to repeat");
         if (peek() == '?') ++at_;  // lazy: the same for a yes/no search
-        if (peek() == '*' || peek() == '+' || peek() == '?' ||
-            (peek() == '{' && [&] {
+        if (peek() == '*' || peek() == '+' || peek() == '?' || (peek() == '{' && [&] {
                 uint32_t a = 0, b = 0;
                 const size_t keep = at_;
                 const bool is = braces(a, b);
@@ -315,7 +314,8 @@ private:
             default: break;
         }
         if (c >= '1' && c <= '9') return error("back-references are not supported");
-        if (c == 'c' || c == 'k' || c == 'p' || c == 'P') return error(std::string("\\") + char(c) + " is not supported");
+        if (c == 'c' || c == 'k' || c == 'p' || c == 'P')
+            return error(std::string("\\") + char(c) + " is not supported");
         return c;  // punctuation and other letters stand for themselves
     }
 
@@ -580,8 +580,7 @@ bool TextPattern::search(std::string_view text) const {
         next = 0;
         for (size_t i = 0; i < current; ++i) {
             const uint32_t pc = currentDense[i];
-            if (consumes(program_[pc], c) &&
-                addThread(nextDense, nextSparse, next, stack, pc + 1, c, following))
+            if (consumes(program_[pc], c) && addThread(nextDense, nextSparse, next, stack, pc + 1, c, following))
                 return true;
         }
         std::swap(currentDense, nextDense);

@@ -33,16 +33,13 @@ int compareNumbers(const Value& a, const Value& b) {
         switch (a.kind) {
             case ValueKind::Boolean:
             case ValueKind::Integer:
-            case ValueKind::Money:
-                return order(a.integer, b.integer);
+            case ValueKind::Money: return order(a.integer, b.integer);
             case ValueKind::Real:
-            case ValueKind::Float:
-                return order(a.floating, b.floating);
+            case ValueKind::Float: return order(a.floating, b.floating);
             case ValueKind::Decimal:
                 if (a.scale == b.scale) return compareDecimals(a, b);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return sign(numberOf(a), numberOf(b));
@@ -82,29 +79,23 @@ bool isNumberKind(ValueKind kind) {
         case ValueKind::Real:
         case ValueKind::Float:
         case ValueKind::Decimal:
-        case ValueKind::Money:
-            return true;
-        default:
-            return false;
+        case ValueKind::Money: return true;
+        default: return false;
     }
 }
 
 long double numberOf(const Value& value) {
     switch (value.kind) {
         case ValueKind::Boolean:
-        case ValueKind::Integer:
-            return static_cast<long double>(value.integer);
-        case ValueKind::Money:
-            return static_cast<long double>(value.integer) / 10000;
+        case ValueKind::Integer: return static_cast<long double>(value.integer);
+        case ValueKind::Money: return static_cast<long double>(value.integer) / 10000;
         case ValueKind::Real:
-        case ValueKind::Float:
-            return value.floating;
+        case ValueKind::Float: return value.floating;
         case ValueKind::Decimal: {
             long double magnitude = static_cast<long double>(value.magnitude()) / powerOfTen(value.scale);
             return value.negative ? -magnitude : magnitude;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -113,10 +104,8 @@ int compareValues(const Value& a, const Value& b) {
     if (isNumberKind(a.kind) && isNumberKind(b.kind)) return compareNumbers(a, b);
     if (a.kind != b.kind) return order(int(a.kind), int(b.kind));
     switch (a.kind) {
-        case ValueKind::Date:
-            return order(a.days, b.days);
-        case ValueKind::Time:
-            return order(fractionTicks(a.integer, a.scale), fractionTicks(b.integer, b.scale));
+        case ValueKind::Date: return order(a.days, b.days);
+        case ValueKind::Time: return order(fractionTicks(a.integer, a.scale), fractionTicks(b.integer, b.scale));
         case ValueKind::DateTime:
         case ValueKind::SmallDateTime:
             if (a.days != b.days) return order(a.days, b.days);
@@ -126,10 +115,8 @@ int compareValues(const Value& a, const Value& b) {
             if (a.days != b.days) return order(a.days, b.days);
             return order(fractionTicks(a.integer, a.scale), fractionTicks(b.integer, b.scale));
         case ValueKind::Text:
-        case ValueKind::Xml:
-            return compareTexts(a.bytes, b.bytes);
-        default:
-            return compareBytes(a.bytes, b.bytes);
+        case ValueKind::Xml: return compareTexts(a.bytes, b.bytes);
+        default: return compareBytes(a.bytes, b.bytes);
     }
 }
 

@@ -3,10 +3,10 @@
 #include "catalog/CatalogReader.h"
 #include "catalog/Database.h"
 #include "catalog/DefinitionText.h"
-#include "storage/SlottedPage.h"
-#include "values/ColumnPlan.h"
 #include "rows/LargeValueReader.h"
 #include "rows/RowDecoder.h"
+#include "storage/SlottedPage.h"
+#include "values/ColumnPlan.h"
 
 namespace pw {
 namespace {
@@ -39,12 +39,9 @@ TableLayout objectValuesLayout() {
     TableLayout layout;
     layout.form = LayoutForm::Legacy;
     layout.columns = {
-        fixedColumn(1, "valclass", systemType::kTinyInt, 1),
-        fixedColumn(2, "objid", systemType::kInt, 4),
-        fixedColumn(3, "subobjid", systemType::kInt, 4),
-        fixedColumn(4, "valnum", systemType::kInt, 4),
-        fixedColumn(5, "value", systemType::kSqlVariant, 8016),
-        fixedColumn(6, "imageval", systemType::kVarBinary, -1),
+        fixedColumn(1, "valclass", systemType::kTinyInt, 1),    fixedColumn(2, "objid", systemType::kInt, 4),
+        fixedColumn(3, "subobjid", systemType::kInt, 4),        fixedColumn(4, "valnum", systemType::kInt, 4),
+        fixedColumn(5, "value", systemType::kSqlVariant, 8016), fixedColumn(6, "imageval", systemType::kVarBinary, -1),
     };
     return layout;
 }

@@ -22,8 +22,7 @@ class Database;
 
 namespace definitionText {
 constexpr const char* kRetrieving = "Retrieving Objects of Sysobjvalues System Tables...........";
-constexpr const char* kRetrievingDone =
-    "Retrieving  Objects of Sysobjvalues System Tables has been done...........";
+constexpr const char* kRetrievingDone = "Retrieving  Objects of Sysobjvalues System Tables has been done...........";
 }  // namespace definitionText
 
 // The fixed six-column layout of sysobjvalues, which the catalog does not

@@ -9,8 +9,8 @@ namespace pw {
 namespace {
 
 constexpr size_t kCachedPages = 8;
-constexpr size_t kDataStart = 4;        // record bytes before the data
-constexpr size_t kStructureHeader = 10; // blob id (8) + structure type (u16)
+constexpr size_t kDataStart = 4;         // record bytes before the data
+constexpr size_t kStructureHeader = 10;  // blob id (8) + structure type (u16)
 constexpr size_t kSmallRootLength = 10;
 constexpr size_t kSmallRootValue = 16;
 constexpr int16_t kSmallRootLimit = 8192;
@@ -24,7 +24,14 @@ constexpr size_t kInRowLinkSize = 12;
 constexpr int16_t kHighestFileNumber = 1000;  // a larger file number in a root is damage: file 1 is meant
 constexpr uint64_t kMaximumReserve = uint64_t(16) << 20;
 
-enum class Structure : uint16_t { SmallRoot = 0, Internal = 2, Data = 3, LargeRoot4 = 4, LargeRoot5 = 5, LargeRoot6 = 6 };
+enum class Structure : uint16_t {
+    SmallRoot = 0,
+    Internal = 2,
+    Data = 3,
+    LargeRoot4 = 4,
+    LargeRoot5 = 5,
+    LargeRoot6 = 6
+};
 
 uint64_t recordKey(const RowId& rowId) {
     return (uint64_t(uint16_t(rowId.page.fileNumber)) << 48) | (uint64_t(uint32_t(rowId.page.pageNumber)) << 16) |
@@ -175,8 +182,7 @@ void LargeValueReader::appendStructure(Bytes data, Walk& walk, std::string& out)
             for (const RowId& link : links) appendRecord(link, walk, out);
             break;
         }
-        default:
-            break;  // no bytes in this structure
+        default: break;  // no bytes in this structure
     }
 }
 

@@ -36,9 +36,9 @@ namespace pw {
 constexpr size_t kTextPointerSize = 16;
 
 struct LargeValueOutcome {
-    bool found = false;     // the root record was found
-    bool complete = true;   // nothing cut the value short
-    std::string problem;    // why it was cut short, with the page
+    bool found = false;    // the root record was found
+    bool complete = true;  // nothing cut the value short
+    std::string problem;   // why it was cut short, with the page
     PagePointer problemPage{0, 0};
 };
 

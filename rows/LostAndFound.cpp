@@ -1,13 +1,13 @@
 #include "rows/LostAndFound.h"
 
 #include "catalog/Database.h"
+#include "rows/LargeValueReader.h"
+#include "rows/OpenedDatabase.h"
+#include "rows/RowDecoder.h"
 #include "storage/PageCompressionInfo.h"
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
 #include "values/ColumnPlan.h"
-#include "rows/LargeValueReader.h"
-#include "rows/OpenedDatabase.h"
-#include "rows/RowDecoder.h"
 
 namespace pw {
 namespace {

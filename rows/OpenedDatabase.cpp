@@ -1,8 +1,8 @@
 #include "rows/OpenedDatabase.h"
 
 #include "catalog/DefinitionText.h"
-#include "storage/DatabasePages.h"
 #include "rows/DefinitionReader.h"
+#include "storage/DatabasePages.h"
 
 namespace pw {
 
@@ -47,8 +47,8 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     const uint64_t declared = opened->file_->declaredPageCount(1);
     if (declared > present && declared <= uint64_t(INT32_MAX))
         opened->damage_.addPageRun(DamageKind::PageMissing, PagePointer{1, int32_t(present)}, int32_t(declared - 1),
-                                   "the file ends after page " + std::to_string(present - 1) + "; its header declares " +
-                                       std::to_string(declared) + " pages");
+                                   "the file ends after page " + std::to_string(present - 1) +
+                                       "; its header declares " + std::to_string(declared) + " pages");
     opened->store_ = std::make_unique<PageStore>(*opened->file_, &opened->damage_);
     TextDecoding& text = opened->text_;
     text.databaseCollationId = options.collationId ? *options.collationId : opened->database_->databaseCollationId();
@@ -67,16 +67,13 @@ void OpenedDatabase::accountBackupLosses() const {
         switch (problem.kind) {
             case BackupProblemKind::MissingPages:  // counted page by page below
             case BackupProblemKind::AllocationUnknown:
-            case BackupProblemKind::SkippedBytes:
-                break;
+            case BackupProblemKind::SkippedBytes: break;
             case BackupProblemKind::NoFullSet:  // the full backup is a file not found
             case BackupProblemKind::IncompleteStripe:
             case BackupProblemKind::StripeMismatch:
                 damage_.add(DamageKind::FileMissing, {0, 0}, -1, formatBackupProblem(problem));
                 break;
-            default:
-                damage_.add(DamageKind::PageUnreadable, {0, 0}, -1, formatBackupProblem(problem));
-                break;
+            default: damage_.add(DamageKind::PageUnreadable, {0, 0}, -1, formatBackupProblem(problem)); break;
         }
     }
     // A missing full set or stripe member is named (above) before the
@@ -93,8 +90,7 @@ std::string OpenedDatabase::readingPathText() const {
     std::string text;
     if (database_ && database_->readThroughAllocation())
         text = "the catalog was found through the allocation from the boot page";
-    else
-        text = "the catalog was found by the pages' headers";
+    else text = "the catalog was found by the pages' headers";
     if (!file_->isMapped()) return text + "; no whole-file pass was needed";
     return text + "; the page map of the whole file was used (" + file_->mappingReason() + ")";
 }
@@ -107,7 +103,9 @@ const std::vector<DefinitionRow>& OpenedDatabase::definitions() const {
     return definitions_;
 }
 
-std::string OpenedDatabase::definitionText(int32_t objectId) const { return definitionTextFor(definitions(), objectId); }
+std::string OpenedDatabase::definitionText(int32_t objectId) const {
+    return definitionTextFor(definitions(), objectId);
+}
 
 namespace {
 // The counted-columns key that marks a table's unproven layout as said.
@@ -136,9 +134,11 @@ std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& sel
         std::lock_guard<std::mutex> lock(countedMutex_);
         if (!countedColumns_.insert({selection.object.objectId, column.schema.columnId}).second) continue;
         damage_.add(DamageKind::ColumnUndefined, {0, 0}, -1,
-                    "column " + std::to_string(column.schema.columnId) + " of " + database_->qualifiedNameOf(selection.object) +
-                        " has a half-lost catalog row: read as " + column.schema.name +
-                        (column.schema.typeCode == TypeCode::Unknown ? " (raw bytes)" : " (" + column.schema.declaredType() + ")"));
+                    "column " + std::to_string(column.schema.columnId) + " of " +
+                        database_->qualifiedNameOf(selection.object) + " has a half-lost catalog row: read as " +
+                        column.schema.name +
+                        (column.schema.typeCode == TypeCode::Unknown ? " (raw bytes)"
+                                                                     : " (" + column.schema.declaredType() + ")"));
     }
     // A layout the catalog does not prove is said once per table: its
     // values may lie one column off.

@@ -18,10 +18,10 @@
 #include "catalog/Database.h"
 #include "catalog/DefinitionRow.h"
 #include "catalog/TableSelection.h"
+#include "rows/TableReader.h"
 #include "storage/DamageTally.h"
 #include "storage/DatabaseFile.h"
 #include "storage/PageStore.h"
-#include "rows/TableReader.h"
 #include "values/TextDecoding.h"
 
 namespace pw {

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "catalog/TablePagePlan.h"
-#include "storage/DamageTally.h"
-#include "storage/PageStore.h"
-#include "storage/SlottedPage.h"
-#include "values/ColumnPlan.h"
 #include "rows/LargeValueReader.h"
 #include "rows/RowBatch.h"
 #include "rows/RowDecoder.h"
 #include "rows/TableReadOptions.h"
+#include "storage/DamageTally.h"
+#include "storage/PageStore.h"
+#include "storage/SlottedPage.h"
+#include "values/ColumnPlan.h"
 
 namespace pw {
 

@@ -14,8 +14,9 @@ std::vector<uint64_t>* PageSet::bitsOf(int16_t file) const {
         auto found = files_.find(file);
         if (found == files_.end()) {
             const uint64_t pages = store_.pageCount(file);
-            found = files_.emplace(file, std::vector<uint64_t>(pages <= kMostBitmapPages ? size_t((pages + 63) / 64) : 0))
-                        .first;
+            found =
+                files_.emplace(file, std::vector<uint64_t>(pages <= kMostBitmapPages ? size_t((pages + 63) / 64) : 0))
+                    .first;
         }
         lastFile_ = file;
         last_ = &found->second;

@@ -100,8 +100,9 @@ void ReadPipeline::work(size_t worker) {
         decodedBytes_ += bytes;
         largestTaskBytes_ = std::max(largestTaskBytes_, bytes);
         largestPageBytes_ = std::max(largestPageBytes_, largestPage);
-        pagesPerTask_.store(std::clamp<size_t>(kTaskBytes / std::max<size_t>(largestPageBytes_, 1), 1, PageTask::kMostPages),
-                            std::memory_order_relaxed);
+        pagesPerTask_.store(
+            std::clamp<size_t>(kTaskBytes / std::max<size_t>(largestPageBytes_, 1), 1, PageTask::kMostPages),
+            std::memory_order_relaxed);
         done_[task->sequence % done_.size()] = task;
         // Only the task the consumer waits for, and a reading thread held
         // back by the memory counted that may now go on, are worth a wake-up.
@@ -139,8 +140,7 @@ void ReadPipeline::release(PageTask* task) {
     free_.push_back(task);
     // The reading thread, held back, goes on once half of the tasks are
     // free: it fills several at a time, woken once.
-    const bool wakeReader =
-        readerWaiting_ && admitsTask() && (free_.size() * 2 >= tasks_.size() || inFlight_ == 0);
+    const bool wakeReader = readerWaiting_ && admitsTask() && (free_.size() * 2 >= tasks_.size() || inFlight_ == 0);
     lock.unlock();
     if (wakeReader) freeReady_.notify_one();
 }

@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "storage/DamageTally.h"
-#include "storage/PageStore.h"
 #include "rows/PageDecoder.h"
 #include "rows/RowBatch.h"
+#include "storage/DamageTally.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 

@@ -42,10 +42,8 @@ bool RowDecoder::directPlan() const {
     if (plan_.form != LayoutForm::Rowset || plan_.definitionRows || plan_.legacyPlacement) return false;
     for (const ColumnPlan& column : plan_.columns) {
         switch (column.storage) {
-            case ColumnStorage::NotStored:
-                continue;
-            case ColumnStorage::Sparse:
-                return false;
+            case ColumnStorage::NotStored: continue;
+            case ColumnStorage::Sparse: return false;
             case ColumnStorage::Fixed:
                 if (column.placementOffset < int32_t(kRecordHeaderSize)) return false;
                 break;
@@ -89,8 +87,7 @@ void RowDecoder::decodeDirect(const RecordView& record, Value* row, const RowOri
         if (column.storage == ColumnStorage::NotStored) {
             if (!column.column->schema.computedText.empty())
                 ::new (value) Value(Value::makeText(batch.arena().copy(column.column->schema.computedText)));
-            else
-                ::new (value) Value();
+            else ::new (value) Value();
             continue;
         }
         const bool present = stored++ < count;
@@ -107,19 +104,18 @@ void RowDecoder::decodeDirect(const RecordView& record, Value* row, const RowOri
             case ColumnStorage::Bit:
                 if (at < fixed.size())
                     ::new (value) Value(Value::makeBoolean(((fixed[at] >> column.bitPosition) & 1) != 0));
-                else
-                    ::new (value) Value(values_.invalid({}));
+                else ::new (value) Value(values_.invalid({}));
                 break;
             default: {
                 const size_t variableIndex = size_t(-1 - column.placementOffset);
                 if (variableIndex < variableColumns_.size())
                     ::new (value) Value(decodeVariableColumn(column, variableColumns_[variableIndex], origin, damage));
-                else
-                    ::new (value) Value(variableBeyondStored(column, variableIndex, record));
+                else ::new (value) Value(variableBeyondStored(column, variableIndex, record));
                 break;
             }
         }
-        if (value->kind == ValueKind::Invalid || notes_.replacedCharacters > 0) noteValue(column, *value, origin, damage);
+        if (value->kind == ValueKind::Invalid || notes_.replacedCharacters > 0)
+            noteValue(column, *value, origin, damage);
     }
 }
 
@@ -143,7 +139,8 @@ void RowDecoder::buildAnchorValues() {
             entry.bytes = sliceClamped(shortData, shortAt, cd::shortBytes(code));
             shortAt += cd::shortBytes(code);
         } else if (code == cd::kLong) {
-            if (longAt < compression_->anchorLongColumns.size()) entry.bytes = compression_->anchorLongColumns[longAt].bytes;
+            if (longAt < compression_->anchorLongColumns.size())
+                entry.bytes = compression_->anchorLongColumns[longAt].bytes;
             ++longAt;
         } else if (code == cd::kPageSymbol) {
             ++shortAt;  // an anchor does not refer to the dictionary; keep the positions right
@@ -175,8 +172,8 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
         if (!record.valid() || record.columnCount() != storedColumns_.size()) {
             if (damage)
                 damage->add(DamageKind::RecordRejected, origin.page, origin.slot,
-                            "compressed record of " + std::to_string(record.columnCount()) + " columns; the table has " +
-                                std::to_string(storedColumns_.size()));
+                            "compressed record of " + std::to_string(record.columnCount()) +
+                                " columns; the table has " + std::to_string(storedColumns_.size()));
             return false;
         }
         Value* row = batch.beginRow(origin);
@@ -196,8 +193,7 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
 
     RecordView record = RecordView::parse(recordBytes, &variableColumns_);
     if (!record.valid() || record.columnCount() == 0) {
-        if (damage)
-            damage->add(DamageKind::RecordRejected, origin.page, origin.slot, "record without a column count");
+        if (damage) damage->add(DamageKind::RecordRejected, origin.page, origin.slot, "record without a column count");
         return false;
     }
     if (direct_ && !record.fixedData().empty() && record.fixedData().size() >= directFixedLength_) {
@@ -227,8 +223,7 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
     return true;
 }
 
-void RowDecoder::noteValue(const ColumnPlan& column, const Value& value, const RowOrigin& origin,
-                           DamageTally* damage) {
+void RowDecoder::noteValue(const ColumnPlan& column, const Value& value, const RowOrigin& origin, DamageTally* damage) {
     if (!damage) {
         notes_ = {};
         return;
@@ -363,8 +358,8 @@ void RowDecoder::skipBit(RecordState& state, size_t at) {
     }
 }
 
-Value RowDecoder::decodeVariableColumn(const ColumnPlan& column, const VariableColumn& stored,
-                                       const RowOrigin& origin, DamageTally* damage) {
+Value RowDecoder::decodeVariableColumn(const ColumnPlan& column, const VariableColumn& stored, const RowOrigin& origin,
+                                       DamageTally* damage) {
     if (stored.complex) return decodeLargeValue(column, stored, origin, damage);
     // A zero-length value has no bytes: an empty string, an empty binary.
     return values_.decodeVariable(column, stored.present ? stored.bytes : Bytes(), notes_);
@@ -392,8 +387,9 @@ Value RowDecoder::decodeLargeValue(const ColumnPlan& column, const VariableColum
         if (!reader_) return values_.invalid(bytes);
         outcome = reader_->readTextPointer(bytes, largeBytes_);
         if (!outcome.found) {
-            if (damage) damage->add(DamageKind::LargeValueIncomplete, origin.page, origin.slot,
-                                    columnText(column) + ": " + outcome.problem);
+            if (damage)
+                damage->add(DamageKind::LargeValueIncomplete, origin.page, origin.slot,
+                            columnText(column) + ": " + outcome.problem);
             return values_.invalid(bytes);
         }
     } else {
@@ -408,7 +404,8 @@ Value RowDecoder::decodeLargeValue(const ColumnPlan& column, const VariableColum
         outcome = reader_->readInRowRoot(bytes, largeBytes_);
     }
     if (!outcome.complete && damage)
-        damage->add(DamageKind::LargeValueIncomplete, origin.page, origin.slot, columnText(column) + ": " + outcome.problem);
+        damage->add(DamageKind::LargeValueIncomplete, origin.page, origin.slot,
+                    columnText(column) + ": " + outcome.problem);
     if (dropXml) return emptyValueOf(column.type);
     ColumnPlan asVariable = column;
     asVariable.storage = ColumnStorage::Variable;
@@ -421,26 +418,25 @@ Value RowDecoder::decodeCompressedColumn(const ColumnPlan& column, const Compres
     ++state.processed;
     if (index >= record.codeCount()) return Value::null();
     const uint8_t code = record.code(index);
-    const AnchorValue* anchor = index < anchorValues_.size() && anchorValues_[index].usable ? &anchorValues_[index] : nullptr;
+    const AnchorValue* anchor =
+        index < anchorValues_.size() && anchorValues_[index].usable ? &anchorValues_[index] : nullptr;
     Bytes shortData = record.shortData();
     switch (code) {
-        case cd::kNull:
-            return Value::null();
+        case cd::kNull: return Value::null();
         case cd::kEmpty:
             // With an anchor the column's value is the anchor value itself.
             prefixed_.clear();
             if (anchor) prefixed_.assign(anchor->bytes.begin(), anchor->bytes.end());
             break;
-        case cd::kBitOne:
-            prefixed_.assign(1, 1);
-            break;
+        case cd::kBitOne: prefixed_.assign(1, 1); break;
         case cd::kPageSymbol: {
             const uint8_t symbol = readU8(shortData, state.shortAt);
             ++state.shortAt;
             if (!compression_ || symbol >= compression_->dictionary.size()) {
                 if (damage)
-                    damage->add(DamageKind::ValueUndecodable, origin.page, origin.slot,
-                                columnText(column) + ": dictionary symbol " + std::to_string(symbol) + " not on the page");
+                    damage->add(
+                        DamageKind::ValueUndecodable, origin.page, origin.slot,
+                        columnText(column) + ": dictionary symbol " + std::to_string(symbol) + " not on the page");
                 return Value::null();
             }
             withAnchorPrefix(compression_->dictionary[symbol], anchor, prefixed_);

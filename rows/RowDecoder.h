@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "rows/LargeValueReader.h"
+#include "rows/RowBatch.h"
 #include "storage/CompressedRecordView.h"
 #include "storage/DamageTally.h"
 #include "storage/PageCompressionInfo.h"
 #include "storage/RecordView.h"
 #include "storage/RowOrigin.h"
 #include "values/ColumnPlan.h"
-#include "rows/LargeValueReader.h"
-#include "rows/RowBatch.h"
 #include "values/ValueDecoder.h"
 
 namespace pw {

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "catalog/Database.h"
-#include "storage/PfsPages.h"
-#include "storage/SlottedPage.h"
 #include "rows/PageSet.h"
 #include "rows/ReadPipeline.h"
+#include "storage/PfsPages.h"
+#include "storage/SlottedPage.h"
 
 namespace pw {
 

@@ -39,12 +39,12 @@
 #include "base/StopSignal.h"
 #include "catalog/TablePagePlan.h"
 #include "catalog/TableSelection.h"
-#include "storage/DamageTally.h"
-#include "storage/PageStore.h"
-#include "values/ColumnPlan.h"
 #include "rows/PageDecoder.h"
 #include "rows/RowBatch.h"
 #include "rows/TableReadOptions.h"
+#include "storage/DamageTally.h"
+#include "storage/PageStore.h"
+#include "values/ColumnPlan.h"
 #include "values/TextDecoding.h"
 
 namespace pw {
@@ -119,8 +119,9 @@ private:
     // and hands every page it submits to `deliver` in order, decoded when
     // it is to be; `deliver` returns false to end the read.
     // `expectedPages`: about how many pages the walk gives.
-    void run(const std::function<void(PageTaskSink& sink)>& walkPages, const std::function<bool(PageWork& work)>& deliver,
-             const BatchPreparer& prepare, WalkResult& walked, size_t expectedPages);
+    void run(const std::function<void(PageTaskSink& sink)>& walkPages,
+             const std::function<bool(PageWork& work)>& deliver, const BatchPreparer& prepare, WalkResult& walked,
+             size_t expectedPages);
     void mergeDamage(PageWork& task);
     void decodeTask(PageWork& task, PageDecoder& decoder, const BatchPreparer& prepare);
     // Hands a task's damage and notes on; true when it holds a page's rows.

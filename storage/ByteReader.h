@@ -17,9 +17,7 @@ inline bool fits(Bytes bytes, size_t offset, size_t width) {
     return offset <= bytes.size() && bytes.size() - offset >= width;
 }
 
-inline uint8_t readU8(Bytes bytes, size_t offset) {
-    return offset < bytes.size() ? bytes[offset] : 0;
-}
+inline uint8_t readU8(Bytes bytes, size_t offset) { return offset < bytes.size() ? bytes[offset] : 0; }
 
 inline uint16_t readU16(Bytes bytes, size_t offset) {
     if (!fits(bytes, offset, 2)) return 0;
@@ -30,8 +28,8 @@ inline int16_t readI16(Bytes bytes, size_t offset) { return int16_t(readU16(byte
 
 inline uint32_t readU32(Bytes bytes, size_t offset) {
     if (!fits(bytes, offset, 4)) return 0;
-    return uint32_t(bytes[offset]) | (uint32_t(bytes[offset + 1]) << 8) |
-           (uint32_t(bytes[offset + 2]) << 16) | (uint32_t(bytes[offset + 3]) << 24);
+    return uint32_t(bytes[offset]) | (uint32_t(bytes[offset + 1]) << 8) | (uint32_t(bytes[offset + 2]) << 16) |
+           (uint32_t(bytes[offset + 3]) << 24);
 }
 
 inline int32_t readI32(Bytes bytes, size_t offset) { return int32_t(readU32(bytes, offset)); }

@@ -45,7 +45,9 @@ public:
     // False for an empty record or an impossible column count.
     bool valid() const { return valid_; }
     RecordKind kind() const { return kind_; }
-    bool isGhost() const { return kind_ == RecordKind::GhostData || kind_ == RecordKind::GhostIndex || kind_ == RecordKind::GhostVersion; }
+    bool isGhost() const {
+        return kind_ == RecordKind::GhostData || kind_ == RecordKind::GhostIndex || kind_ == RecordKind::GhostVersion;
+    }
     uint16_t columnCount() const { return columnCount_; }
     // The CD codes that lie inside the record (at most columnCount()).
     size_t codeCount() const { return codeCount_; }

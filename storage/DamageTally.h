@@ -18,24 +18,24 @@
 namespace pw {
 
 enum class DamageKind : uint8_t {
-    PageUnreadable,         // outside its file, a short read, an unreadable source
-    PageMissing,            // the source lacks it (a backup stripe, a missing file)
-    PageMisplaced,          // its header names another page than its address
-    TornPage,               // torn-page protection found sectors of different writes
-    ChecksumMismatch,       // the stored page checksum differs (the page is still read)
-    PageForeign,            // its header names another allocation unit than the table's
-    SlotArrayUnusable,      // impossible slot count: the page body was scanned instead
-    SlotRejected,           // a slot entry pointing outside the records
-    RecordRejected,         // a record that cannot be one of the table's
-    ForwardingUnresolved,   // a forwarding stub whose target could not be read
-    LargeValueIncomplete,   // a large value cut short (cycle, depth, bound, missing page)
-    ValueUndecodable,       // a value whose bytes do not fit its type
-    TextReplaced,           // bytes that are no character of the code page (kept as U+FFFD)
-    UnknownCollation,       // a collation id not in the table: decoded with the database default
-    ColumnUndefined,        // a stored column without a catalog definition
-    ChainBroken,            // a page chain or IAM chain that ends in damage
-    CatalogDamaged,         // a catalog row that could not be used
-    FileMissing,            // a data file of the database that was not found
+    PageUnreadable,        // outside its file, a short read, an unreadable source
+    PageMissing,           // the source lacks it (a backup stripe, a missing file)
+    PageMisplaced,         // its header names another page than its address
+    TornPage,              // torn-page protection found sectors of different writes
+    ChecksumMismatch,      // the stored page checksum differs (the page is still read)
+    PageForeign,           // its header names another allocation unit than the table's
+    SlotArrayUnusable,     // impossible slot count: the page body was scanned instead
+    SlotRejected,          // a slot entry pointing outside the records
+    RecordRejected,        // a record that cannot be one of the table's
+    ForwardingUnresolved,  // a forwarding stub whose target could not be read
+    LargeValueIncomplete,  // a large value cut short (cycle, depth, bound, missing page)
+    ValueUndecodable,      // a value whose bytes do not fit its type
+    TextReplaced,          // bytes that are no character of the code page (kept as U+FFFD)
+    UnknownCollation,      // a collation id not in the table: decoded with the database default
+    ColumnUndefined,       // a stored column without a catalog definition
+    ChainBroken,           // a page chain or IAM chain that ends in damage
+    CatalogDamaged,        // a catalog row that could not be used
+    FileMissing,           // a data file of the database that was not found
 };
 constexpr size_t kDamageKindCount = size_t(DamageKind::FileMissing) + 1;
 

@@ -27,11 +27,11 @@
 
 #include "base/StopSignal.h"
 #include "storage/BootPage.h"
-#include "storage/FileHeaderPage.h"
 #include "storage/FileHandle.h"
-#include "storage/PageMaps.h"
+#include "storage/FileHeaderPage.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
+#include "storage/PageMaps.h"
 #include "storage/PageSource.h"
 
 namespace pw {
@@ -43,8 +43,7 @@ struct MappingState;
 // Messages of the open passes, exactly as the user sees them.
 namespace openText {
 constexpr const char* kCannotOpen = "File cannot be open...........";
-constexpr const char* kNotValid =
-    "Wheteher File is not valid mdf file or file is highly corrupted...........";
+constexpr const char* kNotValid = "Wheteher File is not valid mdf file or file is highly corrupted...........";
 constexpr const char* kChecking = "Checking for file corruption ...........";
 constexpr const char* kCheckingDone = "Checking for file corruption is done...........";
 constexpr const char* kMapping = "Mapping Database Objects...........";
@@ -90,8 +89,7 @@ public:
     // at its place and is no secondary file: only the pass can tell whether
     // it holds a database at all.
     DatabaseFile(std::string path, const DatabaseFileOptions& options, RunContext& context);
-    DatabaseFile(std::string path, bool advancedMode, RunContext& context,
-                 MappingPolicy policy = MappingPolicy::AtOpen)
+    DatabaseFile(std::string path, bool advancedMode, RunContext& context, MappingPolicy policy = MappingPolicy::AtOpen)
         : DatabaseFile(std::move(path), DatabaseFileOptions{advancedMode, policy, {}}, context) {}
     // The database's pages as another source holds them (a backup): no
     // probe (the source places every page by its own header); the mapping

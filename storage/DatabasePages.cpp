@@ -45,7 +45,8 @@ std::string backupFailureText(const BackupPageSource& backup) {
 
 std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
                                                 const DatabasePagesOptions& options) {
-    if (!looksLikeBackup(path)) return std::make_unique<DatabaseFile>(
+    if (!looksLikeBackup(path))
+        return std::make_unique<DatabaseFile>(
             path, DatabaseFileOptions{options.advancedMode, options.mapping, options.pageIndexDirectory}, context);
     std::vector<std::string> members = options.backupMembers;
     if (members.empty()) members = findStripeSiblings(path);

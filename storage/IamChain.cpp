@@ -51,8 +51,7 @@ IamChainResult iamChainPages(const PageStore& store, PagePointer current, uint64
             break;
         }
         IamPage iam = parseIamPage(buffer.view());
-        if (iam.header.pageType != kIamPage ||
-            (expectedUnit != 0 && iam.header.allocationUnitId() != expectedUnit)) {
+        if (iam.header.pageType != kIamPage || (expectedUnit != 0 && iam.header.allocationUnitId() != expectedUnit)) {
             result.broken = true;
             break;
         }

@@ -22,8 +22,8 @@ struct IamPage {
     PageHeader header;
     PagePointer startPage{0, 0};
     std::array<PagePointer, 8> singlePageSlots{};
-    Bytes bitmap;       // the extent bitmap (a view into the page)
-    bool valid = false; // both records were found
+    Bytes bitmap;        // the extent bitmap (a view into the page)
+    bool valid = false;  // both records were found
 };
 
 // Parses the IAM page `page` (its whole, repaired bytes).
@@ -39,6 +39,7 @@ PagePointer intervalStart(const IamPage& iam);
 // The first page number of every extent whose bit is set, in ascending
 // order, in the file of intervalStart(iam). `extentLimit` is the extent
 // count of that file: bits for extents past its end are ignored.
-void forEachAllocatedExtent(const IamPage& iam, uint64_t extentLimit, const std::function<void(int64_t firstPage)>& visit);
+void forEachAllocatedExtent(const IamPage& iam, uint64_t extentLimit,
+                            const std::function<void(int64_t firstPage)>& visit);
 
 }  // namespace pw

@@ -9,7 +9,7 @@ struct PageEntry {
     int16_t fileNumber = 0;  // the file number in the page's own header
     int32_t pageNumber = 0;  // the page's position in its file, not its header number
     int32_t pageType = 0;
-    uint16_t indexId = 0;    // header index id: bits 48-63 of the allocation unit id
+    uint16_t indexId = 0;  // header index id: bits 48-63 of the allocation unit id
 
     bool operator==(const PageEntry&) const = default;
 };

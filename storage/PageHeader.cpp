@@ -53,9 +53,9 @@ std::string PageHeader::transactionText() const {
 }
 
 bool PageHeader::passesSanityTest() const {
-    return slotCount <= 8192 && int16_t(ghostRecordCount) >= 0 && int16_t(freeCount) >= 0 &&
-           nextPage.fileNumber >= 0 && nextPage.pageNumber >= 0 && thisPage.fileNumber >= 0 &&
-           thisPage.pageNumber >= 0 && previousPage.fileNumber >= 0 && previousPage.pageNumber >= 0;
+    return slotCount <= 8192 && int16_t(ghostRecordCount) >= 0 && int16_t(freeCount) >= 0 && nextPage.fileNumber >= 0 &&
+           nextPage.pageNumber >= 0 && thisPage.fileNumber >= 0 && thisPage.pageNumber >= 0 &&
+           previousPage.fileNumber >= 0 && previousPage.pageNumber >= 0;
 }
 
 void repairTornPage(std::span<uint8_t> page, uint32_t tornBits) {

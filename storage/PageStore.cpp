@@ -27,7 +27,7 @@ PageCheck checkPage(std::span<uint8_t, kPageSize> page) {
     }
     if (header.hasChecksum()) {
         return computePageChecksum(Bytes(page.data(), page.size())) == header.tornBits ? PageCheck::ChecksumOk
-                                                                                         : PageCheck::ChecksumMismatch;
+                                                                                       : PageCheck::ChecksumMismatch;
     }
     return PageCheck::None;
 }
@@ -44,8 +44,7 @@ void PageStore::recordDamage(PagePointer page, const PageRead& read) const {
     if (!damage_) return;
     if (read.status == PageReadStatus::Unreadable)
         damage_->add(DamageKind::PageUnreadable, page, -1, "the page could not be read");
-    else if (read.check == PageCheck::Torn)
-        damage_->add(DamageKind::TornPage, page, -1, "sectors of different writes");
+    else if (read.check == PageCheck::Torn) damage_->add(DamageKind::TornPage, page, -1, "sectors of different writes");
     else if (read.check == PageCheck::ChecksumMismatch)
         damage_->add(DamageKind::ChecksumMismatch, page, -1, "stored checksum differs; page read anyway");
 }

@@ -23,12 +23,12 @@ namespace pw {
 
 enum class RecordKind : uint8_t {
     Primary = 0,
-    Forwarded = 1,       // the moved record a forwarding stub points at
+    Forwarded = 1,  // the moved record a forwarding stub points at
     ForwardingStub = 2,
     Index = 3,
     BlobFragment = 4,
     GhostIndex = 5,
-    GhostData = 6,       // a deleted data record still in the slot array
+    GhostData = 6,  // a deleted data record still in the slot array
     GhostVersion = 7,
 };
 
@@ -55,7 +55,9 @@ public:
     uint8_t statusA() const { return statusA_; }
     uint8_t statusB() const { return statusB_; }
     RecordKind kind() const { return kind_; }
-    bool isGhost() const { return kind_ == RecordKind::GhostData || kind_ == RecordKind::GhostIndex || kind_ == RecordKind::GhostVersion; }
+    bool isGhost() const {
+        return kind_ == RecordKind::GhostData || kind_ == RecordKind::GhostIndex || kind_ == RecordKind::GhostVersion;
+    }
     bool hasNullBitmap() const { return (statusA_ & 0x10) != 0; }
     bool hasVariableColumns() const { return (statusA_ & 0x20) != 0; }
     bool versioned() const { return (statusA_ & 0x40) != 0; }

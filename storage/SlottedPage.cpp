@@ -63,8 +63,7 @@ SlotStatus SlottedPage::slotStatus(size_t slot) const {
     const uint16_t offset = slotOffset(slot);
     if (offset == 0) return SlotStatus::Empty;
     if (offset < kFirstRecordOffset || offset >= recordAreaEnd_) return SlotStatus::Rejected;
-    if (!repeatedSlots_.empty() &&
-        std::binary_search(repeatedSlots_.begin(), repeatedSlots_.end(), uint16_t(slot)))
+    if (!repeatedSlots_.empty() && std::binary_search(repeatedSlots_.begin(), repeatedSlots_.end(), uint16_t(slot)))
         return SlotStatus::Rejected;
     return SlotStatus::Record;
 }

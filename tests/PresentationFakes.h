@@ -35,10 +35,8 @@ public:
         nodes[item].text = text;
         nodes[item].parent = parent;
         std::vector<TreeItem>& siblings = parent == kNoTreeItem ? topLevel : nodes[parent].children;
-        if (asFirstChild)
-            siblings.insert(siblings.begin(), item);
-        else
-            siblings.push_back(item);
+        if (asFirstChild) siblings.insert(siblings.begin(), item);
+        else siblings.push_back(item);
         return item;
     }
     void deleteAll() override {
@@ -140,12 +138,13 @@ public:
     void setPreviousEnabled(bool enabled) override { previousEnabled = enabled; }
     void setNextEnabled(bool enabled) override { nextEnabled = enabled; }
     void setCaptionText(const std::string& text) override { caption = text; }
-    void appendLogLine(const std::string& text) override { logPane.push_back(text); logFile.push_back(text); }
+    void appendLogLine(const std::string& text) override {
+        logPane.push_back(text);
+        logFile.push_back(text);
+    }
     void replaceLastLogLine(const std::string& text) override {
-        if (logPane.empty())
-            logPane.push_back(text);
-        else
-            logPane.back() = text;
+        if (logPane.empty()) logPane.push_back(text);
+        else logPane.back() = text;
     }
     void writeLogFileLines(const std::vector<std::string>& lines) override {
         logFile.insert(logFile.end(), lines.begin(), lines.end());

@@ -13,12 +13,12 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
+#include "rows/RowDecoder.h"
+#include "rows/TableReader.h"
 #include "storage/DatabaseFile.h"
 #include "storage/PageStore.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
-#include "rows/RowDecoder.h"
-#include "rows/TableReader.h"
 #include "values/ValueText.h"
 
 namespace pw::test {

@@ -74,10 +74,10 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t
 }  // namespace pw::test
 
 // Skips the current test when the corpus is absent and CI is not set.
-#define PW_REQUIRE_CORPUS()                                                              \
-    do {                                                                                 \
-        if (::pw::test::corpusDir().empty()) {                                           \
-            if (::pw::test::corpusRequired()) FAIL() << "../shared/corpus is missing";    \
-            GTEST_SKIP() << "../shared/corpus is absent; corpus tests skipped";          \
-        }                                                                                \
+#define PW_REQUIRE_CORPUS()                                                            \
+    do {                                                                               \
+        if (::pw::test::corpusDir().empty()) {                                         \
+            if (::pw::test::corpusRequired()) FAIL() << "../shared/corpus is missing"; \
+            GTEST_SKIP() << "../shared/corpus is absent; corpus tests skipped";        \
+        }                                                                              \
     } while (0)

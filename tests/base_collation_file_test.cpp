@@ -49,8 +49,8 @@ TEST(CollationFile, ShippedListParsesWithKnownIds) {
     // Every entry names a code page the decoder knows (0: Unicode only).
     for (const auto& [id, entry] : list) {
         int32_t cp = entry.codePage;
-        bool known = cp == 0 || cp == 437 || cp == 850 || cp == 874 || cp == 932 || cp == 936 ||
-                     cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258) || cp == 65001;
+        bool known = cp == 0 || cp == 437 || cp == 850 || cp == 874 || cp == 932 || cp == 936 || cp == 949 ||
+                     cp == 950 || (cp >= 1250 && cp <= 1258) || cp == 65001;
         EXPECT_TRUE(known) << entry.name << " " << cp;
     }
 }

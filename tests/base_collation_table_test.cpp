@@ -77,18 +77,18 @@ TEST(CollationTable, HandDerivedIds) {
         const char* name;
         int32_t codePage;
     } known[] = {
-        {53256, "Latin1_General_CI_AS", 1252},                 // 0xD008
-        {53269, "Cyrillic_General_CI_AS", 1251},               // 0xD015
-        {53274, "Turkish_CI_AS", 1254},                        // 0xD01A
-        {53275, "Ukrainian_CI_AS", 1251},                      // 0xD01B
-        {53284, "Chinese_PRC_CI_AS", 936},                     // 0xD024
-        {53251, "Chinese_Taiwan_Stroke_CI_AS", 950},           // 0xD003
-        {53288, "Modern_Spanish_CI_AS", 1252},                 // 0xD028
-        {61448, "Latin1_General_CI_AI", 1252},                 // 0xF008
-        {4104, "Latin1_General_CI_AS_KS_WS", 1252},            // 0x1008, sys.objects.type
-        {65544, "Latin1_General_BIN", 1252},                   // 0x10008
-        {872468488, "SQL_Latin1_General_CP1_CI_AS", 1252},     // 0x3400D008: sort order 52
-        {520142856, "SQL_Latin1_General_CP437_CS_AS", 437},    // 0x1F00C008: sort order 31
+        {53256, "Latin1_General_CI_AS", 1252},               // 0xD008
+        {53269, "Cyrillic_General_CI_AS", 1251},             // 0xD015
+        {53274, "Turkish_CI_AS", 1254},                      // 0xD01A
+        {53275, "Ukrainian_CI_AS", 1251},                    // 0xD01B
+        {53284, "Chinese_PRC_CI_AS", 936},                   // 0xD024
+        {53251, "Chinese_Taiwan_Stroke_CI_AS", 950},         // 0xD003
+        {53288, "Modern_Spanish_CI_AS", 1252},               // 0xD028
+        {61448, "Latin1_General_CI_AI", 1252},               // 0xF008
+        {4104, "Latin1_General_CI_AS_KS_WS", 1252},          // 0x1008, sys.objects.type
+        {65544, "Latin1_General_BIN", 1252},                 // 0x10008
+        {872468488, "SQL_Latin1_General_CP1_CI_AS", 1252},   // 0x3400D008: sort order 52
+        {520142856, "SQL_Latin1_General_CP437_CS_AS", 437},  // 0x1F00C008: sort order 31
         {0x20008, "Latin1_General_BIN2", 1252},
         {0x0008, "Latin1_General_CS_AS_KS_WS", 1252},
         {0xC015, "Cyrillic_General_CS_AS", 1251},
@@ -99,9 +99,9 @@ TEST(CollationTable, HandDerivedIds) {
         {0x20D024, "Chinese_Simplified_Pinyin_100_CI_AS", 936},
         {0x34D010, "Japanese_XJIS_140_CI_AS_UTF8", 65001},
         {0x20F015, "Cyrillic_General_100_CI_AI", 1251},
-        {0x6A00D008, "SQL_Latin1_General_CP1251_CI_AS", 1251},    // sort order 106
-        {0x8200D008, "SQL_Latin1_General_CP1254_CI_AS", 1254},    // sort order 130: negative as int32
-        {0x28020008, "SQL_Latin1_General_CP850_BIN2", 850},       // sort order 40 with _BIN2
+        {0x6A00D008, "SQL_Latin1_General_CP1251_CI_AS", 1251},  // sort order 106
+        {0x8200D008, "SQL_Latin1_General_CP1254_CI_AS", 1254},  // sort order 130: negative as int32
+        {0x28020008, "SQL_Latin1_General_CP850_BIN2", 850},     // sort order 40 with _BIN2
     };
     for (const Known& k : known) {
         auto info = describeCollation(k.id);
@@ -124,9 +124,9 @@ TEST(CollationTable, CodePageOfTaiwaneseDataIs950) {
     // read as Chinese given names in 950 only (hand-checked against 936,
     // 949 and 932, which give broken or unrelated text).
     const std::vector<std::pair<std::vector<uint8_t>, const char*>> values = {
-        {{0xA4, 0x70, 0xA9, 0xFA}, "\xE5\xB0\x8F\xE6\x98\x8E"},   // 小明
-        {{0xA4, 0x70, 0xB5, 0xD8}, "\xE5\xB0\x8F\xE8\x8F\xAF"},   // 小華
-        {{0xA4, 0x70, 0xA7, 0xF5}, "\xE5\xB0\x8F\xE6\x9D\x8E"},   // 小李
+        {{0xA4, 0x70, 0xA9, 0xFA}, "\xE5\xB0\x8F\xE6\x98\x8E"},  // 小明
+        {{0xA4, 0x70, 0xB5, 0xD8}, "\xE5\xB0\x8F\xE8\x8F\xAF"},  // 小華
+        {{0xA4, 0x70, 0xA7, 0xF5}, "\xE5\xB0\x8F\xE6\x9D\x8E"},  // 小李
     };
     ASSERT_EQ(collationCodePage(53251), std::optional<int32_t>(950));
     for (const auto& [bytes, expected] : values) EXPECT_EQ(decodeCodePage(Bytes(bytes), 950), expected);
@@ -191,9 +191,9 @@ TEST(CollationTable, ShippedListHoldsTheCompiledFacts) {
 
 TEST(CollationTable, UserListOverridesWhatDiffers) {
     CollationList list = parseCollationList(
-        "Latin1_General_CI_AS\t53256\t1252\n"     // as compiled: no override
-        "My_Cyrillic\t53269\t1252\n"              // renamed and re-paged
-        "Custom_CI_AS\t55295\t1250\n");           // an id the table does not know
+        "Latin1_General_CI_AS\t53256\t1252\n"  // as compiled: no override
+        "My_Cyrillic\t53269\t1252\n"           // renamed and re-paged
+        "Custom_CI_AS\t55295\t1250\n");        // an id the table does not know
     CollationList overrides = collationOverrides(list);
     ASSERT_EQ(overrides.size(), 2u);
     auto mine = findCollation(53269, overrides);

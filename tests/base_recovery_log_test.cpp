@@ -78,9 +78,12 @@ TEST(RecoveryLog, ReopeningTheSameNameAppendsWithoutSecondByteOrderMark) {
     later.writeLine("third");
     std::vector<uint8_t> expected = concat({
         {0xFF, 0xFE},
-        separatorBytes(), utf16("first\r\n"),
-        separatorBytes(), utf16("second\r\n"),
-        separatorBytes(), utf16("third\r\n"),
+        separatorBytes(),
+        utf16("first\r\n"),
+        separatorBytes(),
+        utf16("second\r\n"),
+        separatorBytes(),
+        utf16("third\r\n"),
     });
     EXPECT_EQ(test::readFileBytes(later.path()), expected);
 }

@@ -9,9 +9,9 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
+#include "rows/OpenedDatabase.h"
 #include "storage/DatabasePages.h"
 #include "tests/TestSupport.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

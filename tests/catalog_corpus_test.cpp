@@ -50,8 +50,7 @@ std::map<std::string, std::vector<TableColumn>> userTableLayouts(const Database&
     std::map<std::string, std::vector<TableColumn>> tables;
     for (const CatalogObject& object : database.objects()) {
         if (object.type != "U ") continue;
-        const std::string key =
-            qualified && !database.legacyCatalog() ? database.qualifiedNameOf(object) : object.name;
+        const std::string key = qualified && !database.legacyCatalog() ? database.qualifiedNameOf(object) : object.name;
         std::vector<TableColumn>& columns = tables[key];
         for (const TableColumn& column : database.selectTable(object.objectId).layout.columns)
             if (column.schema.systemTypeId != 0) columns.push_back(column);
@@ -112,9 +111,9 @@ TEST(CatalogCorpus, ColumnsMatchTheReference) {
             if (row.at("file") == name && !row.at("schema").empty()) withSchemas = true;
         for (const Row& row : truth)
             if (row.at("file") == name)
-                expected[withSchemas ? row.at("schema") + "." + row.at("table") : row.at("table")].push_back(row.at("column_id") + " " + row.at("name") + " " +
-                                                    row.at("system_type_id") + " " + row.at("max_length") + " " +
-                                                    row.at("precision") + " " + row.at("scale"));
+                expected[withSchemas ? row.at("schema") + "." + row.at("table") : row.at("table")].push_back(
+                    row.at("column_id") + " " + row.at("name") + " " + row.at("system_type_id") + " " +
+                    row.at("max_length") + " " + row.at("precision") + " " + row.at("scale"));
         for (const auto& [table, columns] : userTableLayouts(*loaded->database, withSchemas))
             for (const TableColumn& c : columns)
                 found[table].push_back(std::to_string(c.schema.columnId) + " " + c.schema.name + " " +
@@ -170,7 +169,8 @@ TEST(CatalogCorpus, DataPagesTheCatalogCountsMatchTheReference) {
     const std::vector<std::string> files = corpusFiles();
     std::map<std::string, std::string> expected;
     for (const Row& row : readTsv(test::corpusDir() / "truth" / "rowcounts.tsv"))
-        if (row.at("note").empty()) expected[row.at("file") + "|" + row.at("schema") + "." + row.at("table")] = row.at("data_pages");
+        if (row.at("note").empty())
+            expected[row.at("file") + "|" + row.at("schema") + "." + row.at("table")] = row.at("data_pages");
     size_t compared = 0;
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
@@ -216,8 +216,9 @@ TEST(CatalogCorpus, SqlServer2000FilesKeepTheirClusteredUserTables) {
             EXPECT_EQ(table.columns.size(), columns) << table.name;
         }
         EXPECT_EQ(found, expected);
-        EXPECT_EQ(found.size() + c.heaps.size(), size_t(std::count_if(db.objects().begin(), db.objects().end(),
-                                                                      [](const CatalogObject& o) { return o.type == "U "; })));
+        EXPECT_EQ(found.size() + c.heaps.size(),
+                  size_t(std::count_if(db.objects().begin(), db.objects().end(),
+                                       [](const CatalogObject& o) { return o.type == "U "; })));
     }
 }
 
@@ -328,8 +329,9 @@ ScriptTables parseScript(const std::string& script) {
             }
             if (item.find("NOT NULL") != std::string::npos) column.nullable = false;
             else if (item.find(" NULL") != std::string::npos) column.nullable = true;
-            else column.nullable = !(notNullTypes.count(unquoted(type)) || identity != std::string::npos ||
-                                     key != std::string::npos);
+            else
+                column.nullable =
+                    !(notNullTypes.count(unquoted(type)) || identity != std::string::npos || key != std::string::npos);
             if (key != std::string::npos) column.primaryKey = true;
         }
     }

@@ -15,8 +15,8 @@
 
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
-#include "tests/TestSupport.h"
 #include "rows/OpenedDatabase.h"
+#include "tests/TestSupport.h"
 
 namespace pw {
 namespace {
@@ -61,25 +61,18 @@ CatalogContents handBuiltCatalog() {
         c.columns.push_back(column);
     }
     // status: 0x01 index, 0x08 unique, 0x20 primary key, 0x40 unique constraint.
-    c.indexes = {indexRow(1, "PK_Stock", 0x2B, 1),
-                 indexRow(2, "IX_Store_Count", 0x03, 2),
-                 indexRow(3, "UX_Item_Store", 0x0B, 2),
-                 indexRow(4, "_WA_Sys_00000004_12345678", 0x2002, 0),
-                 indexRow(5, "UQ_Note", 0x4B, 2),
-                 indexRow(6, "XML_Note", 0x03, 3),
+    c.indexes = {indexRow(1, "PK_Stock", 0x2B, 1),      indexRow(2, "IX_Store_Count", 0x03, 2),
+                 indexRow(3, "UX_Item_Store", 0x0B, 2), indexRow(4, "_WA_Sys_00000004_12345678", 0x2002, 0),
+                 indexRow(5, "UQ_Note", 0x4B, 2),       indexRow(6, "XML_Note", 0x03, 3),
                  indexRow(7, "IX_Unknown", 0x03, 2)};
     // Column status: 0x04 descending, 0x10 included.
-    c.indexColumns = {indexColumn(1, 1, 1, 0x03),
-                      indexColumn(2, 3, 2, 0x07),  // Count DESC, second key
-                      indexColumn(2, 2, 1, 0x03),  // Store, first key
-                      indexColumn(2, 4, 0, 0x11),  // Note included
-                      indexColumn(2, 1, 0, 0x11),  // Item included
-                      indexColumn(3, 1, 1, 0x03),
-                      indexColumn(3, 2, 2, 0x03),
-                      indexColumn(4, 4, 0, 0x01),
-                      indexColumn(5, 4, 1, 0x03),
-                      indexColumn(6, 4, 1, 0x03),
-                      indexColumn(7, 9, 1, 0x03)};  // a column the table does not have
+    c.indexColumns = {indexColumn(1, 1, 1, 0x03), indexColumn(2, 3, 2, 0x07),  // Count DESC, second key
+                      indexColumn(2, 2, 1, 0x03),                              // Store, first key
+                      indexColumn(2, 4, 0, 0x11),                              // Note included
+                      indexColumn(2, 1, 0, 0x11),                              // Item included
+                      indexColumn(3, 1, 1, 0x03), indexColumn(3, 2, 2, 0x03),
+                      indexColumn(4, 4, 0, 0x01), indexColumn(5, 4, 1, 0x03),
+                      indexColumn(6, 4, 1, 0x03), indexColumn(7, 9, 1, 0x03)};  // a column the table does not have
     return c;
 }
 

@@ -18,8 +18,7 @@ namespace {
 // The plain walks.
 CatalogObject walkFindObject(const CatalogContents& c, const std::string& name, const std::string& type) {
     for (const CatalogObject& object : c.objects)
-        if (object.name == name && (object.type == type || (object.type != "U " && object.type != "S ")))
-            return object;
+        if (object.name == name && (object.type == type || (object.type != "U " && object.type != "S "))) return object;
     return CatalogObject();
 }
 
@@ -90,8 +89,8 @@ std::vector<ForeignKeyColumnPair> walkForeignKeys(const CatalogContents& c) {
 
 std::string describe(const ForeignKeyColumnPair& p) {
     return std::to_string(p.constraintId) + "/" + std::to_string(p.keyOrdinal) + " " + p.parentTableName + "." +
-           p.parentColumnName + " -> " + p.referencedTableName + "." + p.referencedColumnName + " " +
-           p.constraintName + " " + std::to_string(p.constraintStatus);
+           p.parentColumnName + " -> " + p.referencedTableName + "." + p.referencedColumnName + " " + p.constraintName +
+           " " + std::to_string(p.constraintStatus);
 }
 
 class CatalogLookup : public ::testing::Test {
@@ -149,8 +148,8 @@ protected:
             c.rowsets.push_back(rowset);
             for (int u = pick(0, 2); u > 0; --u) {
                 AllocationUnitRow unit;
-                unit.allocationUnitId = (uint64_t(pick(0, 2)) << 48) | (uint64_t(pick(1, 30)) << 16) |
-                                        uint64_t(c.allocationUnits.size());
+                unit.allocationUnitId =
+                    (uint64_t(pick(0, 2)) << 48) | (uint64_t(pick(1, 30)) << 16) | uint64_t(c.allocationUnits.size());
                 unit.type = uint8_t(pick(1, 3));
                 unit.ownerId = rowset.rowsetId;
                 unit.firstPage = {1, pick(0, 1)};
@@ -215,8 +214,7 @@ TEST_F(CatalogLookup, ForeignKeyPairsEqualTheNestedWalk) {
         const CatalogContents& c = loaded->database->contents();
         std::vector<ForeignKeyColumnPair> expected = walkForeignKeys(c);
         ASSERT_EQ(c.foreignKeyColumns.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(describe(c.foreignKeyColumns[i]), describe(expected[i]));
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(describe(c.foreignKeyColumns[i]), describe(expected[i]));
     }
 }
 

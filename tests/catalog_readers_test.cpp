@@ -261,11 +261,11 @@ TEST(CatalogReaders, DataFileNamesLoseTheirPadding) {
 }
 
 TEST(CatalogReaders, LegacyIndexRowsKeepTheLastClusteredRowOfEachTable) {
-    auto page = pageWith({fixtures::legacyIndexRecord(500, 1, 80, 10, "first"),
-                          fixtures::legacyIndexRecord(500, 2, 81, 10, "nonclustered"),
-                          fixtures::legacyIndexRecord(600, 0, 82, 4, "heap"),
-                          fixtures::legacyIndexRecord(500, 1, 90, 12, "second")},
-                         2);
+    auto page = pageWith(
+        {fixtures::legacyIndexRecord(500, 1, 80, 10, "first"),
+         fixtures::legacyIndexRecord(500, 2, 81, 10, "nonclustered"),
+         fixtures::legacyIndexRecord(600, 0, 82, 4, "heap"), fixtures::legacyIndexRecord(500, 1, 90, 12, "second")},
+        2);
     std::map<int32_t, LegacyIndexRow> clustered;
     std::map<int32_t, int64_t> rowCounts;
     catalog::readLegacyIndexRows(*page, clustered, rowCounts);
@@ -277,8 +277,7 @@ TEST(CatalogReaders, LegacyIndexRowsKeepTheLastClusteredRowOfEachTable) {
     EXPECT_EQ(rowCounts[600], 4);
 
     std::map<int32_t, LegacyIndexRow> none;
-    catalog::readLegacyIndexRows(*pageWith({fixtures::legacyIndexRecord(700, 1, 1, 1, "x")}, 2, 2), none,
-                                 rowCounts);
+    catalog::readLegacyIndexRows(*pageWith({fixtures::legacyIndexRecord(700, 1, 1, 1, "x")}, 2, 2), none, rowCounts);
     EXPECT_TRUE(none.empty());  // an index page is no data page
 }
 
@@ -344,8 +343,7 @@ TEST(CatalogReaders, EveryTruncatedRecordIsReadWithinItsBytes) {
     // record (it once gave rows of sentinels); a variable column cut off is
     // absent, so the name is generated and the identity value reads as the
     // default one.
-    const std::vector<uint8_t> full =
-        fixtures::columnRecord(column(9, 1, "name", 5), fixtures::intIdentityBlob(3, 4));
+    const std::vector<uint8_t> full = fixtures::columnRecord(column(9, 1, "name", 5), fixtures::intIdentityBlob(3, 4));
     ASSERT_EQ(full.size(), 79u);
     for (size_t length = 0; length <= full.size(); ++length) {
         SCOPED_TRACE(length);

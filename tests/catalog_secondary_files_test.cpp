@@ -23,8 +23,8 @@ namespace {
 using fixtures::CatalogWriter;
 using fixtures::TableSpec;
 
-constexpr int32_t kSpreadTable = 5000;   // rows in all three files
-constexpr int32_t kUnitObjectId = 300;   // header object id of its pages
+constexpr int32_t kSpreadTable = 5000;  // rows in all three files
+constexpr int32_t kUnitObjectId = 300;  // header object id of its pages
 
 TableSpec spreadTable() {
     TableSpec table;
@@ -132,7 +132,8 @@ protected:
 };
 
 TEST_F(CatalogSecondaryFiles, ListedFilesAreFoundBesideThePrimaryFile) {
-    writePrimary({listed(1, "Spread", "C:\\Data\\spread.mdf"), listed(2, "Spread_log", "C:\\Logs\\spread_log.ldf", 0x42),
+    writePrimary({listed(1, "Spread", "C:\\Data\\spread.mdf"),
+                  listed(2, "Spread_log", "C:\\Logs\\spread_log.ldf", 0x42),
                   listed(3, "Spread_2", "D:\\Elsewhere\\sales_2.ndf"), listed(4, "Spread_3", "sales_3.NDF"),
                   listed(5, "Again", "E:\\sales_2.ndf")});  // a damaged row naming file 3's file again
     secondaryImage(3, "in file 3").writeTo(dir.file("sales_2.ndf"));

@@ -240,8 +240,7 @@ TEST_F(CatalogSelection, ComputedColumnGetsItsDefinitionText) {
     auto loaded = load(writer);
     // The texts of computed columns by (object id, column id), as the
     // definition table gives them.
-    const ComputedColumnTexts texts = {
-        {{600, 2}, "A"}, {{600, 3}, "([Quantity]*[Price])"}, {{601, 3}, "B"}};
+    const ComputedColumnTexts texts = {{{600, 2}, "A"}, {{600, 3}, "([Quantity]*[Price])"}, {{601, 3}, "B"}};
     TableSelection selection = loaded->database->selectTable(600, texts);
     const std::vector<TableColumn>& layout = selection.layout.columns;
     ASSERT_EQ(layout.size(), 3u);

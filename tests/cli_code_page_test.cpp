@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -80,9 +80,9 @@ TEST_F(CliCodePage, ColumnsDecodeByTheirCollationAndUnknownOnesAreReported) {
     EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_EQ(result.out,
               "id\tlabelled\tcyrillic\todd\n"
-              "1\t\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2\t"    // Ïðèâåò
-              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"         // Привет
-              "Caf\xC3\xA9\n");                                              // Café
+              "1\t\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2\t"  // Ïðèâåò
+              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"     // Привет
+              "Caf\xC3\xA9\n");                                        // Café
     EXPECT_NE(result.err.find("unknown_collation: dbo.Notes.odd: collation id 55295 is not in the collation table; "
                               "decoded with code page 1252"),
               std::string::npos)
@@ -95,9 +95,9 @@ TEST_F(CliCodePage, ForcedCodePageDecodesEveryColumn) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
               "id\tlabelled\tcyrillic\todd\n"
-              "1\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"      // Привет
-              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"         // Привет
-              "Caf\xD0\xB9\n");                                              // Cafй
+              "1\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"  // Привет
+              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\t"     // Привет
+              "Caf\xD0\xB9\n");                                        // Cafй
     EXPECT_EQ(result.err.find("unknown collation"), std::string::npos) << result.err;
 }
 
@@ -108,8 +108,8 @@ TEST_F(CliCodePage, UnsupportedCodePageIsAUsageError) {
         EXPECT_NE(result.err.find("unsupported code page"), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << bad;
     }
-    test::CommandResult exported = cli("export " + file() + " --to csv --out '" + dir.file("csv").string() +
-                                       "' --code-page 12345");
+    test::CommandResult exported =
+        cli("export " + file() + " --to csv --out '" + dir.file("csv").string() + "' --code-page 12345");
     EXPECT_EQ(exported.exitCode, 2);
 }
 
@@ -134,8 +134,8 @@ TEST_F(CliCodePage, SchemaNamesCollationsThatDifferFromTheDatabase) {
         lastCells.push_back(line.substr(line.rfind('\t') + 1));
         start = end == std::string::npos ? result.out.size() : end + 1;
     }
-    EXPECT_EQ(lastCells, (std::vector<std::string>{"collation", "", "", "Cyrillic_General_CI_AS",
-                                                   "collation id 55295"}));
+    EXPECT_EQ(lastCells,
+              (std::vector<std::string>{"collation", "", "", "Cyrillic_General_CI_AS", "collation id 55295"}));
 }
 
 TEST_F(CliCodePage, EngineReportsTheUnknownCollationOnce) {

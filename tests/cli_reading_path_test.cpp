@@ -61,12 +61,12 @@ TEST(CliReadingPath, TheIndexFolderKeepsThePassForTheNextCommand) {
     EXPECT_EQ(first.err.find("page index"), std::string::npos);
     const test::CommandResult second = cli("tables " + file + " --scan --index-dir " + folder + " -v");
     EXPECT_EQ(second.out, first.out);
-    EXPECT_NE(second.err.find("its result read from the page index " + dir.file("index").string()),
-              std::string::npos)
+    EXPECT_NE(second.err.find("its result read from the page index " + dir.file("index").string()), std::string::npos)
         << second.err;
 
     // Never beside the input.
-    const test::CommandResult beside = cli("tables " + file + " --index-dir " + quoted(test::corpusFile(kFile).parent_path()));
+    const test::CommandResult beside =
+        cli("tables " + file + " --index-dir " + quoted(test::corpusFile(kFile).parent_path()));
     EXPECT_EQ(beside.exitCode, 2);
     EXPECT_NE(beside.err.find("never kept beside the input"), std::string::npos);
 }

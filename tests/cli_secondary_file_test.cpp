@@ -29,9 +29,9 @@ TEST(CliSecondaryFile, InfoAndFilesNameItAndItsSiblings) {
     PW_REQUIRE_CORPUS();
     const test::CommandResult info = cli("info " + quoted(test::corpusFile(kFourth)));
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find(std::string("secondary data file 4 (filegroup 2) of the database with binding id ") +
-                            kBinding),
-              std::string::npos)
+    EXPECT_NE(
+        info.out.find(std::string("secondary data file 4 (filegroup 2) of the database with binding id ") + kBinding),
+        std::string::npos)
         << info.out;
     EXPECT_EQ(info.out.find("Version"), std::string::npos) << "no invented boot facts:\n" << info.out;
 

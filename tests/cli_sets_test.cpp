@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/TestSupport.h"
 
@@ -36,7 +36,7 @@ TEST(CliSets, ListsTheSetsOfACompressedBackup) {
     PW_REQUIRE_CORPUS();
     if (!cliBuilt()) GTEST_SKIP() << "pagewright-cli is not built";
     CliRun run = runCli("sets '" + test::corpusFile("bak_schooldb_sql2022_v957_COMPRESSED_BelalMuhamed.bak").string() +
-                     "' --format json");
+                        "' --format json");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("\"compressed\":true"), std::string::npos);
     EXPECT_NE(run.output.find("\"kind\":\"full\""), std::string::npos);
@@ -53,7 +53,8 @@ TEST(CliSets, ExitCodes) {
     EXPECT_EQ(runCli("sets /nonexistent.bak").exitCode, 1);
     EXPECT_EQ(runCli("sets").exitCode, 2);
     EXPECT_EQ(runCli("sets a.bak --format xml").exitCode, 2);
-    CliRun text = runCli("sets '" + test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string() + "'");
+    CliRun text =
+        runCli("sets '" + test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string() + "'");
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.output.find("Sets:            6"), std::string::npos);
 }
@@ -66,7 +67,8 @@ namespace {
 
 TEST(CliSets, ASetIsChosenByItsNumber) {
     PW_REQUIRE_CORPUS();
-    const std::string file = "'" + test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string() + "'";
+    const std::string file =
+        "'" + test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string() + "'";
     const std::string cli = test::cliCommand();
     const test::CommandResult second = test::runCommand(cli + " tables " + file + " --set 2 --format tsv");
     EXPECT_TRUE(second.exitCode == 0 || second.exitCode == 3) << second.err;

@@ -68,9 +68,9 @@ TEST(CliTableScripts, SchemaSqlIsWhatTheExportWrites) {
         const std::string file = test::corpusFile(name).string();
         const std::string cli = test::cliCommand() + " ";
         const std::filesystem::path scriptPath = dir.file(name + ".sql");
-        const test::CommandResult exported = test::runCommand(cli + "export " + shellQuoted(file) +
-                                                              " --to sql --schema-only -q --out " +
-                                                              shellQuoted(scriptPath.string()));
+        const test::CommandResult exported =
+            test::runCommand(cli + "export " + shellQuoted(file) + " --to sql --schema-only -q --out " +
+                             shellQuoted(scriptPath.string()));
         ASSERT_TRUE(exported.exitCode == 0 || exported.exitCode == 3) << exported.err;
         const std::string script = fileText(scriptPath);
         const std::string header = "-- Recovered by Pagewright from " + file +

@@ -44,8 +44,8 @@ struct TableText {
 };
 
 TableText rowsOf(const std::string& file, const std::string& table) {
-    test::CommandResult result = test::runCommand(test::cliCommand() + " rows '" +
-                                                  test::corpusFile(file).string() + "' '" + table + "'");
+    test::CommandResult result =
+        test::runCommand(test::cliCommand() + " rows '" + test::corpusFile(file).string() + "' '" + table + "'");
     // 3: the file holds damage the reader names (leftover pages of a dropped
     // unit in Ogrenci's extents); the rows are complete all the same.
     EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 3) << file << " " << table << ": " << result.err;

@@ -31,16 +31,16 @@ TEST(CliText, DisplayWidth) {
     } cases[] = {
         {"", 0},
         {"Orders", 6},
-        {"會員編號", 8},                  // CJK ideographs
-        {"한국어", 6},                    // Hangul syllables
-        {"ｶﾀｶﾅ", 4},                      // halfwidth katakana: one column each
-        {"\xEF\xBC\xA1", 2},              // U+FF21 fullwidth A
-        {"e\xCC\x81", 1},                 // e and a combining acute accent
+        {"會員編號", 8},                              // CJK ideographs
+        {"한국어", 6},                                // Hangul syllables
+        {"ｶﾀｶﾅ", 4},                                  // halfwidth katakana: one column each
+        {"\xEF\xBC\xA1", 2},                          // U+FF21 fullwidth A
+        {"e\xCC\x81", 1},                             // e and a combining acute accent
         {"\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2", 3},  // Thai: three letters
-        {"\xE0\xB8\x81\xE0\xB8\xB1", 1},  // Thai ko kai and a vowel mark above
-        {"\xF0\x9F\x98\x80", 2},          // U+1F600, an emoji
-        {"\xFF", 1},                      // a byte that starts nothing: U+FFFD
-        {"\xE6\x9C", 2},                  // a cut sequence: two replacement characters
+        {"\xE0\xB8\x81\xE0\xB8\xB1", 1},              // Thai ko kai and a vowel mark above
+        {"\xF0\x9F\x98\x80", 2},                      // U+1F600, an emoji
+        {"\xFF", 1},                                  // a byte that starts nothing: U+FFFD
+        {"\xE6\x9C", 2},                              // a cut sequence: two replacement characters
         {"Caf\xC3\xA9", 4},
     };
     for (const Case& c : cases) EXPECT_EQ(cli::displayWidth(c.text), c.width) << c.text;
@@ -56,13 +56,16 @@ TEST(CliText, LetterCaseFolding) {
         const char* folded;
     } cases[] = {
         {"Order Details", "order details"},
-        {"ÄÖÜ ß À×", "äöü ß à×"},    // × is no letter
+        {"ÄÖÜ ß À×", "äöü ß à×"},  // × is no letter
         {"ПРИВЕТ Ёж", "привет ёж"},
         {"ΣΟΦΊΑ", "σοφία"},
         {"ŁÓDŹ", "łódź"},
         {"ＡＢＣ", "ａｂｃ"},
         {"會員", "會員"},
-        {"a\xFF" "B", "a\xFF" "b"},  // a malformed byte stays as it was
+        {"a\xFF"
+         "B",
+         "a\xFF"
+         "b"},  // a malformed byte stays as it was
     };
     for (const Case& c : cases) EXPECT_EQ(cli::foldLetterCase(c.text), c.folded) << c.text;
 }
@@ -81,9 +84,9 @@ TEST(CliText, TypedNamesMatchCandidates) {
         const char* typed;
         std::vector<size_t> found;
     } cases[] = {
-        {"Orders", {0}},                  // exact: dbo's among equals
+        {"Orders", {0}},  // exact: dbo's among equals
         {"ORDERS", {2}},
-        {"orders", {0, 1, 2}},            // any case: two in dbo, so no choice
+        {"orders", {0, 1, 2}},  // any case: two in dbo, so no choice
         {"sales.orders", {1}},
         {"[sales].[Orders]", {1}},
         {"\"sales\".\"Orders\"", {1}},
@@ -92,7 +95,7 @@ TEST(CliText, TypedNamesMatchCandidates) {
         {"orders.ix_date", {3}},
         {"dbo.Orders.IX_Date", {3}},
         {"[dbo].[Orders].[IX_Date]", {3}},
-        {"Order.Lines", {4}},             // the whole as one name
+        {"Order.Lines", {4}},  // the whole as one name
         {"hr.[Order.Lines]", {4}},
         {"hr.Order.Lines", {4}},
         {"\"a\"\"b]c\"", {5}},

@@ -18,8 +18,8 @@
 
 #include "base/RunContext.h"
 #include "export/Exporter.h"
-#include "tests/TestSupport.h"
 #include "rows/OpenedDatabase.h"
+#include "tests/TestSupport.h"
 
 namespace pw {
 namespace {
@@ -128,7 +128,8 @@ Table truthTable(const std::string& variant, const std::string& table) {
 // form, whose ids were replaced by names).
 std::vector<std::string> truthTableNames(const std::string& variant) {
     std::vector<std::string> names;
-    static const std::set<std::string> kNotTables = {"COUNTS.tsv", "SCHEMA.tsv", "MASK.tsv", "CHANGES.tsv", "INDEX.tsv"};
+    static const std::set<std::string> kNotTables = {"COUNTS.tsv", "SCHEMA.tsv", "MASK.tsv", "CHANGES.tsv",
+                                                     "INDEX.tsv"};
     for (const auto& entry : std::filesystem::directory_iterator(test::corpusDir() / "truth" / "rows" / variant)) {
         std::string name = entry.path().filename().string();
         if (name.size() > 4 && name.ends_with(".tsv") && !kNotTables.count(name) && !name.ends_with(".resolved.tsv"))
@@ -365,7 +366,8 @@ TEST(ExportCorpus, CsvReadsBackEqualToTheTruth) {
             std::vector<Cells> got;
             for (size_t r = 1; r < records.size(); ++r) {
                 Cells row;
-                for (const auto& [text, quoted] : records[r]) row.push_back(text.empty() && !quoted ? kNull : escaped(text));
+                for (const auto& [text, quoted] : records[r])
+                    row.push_back(text.empty() && !quoted ? kNull : escaped(text));
                 got.push_back(row);
             }
             std::string firstMissing;

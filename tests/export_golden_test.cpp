@@ -14,8 +14,8 @@
 #include <cstdlib>
 
 #include "export/SqlScriptWriter.h"
-#include "tests/TestSupport.h"
 #include "rows/RowBatch.h"
+#include "tests/TestSupport.h"
 
 namespace pw {
 namespace {

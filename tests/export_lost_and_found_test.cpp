@@ -11,9 +11,9 @@
 
 #include "base/RunContext.h"
 #include "export/Exporter.h"
+#include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {
@@ -67,8 +67,7 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
         ASSERT_TRUE(summary.ok) << c.label << ": " << summary.error;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(options.outputPath.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), c.tables)
-            << c.label;
+        EXPECT_EQ(rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), c.tables) << c.label;
         if (c.tableIds.empty()) {
             // The fixture's dropped table: two records of the Customers shape;
             // the other unit: one record read raw (fixed part, two variable parts).

@@ -16,9 +16,9 @@
 #include "base/RunContext.h"
 #include "export/CsvWriter.h"
 #include "export/Exporter.h"
+#include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {

@@ -42,8 +42,8 @@ TEST(ExportRowText, CsvFieldWithAnotherDelimiter) {
         const char* text;
         char delimiter;
         const char* field;
-    } cases[] = {{"a;b", ';', "\"a;b\""}, {"a,b", ';', "a,b"},   {"a\tb", '\t', "\"a\tb\""},
-                 {"", ';', "\"\""},        {"q\"", ';', "\"q\"\"\""}, {"a,b", ',', "\"a,b\""}};
+    } cases[] = {{"a;b", ';', "\"a;b\""}, {"a,b", ';', "a,b"},       {"a\tb", '\t', "\"a\tb\""},
+                 {"", ';', "\"\""},       {"q\"", ';', "\"q\"\"\""}, {"a,b", ',', "\"a,b\""}};
     for (const Case& c : cases) {
         std::string out;
         appendCsvField(out, c.text, c.delimiter);
@@ -78,7 +78,7 @@ TEST(ExportRowText, JsonNumbersWhereJsonHoldsThemExactly) {
     } cases[] = {
         {Value::makeBoolean(true), "true"},
         {Value::makeBoolean(false), "false"},
-        {Value::makeInteger(9007199254740992), "9007199254740992"},      // 2^53
+        {Value::makeInteger(9007199254740992), "9007199254740992"},  // 2^53
         {Value::makeInteger(-9007199254740992), "-9007199254740992"},
         {Value::makeInteger(9007199254740993), "\"9007199254740993\""},  // past 2^53: a string
         {Value::makeInteger(INT64_MIN), "\"-9223372036854775808\""},

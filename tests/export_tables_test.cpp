@@ -14,10 +14,10 @@
 #include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
+#include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {
@@ -163,8 +163,9 @@ void expectSummary(const ShopExport& shop) {
     ASSERT_NE(odd, nullptr);
     EXPECT_FALSE(odd->skipped);
     EXPECT_EQ(odd->rows, 1u);
-    EXPECT_EQ(odd->note,
-              "column 1 written as _col1 (its name holds U+0000); column 4 written as _col4 (its name repeats another)");
+    EXPECT_EQ(
+        odd->note,
+        "column 1 written as _col1 (its name holds U+0000); column 4 written as _col4 (its name repeats another)");
     EXPECT_EQ(shop.table(kOrders)->rows, 3u);
     EXPECT_EQ(shop.table(kOrders)->outputName, "Orders");
     EXPECT_EQ(shop.table(kSalesOrders)->rows, 2u);
@@ -234,7 +235,8 @@ TEST(ExportTables, SqliteWritesEveryTableItCan) {
                   "dbo.NoColumns|NoColumns|skipped|0|1||no columns could be recovered from the catalog",
                   "dbo.OddNames|OddNames|complete|1|1||column 1 written as _col1 (its name holds U+0000); column 4 "
                   "written as _col4 (its name repeats another)"}));
-    EXPECT_EQ(rowsOf("SELECT * FROM \"Orders\" ORDER BY Id"), (std::vector<std::string>{"1|one", "2|two, too", "3|NULL"}));
+    EXPECT_EQ(rowsOf("SELECT * FROM \"Orders\" ORDER BY Id"),
+              (std::vector<std::string>{"1|one", "2|two, too", "3|NULL"}));
     EXPECT_EQ(rowsOf("SELECT * FROM \"sales.Orders\" ORDER BY Id"), (std::vector<std::string>{"10|1", "11|2"}));
     EXPECT_EQ(rowsOf("SELECT _col1, RepairColumn0, X, _col4 FROM \"OddNames\""), (std::vector<std::string>{"1|2|3|4"}));
     sqlite3_close(db);
@@ -248,9 +250,10 @@ TEST(ExportTables, ScriptWritesEveryTableItCanWithSchemasAndKeys) {
     const std::string script = fileText(out.file("Shop.sql"));
     EXPECT_NE(script.find("IF SCHEMA_ID(N'sales') IS NULL EXEC(N'CREATE SCHEMA [sales]')\r\nGO\r\n"),
               std::string::npos);
-    EXPECT_NE(script.find("CREATE TABLE [dbo].[OddNames] (\r\n    [_col1] int NULL,\r\n    [RepairColumn0] int NULL,\r\n"
-                          "    [X] int NULL,\r\n    [_col4] int NULL\r\n)\r\nGO\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        script.find("CREATE TABLE [dbo].[OddNames] (\r\n    [_col1] int NULL,\r\n    [RepairColumn0] int NULL,\r\n"
+                    "    [X] int NULL,\r\n    [_col4] int NULL\r\n)\r\nGO\r\n"),
+        std::string::npos);
     EXPECT_NE(script.find("INSERT INTO [sales].[Orders] ([Id], [CustomerId]) VALUES\r\n(10, 1),\r\n(11, 2)\r\nGO\r\n"),
               std::string::npos);
     EXPECT_NE(script.find("INSERT INTO [dbo].[Orders] ([Id], [Label]) VALUES\r\n(1, N'one'),\r\n(2, N'two, too'),\r\n"
@@ -294,8 +297,8 @@ TEST(ExportTables, ScriptFileNamesTheOneScript) {
     EXPECT_NE(fileText(script).find("CREATE TABLE [dbo].[Orders] ("), std::string::npos);
     EXPECT_EQ(shop.table(kOrders)->path, script.string());
     EXPECT_FALSE(std::filesystem::exists(out.file("unused")));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.file("sub")), std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(out.file("sub")), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(ExportTables, RefusedOverwriteNamesTheExistingOutput) {
@@ -340,10 +343,12 @@ TEST(ExportTables, PlanIsWhatTheScriptHolds) {
         expected += writer.createTableText(plan[i].schema) + "\r\n";
         foreignKeys += foreignKeysText(plan[i].schema);
     }
-    EXPECT_EQ(foreignKeys, "ALTER TABLE [sales].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Customers] FOREIGN KEY "
-                           "([CustomerId]) REFERENCES [sales].[Customers] ([Id])\r\nGO\r\n");
+    EXPECT_EQ(foreignKeys,
+              "ALTER TABLE [sales].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Customers] FOREIGN KEY "
+              "([CustomerId]) REFERENCES [sales].[Customers] ([Id])\r\nGO\r\n");
     EXPECT_EQ(plan[3].skipReason, "no columns could be recovered from the catalog");
-    const std::string header = "-- Recovered by Pagewright\r\nSET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n\r\n";
+    const std::string header =
+        "-- Recovered by Pagewright\r\nSET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n\r\n";
     const std::string closing =
         "\r\n-- Export complete: 5 tables\r\n-- Skipped: dbo.NoColumns (no columns could be recovered from the "
         "catalog)\r\n";

@@ -143,8 +143,7 @@ TEST(ExportWriters, SqlLiteralsAreExact) {
          "'9999-12-31T23:59:59.9999999'", true},
         // Formerly a datetime2 past 9999-12-31 became a broken literal.
         {"datetime2 out of range", dateTimeValue(ValueKind::DateTime2, 3652059, 0, 7), "NULL", false},
-        {"datetime2 time out of range", dateTimeValue(ValueKind::DateTime2, 0, 86400 * kSevenDigits, 7), "NULL",
-         false},
+        {"datetime2 time out of range", dateTimeValue(ValueKind::DateTime2, 0, 86400 * kSevenDigits, 7), "NULL", false},
         {"text with U+0000", Value::makeText(std::string_view(kTextWithNul, 3)),
          "CAST(N'a' AS nvarchar(max)) + NCHAR(0) + N'b'", true},
         {"variant bigint", bigintVariant, "CAST(42 AS bigint)", true},
@@ -210,17 +209,21 @@ TEST(ExportWriters, ScriptCreatesTableAndBatchesInserts) {
     ASSERT_TRUE(writer.finish({table}, {{"dbo", "V1", "V ", "CREATE VIEW V1 AS SELECT 1\r\n"}}));
     auto bytes = test::readFileBytes(dir.file("Shop.sql"));
     std::string script(bytes.begin(), bytes.end());
-    EXPECT_NE(script.find("CREATE TABLE [dbo].[Order Details] (\r\n    [OrderID] int IDENTITY(1,1) NOT NULL,\r\n"
-                          "    [Name] nvarchar(40) NULL,\r\n    [Total] AS ([Price]*(2)),\r\n"
-                          "    CONSTRAINT [PK_Order] PRIMARY KEY CLUSTERED ([OrderID] ASC)\r\n)\r\nGO\r\n"
-                          "ALTER TABLE [dbo].[Order Details] WITH NOCHECK ADD CONSTRAINT [CK_Name] CHECK ([Name]<>'')\r\nGO\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        script.find(
+            "CREATE TABLE [dbo].[Order Details] (\r\n    [OrderID] int IDENTITY(1,1) NOT NULL,\r\n"
+            "    [Name] nvarchar(40) NULL,\r\n    [Total] AS ([Price]*(2)),\r\n"
+            "    CONSTRAINT [PK_Order] PRIMARY KEY CLUSTERED ([OrderID] ASC)\r\n)\r\nGO\r\n"
+            "ALTER TABLE [dbo].[Order Details] WITH NOCHECK ADD CONSTRAINT [CK_Name] CHECK ([Name]<>'')\r\nGO\r\n"),
+        std::string::npos)
         << script.substr(0, 600);
     EXPECT_NE(script.find("SET IDENTITY_INSERT [dbo].[Order Details] ON"), std::string::npos);
-    EXPECT_NE(script.find("INSERT INTO [dbo].[Order Details] ([OrderID], [Name]) VALUES\r\n(1, N'x''y'),\r\n(2, NULL),"),
-              std::string::npos);
+    EXPECT_NE(
+        script.find("INSERT INTO [dbo].[Order Details] ([OrderID], [Name]) VALUES\r\n(1, N'x''y'),\r\n(2, NULL),"),
+        std::string::npos);
     // 1001 rows: a full batch of 1000, then one more statement.
-    EXPECT_NE(script.find("(1000, N'x''y')\r\nGO\r\nINSERT INTO [dbo].[Order Details] ([OrderID], [Name]) VALUES\r\n(1001, N'x''y')\r\nGO"),
+    EXPECT_NE(script.find("(1000, N'x''y')\r\nGO\r\nINSERT INTO [dbo].[Order Details] ([OrderID], [Name]) "
+                          "VALUES\r\n(1001, N'x''y')\r\nGO"),
               std::string::npos);
     EXPECT_NE(script.find("CREATE VIEW V1 AS SELECT 1\r\nGO"), std::string::npos);
 
@@ -347,9 +350,9 @@ struct LimitsTable {
         table.objectId = 501;
         table.name = "Limits";
         table.outputName = "Limits";
-        table.columns = {column("dec38", 106, 17, 38, 0), column("money", 60, 8),     column("smallmoney", 122, 4),
-                         column("float", 62, 8),           column("real", 59, 4),     column("dt2", 42, 8, 27, 7),
-                         column("blob", 165, -1),          column("text", 231, -1),   column("int", 56, 4)};
+        table.columns = {column("dec38", 106, 17, 38, 0), column("money", 60, 8),  column("smallmoney", 122, 4),
+                         column("float", 62, 8),          column("real", 59, 4),   column("dt2", 42, 8, 27, 7),
+                         column("blob", 165, -1),         column("text", 231, -1), column("int", 56, 4)};
         megabyte.resize(1 << 20);
         for (size_t i = 0; i < megabyte.size(); ++i) megabyte[i] = char((i * 7 + i / 251) & 0xFF);
         Value* first = rows.beginRow(RowOrigin{});
@@ -369,7 +372,7 @@ struct LimitsTable {
         second[3] = floatingValue(ValueKind::Float, -1.5);
         second[4] = floatingValue(ValueKind::Real, -2.5);
         second[5] = dateTimeValue(ValueKind::DateTime2, 3652058, 86400 * kSevenDigits - 1, 7);  // 9999-12-31
-        second[6] = bytesValue(ValueKind::Binary, {});  // an empty large value
+        second[6] = bytesValue(ValueKind::Binary, {});                                          // an empty large value
         second[7] = Value::makeText({});
         second[8] = Value::null();
     }
@@ -428,9 +431,15 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     const std::string script = fileText(dir.file("limits.sql"));
     const std::string expectedValues =
         "INSERT INTO [dbo].[Limits] ([dec38], [money], [smallmoney], [float], [real], [dt2], [blob], [text], [int]) "
-        "VALUES\r\n(" + kThirtyEightNines + ", 922337203685477.5807, 214748.3647, 0.1E0, 0.1, "
-        "'0001-01-01T00:00:00.0000000', " + hex + ", CAST(N'a' AS nvarchar(max)) + NCHAR(0) + N'b', 1),\r\n"
-        "(-" + kThirtyEightNines + ", -922337203685477.5808, -214748.3648, -1.5E0, -2.5, "
+        "VALUES\r\n(" +
+        kThirtyEightNines +
+        ", 922337203685477.5807, 214748.3647, 0.1E0, 0.1, "
+        "'0001-01-01T00:00:00.0000000', " +
+        hex +
+        ", CAST(N'a' AS nvarchar(max)) + NCHAR(0) + N'b', 1),\r\n"
+        "(-" +
+        kThirtyEightNines +
+        ", -922337203685477.5808, -214748.3648, -1.5E0, -2.5, "
         "'9999-12-31T23:59:59.9999999', 0x, N'', NULL)\r\nGO\r\n";
     EXPECT_NE(script.find(expectedValues), std::string::npos);
     EXPECT_EQ(script.find('\0'), std::string::npos);
@@ -439,8 +448,8 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     const std::string csv = fileText(dir.file("Limits.csv"));
     const std::string expectedCsv =
         "dec38,money,smallmoney,float,real,dt2,blob,text,int\r\n" + kThirtyEightNines +
-        ",922337203685477.5807,214748.3647,0.1,0.1,0001-01-01 00:00:00.0000000," + hex + "," +
-        std::string("a\0b", 3) + ",1\r\n-" + kThirtyEightNines +
+        ",922337203685477.5807,214748.3647,0.1,0.1,0001-01-01 00:00:00.0000000," + hex + "," + std::string("a\0b", 3) +
+        ",1\r\n-" + kThirtyEightNines +
         ",-922337203685477.5808,-214748.3648,-1.5,-2.5,9999-12-31 23:59:59.9999999,0x,\"\",\r\n";
     EXPECT_TRUE(csv == expectedCsv) << csv.substr(0, 300);
 
@@ -496,7 +505,8 @@ TEST(ExportWriters, LimitsOfEveryTypeReadBackExactly) {
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type FROM pragma_table_info('Limits') ORDER BY cid", -1, &query, nullptr),
               SQLITE_OK);
     std::vector<std::string> types;
-    while (sqlite3_step(query) == SQLITE_ROW) types.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    while (sqlite3_step(query) == SQLITE_ROW)
+        types.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
     EXPECT_EQ(types, (std::vector<std::string>{"REAL DECIMAL(38,0)", "REAL DECIMAL(19,4)", "REAL DECIMAL(10,4)", "REAL",
                                                "REAL", "TEXT", "BLOB", "TEXT", "INTEGER", "TEXT", "TEXT"}));
     sqlite3_finalize(query);

@@ -14,8 +14,8 @@
 #include "presentation/KeyScripts.h"
 #include "presentation/ObjectDisplay.h"
 #include "tests/PresentationFakes.h"
-#include "tools/fixtures/PagingFixture.h"
 #include "tools/fixtures/MissingFileFixture.h"
+#include "tools/fixtures/PagingFixture.h"
 
 namespace pw {
 namespace {
@@ -207,8 +207,8 @@ TEST_F(DisplayTest, EmptyRowRule) {
         Texts values;
         bool empty;
     } cases[] = {
-        {{"NULL", "", ""}, true},  {{"", "", ""}, true},      {{"NULL", "NULL"}, false},
-        {{"", "NULL"}, false},     {{"0", ""}, false},        {{}, true},
+        {{"NULL", "", ""}, true}, {{"", "", ""}, true}, {{"NULL", "NULL"}, false},
+        {{"", "NULL"}, false},    {{"0", ""}, false},   {{}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(isEmptyRow(c.values), c.empty) << ::testing::PrintToString(c.values);
 }

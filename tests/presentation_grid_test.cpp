@@ -64,7 +64,8 @@ TEST(ValueOrder, ValuesSortByTheirPayloadNotTheirText) {
     // Each case: a list in ascending order, given shuffled.
     const std::vector<std::vector<Value>> ascending = {
         {Value::null(), Value::makeInteger(-3), Value::makeInteger(9), Value::makeInteger(10), Value::makeInteger(100)},
-        {decimalValue(true, 250, 2), decimalValue(false, 0, 2), decimalValue(false, 50, 2), decimalValue(false, 200, 2)},
+        {decimalValue(true, 250, 2), decimalValue(false, 0, 2), decimalValue(false, 50, 2),
+         decimalValue(false, 200, 2)},
         // Across number kinds: 0.5 (float) < 1 (integer) < 1.25 (decimal).
         {floatValue(0.5), Value::makeInteger(1), decimalValue(false, 125, 2)},
         {dateTimeValue(-1, 5), dateTimeValue(0, 0), dateTimeValue(0, 300), dateTimeValue(36000, 0)},
@@ -136,9 +137,10 @@ TEST(ColumnFilter, EveryFormMatchesWhatItSays) {
 }
 
 TEST(ClipboardText, CellsAreTabSeparatedAndQuotedWhenTheyMustBe) {
-    EXPECT_EQ(formatClipboardTable({"Id", "Note"}, {{"1", "plain"}, {"2", "two\r\nlines"}, {"3", "say \"hi\""},
-                                                    {"4", "a\tb"}, {"NULL", ""}}),
-              "Id\tNote\r\n1\tplain\r\n2\t\"two\r\nlines\"\r\n3\t\"say \"\"hi\"\"\"\r\n4\t\"a\tb\"\r\nNULL\t\r\n");
+    EXPECT_EQ(
+        formatClipboardTable({"Id", "Note"},
+                             {{"1", "plain"}, {"2", "two\r\nlines"}, {"3", "say \"hi\""}, {"4", "a\tb"}, {"NULL", ""}}),
+        "Id\tNote\r\n1\tplain\r\n2\t\"two\r\nlines\"\r\n3\t\"say \"\"hi\"\"\"\r\n4\t\"a\tb\"\r\nNULL\t\r\n");
 }
 
 TEST(PageLabel, TotalsStopAndSortShowInTheLabel) {
@@ -147,8 +149,7 @@ TEST(PageLabel, TotalsStopAndSortShowInTheLabel) {
     for (int i = 0; i < 1000; ++i) page.rows.beginRow(RowOrigin{});
     page.pageNumber = 2;
     page.firstRow = 1001;
-    EXPECT_EQ(formatPageLabel(page, ListingTotals{true, 2155, 3}),
-              "Page 2 of 3 \u2014 rows 1001\u20132000 of 2155");
+    EXPECT_EQ(formatPageLabel(page, ListingTotals{true, 2155, 3}), "Page 2 of 3 \u2014 rows 1001\u20132000 of 2155");
     EXPECT_EQ(formatPageLabel(page, ListingTotals{}), "Page 2 \u2014 rows 1001\u20132000");
     page.stopped = true;
     page.sortedBy = "OrderDate";
@@ -255,7 +256,8 @@ protected:
     }
     // A truth table of truth/rows/<variant>: header and rows, values unescaped.
     static std::vector<Texts> truthRows(const std::string& variant, const std::string& table) {
-        std::ifstream in(test::corpusFile("").parent_path().parent_path() / "truth" / "rows" / variant / (table + ".tsv"));
+        std::ifstream in(test::corpusFile("").parent_path().parent_path() / "truth" / "rows" / variant /
+                         (table + ".tsv"));
         std::vector<Texts> rows;
         std::string line;
         while (std::getline(in, line)) {

@@ -69,12 +69,13 @@ TEST(TextPattern, MatchesAsJavaScriptDoes) {
         {"^\\.\\*\\+\\?\\(\\)\\[\\]\\{\\}\\|\\^\\$\\\\$", ".*+?()[]{}|^$\\", true},
         {"^a\\tb$", "a\tb", true},
         // UTF-8: characters, not bytes; letters of other alphabets without case
-        {"^.$", "\xd0\x96", true},                                            // Ж
-        {"^\xd0\xbc\xd0\xb8\xd1\x85\xd0\xb0\xd0\xb8\xd0\xbb$", "\xd0\x9c\xd0\xb8\xd1\x85\xd0\xb0\xd0\xb8\xd0\xbb", true},  // михаил / Михаил
+        {"^.$", "\xd0\x96", true},  // Ж
+        {"^\xd0\xbc\xd0\xb8\xd1\x85\xd0\xb0\xd0\xb8\xd0\xbb$", "\xd0\x9c\xd0\xb8\xd1\x85\xd0\xb0\xd0\xb8\xd0\xbb",
+         true},                                                                // михаил / Михаил
         {"^[\xd0\xb0-\xd1\x8f]+$", "\xd0\x9f\xd0\xb5\xd1\x82\xd1\x80", true},  // [а-я]+ / Петр
         {"\xc5\x9f", "\xc5\x9e", true},                                        // ş / Ş
-        {"^...$", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97", true},              // three Chinese characters
-        {"^.$", "\xff", true},  // a byte outside UTF-8 is one character
+        {"^...$", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97", true},               // three Chinese characters
+        {"^.$", "\xff", true},                                                 // a byte outside UTF-8 is one character
     };
     for (const auto& c : cases) {
         const TextPattern pattern = TextPattern::compile(c.pattern);
@@ -120,11 +121,7 @@ TEST(TextPattern, NeverBacktracks) {
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"(a*)*b", false},
-        {"^(a|aa)+$", true},
-        {"^(a|a)*c", false},
-        {"(.*a){20}x", false},
-        {"^(\\w+\\s?)*$", true},
+        {"(a*)*b", false}, {"^(a|aa)+$", true}, {"^(a|a)*c", false}, {"(.*a){20}x", false}, {"^(\\w+\\s?)*$", true},
     };
     const auto started = std::chrono::steady_clock::now();
     for (const auto& c : cases) {

@@ -135,12 +135,11 @@ TEST_F(ObjectTreeTest, FoldersStandInTheirFixedOrder) {
 TEST_F(ObjectTreeTest, ObjectsGoToTheFolderOfTheirKind) {
     CatalogContents& db = catalog->contents;
     context.sink = &progress;
-    db.objects = {object(1, "vA", "V "),        object(2, "vB", "V "),       object(3, "pZ", "P "),
-                  object(4, "pY", "P "),        object(5, "fInline", "IF"),  object(6, "fScalar", "FN"),
-                  object(7, "fTable", "TF"),    object(8, "trA", "TR"),      object(9, "trB", "TR"),
-                  object(10, "dA", "D "),       object(11, "sysA", "S "),    object(12, "sysB", "S "),
-                  object(13, "", "U "),         object(14, "PK_x", "PK"),    object(15, "Zeta", "U "),
-                  object(16, "Alpha", "U ")};
+    db.objects = {
+        object(1, "vA", "V "),      object(2, "vB", "V "),      object(3, "pZ", "P "),     object(4, "pY", "P "),
+        object(5, "fInline", "IF"), object(6, "fScalar", "FN"), object(7, "fTable", "TF"), object(8, "trA", "TR"),
+        object(9, "trB", "TR"),     object(10, "dA", "D "),     object(11, "sysA", "S "),  object(12, "sysB", "S "),
+        object(13, "", "U "),       object(14, "PK_x", "PK"),   object(15, "Zeta", "U "),  object(16, "Alpha", "U ")};
     catalog->reload();
     ASSERT_TRUE(build());
     const TreeFolders& f = builder.folders();
@@ -198,8 +197,7 @@ TEST_F(ObjectTreeTest, TheFirstSelectionOfATableFillsItOnce) {
     EXPECT_EQ(builder.primaryKeyFolder(), tree.childNamed(orders, "PrimaryKey"));
     // Column nodes show the declared type ("int"), not the stored width.
     EXPECT_EQ(tree.childTexts(tree.childNamed(orders, "Columns")),
-              (Texts{"OrderId  int[Primary Key]",
-                     "CustomerId  int  (foreign key) references Customers( CustomerID)",
+              (Texts{"OrderId  int[Primary Key]", "CustomerId  int  (foreign key) references Customers( CustomerID)",
                      "Freight  int[Unique]"}));
     EXPECT_EQ(tree.childTexts(tree.childNamed(orders, "PrimaryKey")), Texts{"PK_Orders"});
     EXPECT_EQ(tree.childTexts(tree.childNamed(orders, "ForeignKey")), Texts{"FK_Orders_Customers"});

@@ -34,8 +34,8 @@ ByteVector le(uint64_t value, size_t width) {
 
 // What the column plan gives the re-expansion of a column of this type.
 CompressedColumnType column(TypeCode code, int16_t maxLength, uint8_t precision = 0, uint8_t scale = 0) {
-    TableLayout layout = layoutOf({storedColumn(code, maxLength, "c", 1, isFixedLengthType(code) ? 4 : -1, 1,
-                                                precision, scale)});
+    TableLayout layout =
+        layoutOf({storedColumn(code, maxLength, "c", 1, isFixedLengthType(code) ? 4 : -1, 1, precision, scale)});
     return makeTablePlan(layout, TextDecoding{}).columns[0].compressed;
 }
 
@@ -63,7 +63,9 @@ TEST(RowsCompressed, EveryFixedLengthTypeIsReExpandedToItsOrdinaryBytes) {
         {"tinyint keeps its byte", column(TypeCode::TinyInt, 1), {0xC8}, {0xC8}},
         {"money", column(TypeCode::Money, 8), {0x81, 0xE2, 0x40}, le(123456, 8)},
         {"smallmoney", column(TypeCode::SmallMoney, 4), {0x7F, 0x85}, le(uint32_t(-123), 4)},
-        {"datetime days and ticks", column(TypeCode::DateTime, 8), {0x80, 0x8C, 0xA0, 0x00, 0x00, 0x01, 0x2C},
+        {"datetime days and ticks",
+         column(TypeCode::DateTime, 8),
+         {0x80, 0x8C, 0xA0, 0x00, 0x00, 0x01, 0x2C},
          {0x2C, 0x01, 0x00, 0x00, 0xA0, 0x8C, 0x00, 0x00}},
         {"smalldatetime", column(TypeCode::SmallDateTime, 4), {0x80, 0x01, 0x00, 0x3D}, {0x3D, 0x00, 0x01, 0x00}},
         {"date", column(TypeCode::Date, 3), {0x80, 0x01}, le(1, 3)},
@@ -154,7 +156,7 @@ PageBytes pageCompressedPage(const ByteVector& anchor, const std::vector<ByteVec
     for (const ByteVector& entry : dictionary) dict.insert(dict.end(), entry.begin(), entry.end());
     ByteVector info = {0x06};  // anchor and dictionary
     fixtures::appendU16(info, 0);
-    fixtures::appendU16(info, uint16_t(7 + anchor.size()));        // the dictionary, from byte 96
+    fixtures::appendU16(info, uint16_t(7 + anchor.size()));  // the dictionary, from byte 96
     fixtures::appendU16(info, uint16_t(7 + anchor.size() + dict.size()));
     info.insert(info.end(), anchor.begin(), anchor.end());
     info.insert(info.end(), dict.begin(), dict.end());
@@ -183,8 +185,8 @@ TEST(RowsCompressed, AnchorPrefixesAndDictionarySymbols) {
     unknownSymbol.codes = {3, 2, 12, 1, 12};
     unknownSymbol.shortData = {0, 'Z', 0x86, 7, 1};
     test::RowsFixtureFile fixture;
-    fixture.image.setPage(20, pageCompressedPage(anchor.build(), {bytesOf("Hello"), {0x82}},
-                                                 {row.build(), unknownSymbol.build()}));
+    fixture.image.setPage(
+        20, pageCompressedPage(anchor.build(), {bytesOf("Hello"), {0x82}}, {row.build(), unknownSymbol.build()}));
     auto read = fixture.readTable(layout);
     ASSERT_EQ(read->rows.size(), 2u);
     std::vector<std::string> first;

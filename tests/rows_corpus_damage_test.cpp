@@ -20,8 +20,8 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
-#include "tests/TestSupport.h"
 #include "rows/OpenedDatabase.h"
+#include "tests/TestSupport.h"
 
 namespace pw {
 namespace {

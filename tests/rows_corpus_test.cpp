@@ -14,10 +14,10 @@
 
 #include "base/Utf16.h"
 #include "catalog/Database.h"
-#include "tests/TestSupport.h"
-#include "values/CodePageText.h"
 #include "rows/DefinitionReader.h"
 #include "rows/OpenedDatabase.h"
+#include "tests/TestSupport.h"
+#include "values/CodePageText.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -178,9 +178,8 @@ std::vector<std::string> truthTables(const std::string& variant) {
     std::vector<std::string> tables;
     for (const auto& entry : std::filesystem::directory_iterator(test::corpusDir() / "truth" / "rows" / variant)) {
         std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".tsv" && name != "COUNTS.tsv" &&
-            name != "SCHEMA.tsv" && name != "MASK.tsv" && name != "CHANGES.tsv" &&
-            name.find(".resolved.") == std::string::npos)
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tsv" && name != "COUNTS.tsv" && name != "SCHEMA.tsv" &&
+            name != "MASK.tsv" && name != "CHANGES.tsv" && name.find(".resolved.") == std::string::npos)
             tables.push_back(name.substr(0, name.size() - 4));
     }
     std::sort(tables.begin(), tables.end());
@@ -258,8 +257,7 @@ Lines scriptBatches(const std::string& scriptName) {
     std::string text;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
         text = utf16leToUtf8(Bytes(bytes.data() + 2, bytes.size() - 2));
-    else
-        text = decodeCodePage(Bytes(bytes.data(), bytes.size()), 1252);
+    else text = decodeCodePage(Bytes(bytes.data(), bytes.size()), 1252);
     Lines batches(1);
     std::istringstream in(text);
     std::string line;
@@ -302,8 +300,8 @@ std::string scriptFor(const Lines& batches, const std::string& name) {
         for (const char* kind : {"create view ", "create procedure ", "create proc ", "create trigger "}) {
             if (lower.rfind(kind, 0) != 0) continue;
             std::string rest = text.substr(std::string(kind).size());
-            for (const std::string& quoted : {name, "\"" + name + "\"", "[" + name + "]", "dbo." + name,
-                                              "[dbo].[" + name + "]"}) {
+            for (const std::string& quoted :
+                 {name, "\"" + name + "\"", "[" + name + "]", "dbo." + name, "[dbo].[" + name + "]"}) {
                 if (rest.rfind(quoted, 0) != 0) continue;
                 char after = rest.size() > quoted.size() ? rest[quoted.size()] : ' ';
                 if (after == ' ' || after == '(' || after == '\n') return text;
@@ -397,9 +395,10 @@ TEST(RowsCorpus, LargeValuesOfNorthwindAreWhole) {
         return true;
     });
     EXPECT_EQ(pictures, 8u);
-    EXPECT_TRUE(opened.database->damage().empty()) << opened.database->damage().summary() << " "
-                                                   << (opened.database->damage().entries().empty() ? std::string()
-                                                           : opened.database->damage().entries()[0].detail);
+    EXPECT_TRUE(opened.database->damage().empty())
+        << opened.database->damage().summary() << " "
+        << (opened.database->damage().entries().empty() ? std::string()
+                                                        : opened.database->damage().entries()[0].detail);
 }
 
 }  // namespace

@@ -25,11 +25,11 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
+#include "rows/LostAndFound.h"
+#include "rows/OpenedDatabase.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
 #include "tests/TestSupport.h"
-#include "rows/LostAndFound.h"
-#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

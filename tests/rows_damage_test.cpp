@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "rows/OpenedDatabase.h"
 #include "tests/RowsFixtureFile.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw {
 namespace {
@@ -31,9 +31,7 @@ ByteVector intRecord(uint32_t value, uint8_t recordType = 0) {
     return record.build();
 }
 
-TableLayout intLayout() {
-    return test::layoutOf({fixtures::storedColumn(TypeCode::Int, 4, "id", 1, 4, 1)});
-}
+TableLayout intLayout() { return test::layoutOf({fixtures::storedColumn(TypeCode::Int, 4, "id", 1, 4, 1)}); }
 
 // The entries of one kind, as (page number, slot).
 std::vector<std::pair<int32_t, int32_t>> entriesOf(const DamageTally& tally, DamageKind kind) {
@@ -117,7 +115,8 @@ TEST(RowsDamage, APageOfAnotherUnitInTheChainIsRejectedAndCounted) {
     EXPECT_EQ(result.source, PageListSource::PageChain);
     EXPECT_EQ(reader->pagesRead(), (std::vector<PagePointer>{{1, 16}}));
     const DamageTally& damage = opened->damage();
-    EXPECT_EQ(entriesOf(damage, DamageKind::PageForeign), (std::vector<std::pair<int32_t, int32_t>>{{int32_t(foreign), -1}}));
+    EXPECT_EQ(entriesOf(damage, DamageKind::PageForeign),
+              (std::vector<std::pair<int32_t, int32_t>>{{int32_t(foreign), -1}}));
     EXPECT_EQ(damage.count(DamageKind::ChainBroken), 1u);  // the chain ends in damage
     EXPECT_EQ(damage.total() - catalogDamage, 2u) << damage.summary();
 }
@@ -178,7 +177,8 @@ TEST(RowsDamage, AnImpossibleSlotCountLeavesThePageBodyToScan) {
                 EXPECT_EQ(read->origin(r).state, RowState::Carved);
                 EXPECT_EQ(read->origin(r).slot, -1);
             }
-            EXPECT_EQ(values, ghosts ? (std::vector<std::string>{"1", "2", "3"}) : (std::vector<std::string>{"1", "3"}));
+            EXPECT_EQ(values,
+                      ghosts ? (std::vector<std::string>{"1", "2", "3"}) : (std::vector<std::string>{"1", "3"}));
             EXPECT_EQ(read->origin(0).offset, first);
             EXPECT_EQ(read->origin(read->rows.size() - 1).offset, third);
             EXPECT_EQ(entriesOf(read->damage, DamageKind::SlotArrayUnusable),

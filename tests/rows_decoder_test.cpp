@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "rows/DefinitionReader.h"
+#include "rows/RowDecoder.h"
 #include "tests/RowsFixtureFile.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "rows/DefinitionReader.h"
-#include "rows/RowDecoder.h"
 
 namespace pw {
 namespace {
@@ -45,8 +45,9 @@ ByteVector concat(std::initializer_list<ByteVector> parts) {
 
 // <a/> in binary xml: name "a", qualified name 1, element, end of
 // attributes, end of element.
-ByteVector smallXml() { return {0xDF, 0xFF, 0x01, 0xB0, 0x04, 0xF0, 0x01, 'a', 0x00, 0xEF, 0x00, 0x00, 0x01,
-                                0xF8, 0x01, 0xF5, 0xF7}; }
+ByteVector smallXml() {
+    return {0xDF, 0xFF, 0x01, 0xB0, 0x04, 0xF0, 0x01, 'a', 0x00, 0xEF, 0x00, 0x00, 0x01, 0xF8, 0x01, 0xF5, 0xF7};
+}
 
 TableColumn intColumn(const std::string& name, int32_t columnId, int16_t leafOffset, int32_t nullBit) {
     return storedColumn(TypeCode::Int, 4, name, columnId, leafOffset, nullBit);
@@ -96,8 +97,12 @@ std::vector<TypeCase> typeCases() {
         {"nvarchar", 40, TypeCode::NVarChar, true, fixtures::utf16le("Привет 你好"), "Привет 你好"},
         {"smallint", 2, TypeCode::SmallInt, false, le(0xFFFE, 2), "-2"},
         {"tinyint", 1, TypeCode::TinyInt, false, {255}, "255"},
-        {"uniqueidentifier", 16, TypeCode::UniqueIdentifier, false,
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "03020100-0504-0706-0809-0A0B0C0D0E0F"},
+        {"uniqueidentifier",
+         16,
+         TypeCode::UniqueIdentifier,
+         false,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         "03020100-0504-0706-0809-0A0B0C0D0E0F"},
         {"varbinary", 10, TypeCode::VarBinary, true, {0x00, 0xFF}, "0x00FF"},
         {"varbinary empty", 10, TypeCode::VarBinary, true, {}, "0x"},
         {"varchar", 20, TypeCode::VarChar, true, bytesOf("hello"), "hello"},
@@ -121,7 +126,8 @@ std::vector<TypeCase> typeCases() {
 TEST(RowsDecoder, EveryTypeCodeInTheRow) {
     for (const TypeCase& c : typeCases()) {
         SCOPED_TRACE(c.label);
-        TableColumn column = storedColumn(c.code, c.maxLength, c.label, 2, c.variable ? -1 : 8, 2, c.precision, c.scale);
+        TableColumn column =
+            storedColumn(c.code, c.maxLength, c.label, 2, c.variable ? -1 : 8, 2, c.precision, c.scale);
         auto decoded = decodeRecords({recordWith(c.variable, c.bytes)}, layoutOf({intColumn("id", 1, 4, 1), column}));
         ASSERT_EQ(decoded->rows.size(), 1u);
         ASSERT_EQ(decoded->rows.columnCount(), 2u);
@@ -216,8 +222,8 @@ TEST(RowsDecoder, XmlInTheRowGoesThroughTheConverter) {
     record.variable.push_back({smallXml(), false});
     OrdinaryRecord empty = record;
     empty.variable = {{{}, false}};
-    auto decoded = decodeRecords({record.build(), empty.build()},
-                                 layoutOf({storedColumn(TypeCode::Xml, -1, "doc", 1, -1, 1)}));
+    auto decoded =
+        decodeRecords({record.build(), empty.build()}, layoutOf({storedColumn(TypeCode::Xml, -1, "doc", 1, -1, 1)}));
     ASSERT_EQ(decoded->rows.size(), 2u);
     EXPECT_EQ(decoded->value(0, 0).kind, ValueKind::Xml);
     EXPECT_EQ(decoded->text(0, 0), "<a />");

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "rows/OpenedDatabase.h"
 #include "tests/RowLines.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
-#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {

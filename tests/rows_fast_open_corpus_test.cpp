@@ -13,8 +13,8 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
-#include "tests/TestSupport.h"
 #include "rows/OpenedDatabase.h"
+#include "tests/TestSupport.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -45,15 +45,15 @@ Reading readAll(const std::string& path, bool wholeFilePass) {
         if (object.type != "U ") continue;
         TableSelection selection = opened->selectTable(object.objectId);
         for (const TableColumn& column : selection.layout.columns)
-            reading.objects.push_back("  " + column.schema.name + " " + std::to_string(int(column.schema.typeCode)) + " " +
-                                      std::to_string(column.schema.maxLength));
+            reading.objects.push_back("  " + column.schema.name + " " + std::to_string(int(column.schema.typeCode)) +
+                                      " " + std::to_string(column.schema.maxLength));
         auto reader = opened->readTable(selection, opened->readOptions());
         reader->read([&](const RowBatch& rows) {
             for (size_t r = 0; r < rows.size(); ++r) {
                 const RowOrigin& origin = rows.origin(r);
-                std::string line = std::to_string(object.objectId) + " " + std::to_string(origin.page.fileNumber) + ":" +
-                                   std::to_string(origin.page.pageNumber) + "/" + std::to_string(origin.slot) + " " +
-                                   std::to_string(int(origin.state));
+                std::string line = std::to_string(object.objectId) + " " + std::to_string(origin.page.fileNumber) +
+                                   ":" + std::to_string(origin.page.pageNumber) + "/" + std::to_string(origin.slot) +
+                                   " " + std::to_string(int(origin.state));
                 for (const Value& value : rows.row(r)) line += "\x1f" + (value.isNull() ? "\\N" : valueText(value));
                 reading.rows.push_back(std::move(line));
             }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/RunContext.h"
+#include "rows/OpenedDatabase.h"
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
 #include "storage/PageHeader.h"
@@ -19,7 +20,6 @@
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -28,7 +28,6 @@ namespace {
 using fixtures::CatalogWriter;
 using fixtures::ColumnSpec;
 using fixtures::TableSpec;
-
 
 TEST(FastOpenFallback, PagesTheAllocationMisplacesAreFoundByThePass) {
     CatalogWriter writer;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "rows/LargeValueReader.h"
 #include "tests/RowsFixtureFile.h"
 #include "tools/fixtures/LobFixtures.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
-#include "rows/LargeValueReader.h"
 
 namespace pw {
 namespace {
@@ -32,8 +32,9 @@ ByteVector bytesOf(const std::string& text) { return ByteVector(text.begin(), te
 
 // <a/> in binary xml: name "a", qualified name 1, element, end of
 // attributes, end of element.
-ByteVector smallXml() { return {0xDF, 0xFF, 0x01, 0xB0, 0x04, 0xF0, 0x01, 'a', 0x00, 0xEF, 0x00, 0x00, 0x01,
-                                0xF8, 0x01, 0xF5, 0xF7}; }
+ByteVector smallXml() {
+    return {0xDF, 0xFF, 0x01, 0xB0, 0x04, 0xF0, 0x01, 'a', 0x00, 0xEF, 0x00, 0x00, 0x01, 0xF8, 0x01, 0xF5, 0xF7};
+}
 
 // A fixture file with large-value pages and one data page at page 20 whose
 // single record holds an int and one complex column.
@@ -192,8 +193,7 @@ TEST_F(RowsLargeValues, AbsurdNestingEnds) {
     const int depth = 40;
     fixture.image = fixtures::DatabaseImage(96);
     fixture.image.addStandardPages("rows", 661, 872468488);
-    for (int k = 0; k < depth; ++k)
-        textPage(30 + k, {fixtures::internalRecord({{rowId(31 + k, 0), 1}})});
+    for (int k = 0; k < depth; ++k) textPage(30 + k, {fixtures::internalRecord({{rowId(31 + k, 0), 1}})});
     textPage(30 + depth, {fixtures::dataRecord(bytesOf("deep"))});
     auto rows = read(column(TypeCode::Text, 16), fixtures::textPointer(rowId(30, 0)));
     ASSERT_EQ(rows->rows.size(), 1u);

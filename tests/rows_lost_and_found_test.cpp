@@ -16,10 +16,10 @@
 
 #include "base/RunContext.h"
 #include "catalog/Database.h"
-#include "tests/TestSupport.h"
-#include "tools/fixtures/LostAndFoundFixture.h"
 #include "rows/LostAndFound.h"
 #include "rows/OpenedDatabase.h"
+#include "tests/TestSupport.h"
+#include "tools/fixtures/LostAndFoundFixture.h"
 #include "values/ValueText.h"
 
 namespace pw {

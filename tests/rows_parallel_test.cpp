@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "catalog/Database.h"
+#include "rows/OpenedDatabase.h"
+#include "rows/TableReader.h"
 #include "tests/RowLines.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
-#include "rows/OpenedDatabase.h"
-#include "rows/TableReader.h"
 #include "values/ValueText.h"
 
 namespace pw {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/RunContext.h"
+#include "rows/OpenedDatabase.h"
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
 #include "storage/PageHeader.h"
@@ -17,14 +18,12 @@
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
 #include "tools/fixtures/PageBuilder.h"
-#include "rows/OpenedDatabase.h"
 #include "values/ValueText.h"
 
 namespace pw {
 namespace {
 
 using fixtures::CatalogWriter;
-
 
 // Id -> state of every row a read gives.
 std::map<std::string, RowState> readIds(const OpenedDatabase& database, bool deletedScan) {

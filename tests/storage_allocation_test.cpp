@@ -69,19 +69,20 @@ TEST(StorageAllocation, BitmapMapsTheIntervalOfItsStartPage) {
         PagePointer start;
         PagePointer firstExtent;
     } cases[] = {
-        {20, {0, 0}, {1, 0}},                 // empty start page: own interval
+        {20, {0, 0}, {1, 0}},  // empty start page: own interval
         {20, {1, 0}, {1, 0}},
-        {20, {1, 511232}, {1, 511232}},       // maps the next interval of its file
-        {600000, {1, 0}, {1, 0}},             // maps the first interval from the second
-        {20, {3, 0}, {3, 0}},                 // maps a page range of file 3
+        {20, {1, 511232}, {1, 511232}},  // maps the next interval of its file
+        {600000, {1, 0}, {1, 0}},        // maps the first interval from the second
+        {20, {3, 0}, {3, 0}},            // maps a page range of file 3
         {20, {3, 1022464}, {3, 1022464}},
-        {600000, {1, 12345}, {1, 511232}},    // no interval starts there: own interval
+        {600000, {1, 12345}, {1, 511232}},  // no interval starts there: own interval
     };
     for (const auto& c : cases) {
         const PageBytes bytes = iamPage(c.iamPage, {}, {0x01}, {0, 0}, c.start);
         IamPage iam = parseIamPage(Bytes(bytes.data(), bytes.size()));
         ASSERT_TRUE(iam.valid);
-        EXPECT_EQ(intervalStart(iam), c.firstExtent) << c.iamPage << " " << c.start.fileNumber << ":" << c.start.pageNumber;
+        EXPECT_EQ(intervalStart(iam), c.firstExtent)
+            << c.iamPage << " " << c.start.fileNumber << ":" << c.start.pageNumber;
         std::vector<int64_t> extents;
         forEachAllocatedExtent(iam, 1u << 20, [&](int64_t first) { extents.push_back(first); });
         EXPECT_EQ(extents, std::vector<int64_t>{c.firstExtent.pageNumber});
@@ -101,8 +102,7 @@ protected:
 
 TEST_F(IamChainFile, WalkListsSinglePagesThenExtentsAndSkipsBadSlots) {
     fixtures::DatabaseImage image(48);
-    image.setPage(20, iamPage(20, {{1, 30}, {0, 31}, {1, 0}, {1, 33}}, {0x00, 0x00, 0x00, 0x00, 0x01},
-                              {1, 21}));
+    image.setPage(20, iamPage(20, {{1, 30}, {0, 31}, {1, 0}, {1, 33}}, {0x00, 0x00, 0x00, 0x00, 0x01}, {1, 21}));
     image.setPage(21, iamPage(21, {{1, 34}}, {}, {1, 20}));  // points back: the walk must end
     auto file = open(image);
     ASSERT_TRUE(file->isOpen());

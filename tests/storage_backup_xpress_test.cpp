@@ -113,7 +113,8 @@ TEST(XpressHuffman, FixtureCodingRoundTrips) {
         size_t run = (state >> 8) % 400;
         uint8_t value = uint8_t(state >> 20);
         if ((state >> 4) % 3 == 0) run = 1;
-        for (size_t k = 0; k < run && i < input.size(); ++k, ++i) input[i] = run == 1 ? uint8_t(state >> (k % 24)) : value;
+        for (size_t k = 0; k < run && i < input.size(); ++k, ++i)
+            input[i] = run == 1 ? uint8_t(state >> (k % 24)) : value;
     }
     std::vector<uint8_t> coded = fixtures::encodeXpressHuffmanFixture(input);
     XpressHuffmanDecoder decoder;

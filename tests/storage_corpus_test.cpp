@@ -206,14 +206,16 @@ TEST_F(DamagedCopies, StopDuringMappingKeepsWhatWasFound) {
     struct StoppingSink : test::RecordingSink {
         RunContext* context = nullptr;
         bool mapping = false;
-        void setStatusText(const std::string& text) override { mapping = text == "Mapping Database Objects..........."; }
+        void setStatusText(const std::string& text) override {
+            mapping = text == "Mapping Database Objects...........";
+        }
         void setProgressPos(uint32_t position) override {
             if (mapping && position > 100) context->stopRequested = true;
         }
     } sink;
     sink.context = &context;
     auto file = open(original, sink);
-    EXPECT_TRUE(file->isOpen());  // system pages were met before the stop
+    EXPECT_TRUE(file->isOpen());                 // system pages were met before the stop
     EXPECT_FALSE(context.stopRequested.load());  // the open clears the request
     EXPECT_LT(mappedPages(*file), original.size() / 8192);
 }

@@ -91,7 +91,8 @@ protected:
         std::filesystem::create_directories(output.path());
         fixtures::DatabaseImage image(24);
         image.addStandardPages("indexed", 661, 0);
-        for (int32_t page = 16; page < 24; ++page) image.setPage(uint32_t(page), fixtures::PageBuilder(page, 34, 1).build());
+        for (int32_t page = 16; page < 24; ++page)
+            image.setPage(uint32_t(page), fixtures::PageBuilder(page, 34, 1).build());
         image.writeTo(databasePath());
     }
     std::string databasePath() const { return input.file("db.mdf").string(); }

@@ -71,7 +71,11 @@ TEST(StorageRecords, SlotOffsetsAndCountsAtTheirLimits) {
     struct CountCase {
         int16_t count;
         bool usable;
-    } counts[] = {{0, true}, {1, true}, {-3, false}, {4049, false}, {4000, false}};  // 4000: more slots than the free count leaves room for
+    } counts[] = {{0, true},
+                  {1, true},
+                  {-3, false},
+                  {4049, false},
+                  {4000, false}};  // 4000: more slots than the free count leaves room for
     for (const CountCase& c : counts) {
         SCOPED_TRACE(c.count);
         PageBuilder builder(20, 500, 1);
@@ -110,9 +114,9 @@ TEST(StorageRecords, EveryTruncationOfARecordParsesWithoutReadingPastIt) {
 TEST(StorageRecords, ComplexColumnsAndSparseVector) {
     std::vector<uint8_t> pointer(16, 0);
     std::vector<uint8_t> sparse = {5, 0, 2, 0};  // type 5, two columns
-    fixtures::appendU16(sparse, 7);               // column ids
+    fixtures::appendU16(sparse, 7);              // column ids
     fixtures::appendU16(sparse, 9);
-    fixtures::appendU16(sparse, 4 + 8 + 3);       // end offsets
+    fixtures::appendU16(sparse, 4 + 8 + 3);  // end offsets
     fixtures::appendU16(sparse, 4 + 8 + 3 + 2);
     sparse.insert(sparse.end(), {'a', 'b', 'c', 'd', 'e'});
     OrdinaryRecord builder;

@@ -57,17 +57,15 @@ DocumentBuilder elementWithAttribute() {
     return doc;
 }
 
-TEST(BinaryXml, ElementWithAttributeAndText) {
-    EXPECT_EQ(convert(elementWithAttribute()), "<root a=\"1\">hi</root>");
-}
+TEST(BinaryXml, ElementWithAttributeAndText) { EXPECT_EQ(convert(elementWithAttribute()), "<root a=\"1\">hi</root>"); }
 
 TEST(BinaryXml, NestedElementsAndTypedValues) {
     DocumentBuilder doc;
     doc.name("a").name("b").name("c").qname(0, 0, 1).qname(0, 0, 2).qname(0, 0, 3);
     doc.element(1).element(2).raw({0x02, 0x2A, 0, 0, 0}).endElement();   // sql int 42
-    doc.element(3).raw({0x86, 0x01}).endElement();                      // xsd boolean
-    doc.element(3).raw({0x0A, 7, 5, 2, 1, 0x2B, 2, 0, 0}).endElement();   // sql decimal 5.55
-    doc.element(3).raw({0x7F, 0, 0, 0}).endElement();                   // date 0001-01-01
+    doc.element(3).raw({0x86, 0x01}).endElement();                       // xsd boolean
+    doc.element(3).raw({0x0A, 7, 5, 2, 1, 0x2B, 2, 0, 0}).endElement();  // sql decimal 5.55
+    doc.element(3).raw({0x7F, 0, 0, 0}).endElement();                    // date 0001-01-01
     doc.element(2).endElement().endElement();
     EXPECT_EQ(convert(doc), "<a><b>42</b><c>true</c><c>5.55</c><c>0001-01-01</c><b /></a>");
 }
@@ -166,11 +164,11 @@ namespace {
 // A date-time value whose day count lies beyond 9999-12-31: the tick
 // arithmetic once overflowed on it (found by the fuzzer).
 TEST(BinaryXml, OutOfRangeDateTimeValueEndsCleanly) {
-    const std::vector<uint8_t> bytes = {
-        0xdf, 0xff, 0x01, 0xb0, 0x04, 0x7e, 0x01, 0x00, 0x04, 0x7e, 0x0a, 0x01, 0xdf, 0xff, 0x01, 0xb0, 0x04, 0x04,
-        0x04, 0x04, 0x04, 0x00, 0x01, 0x00, 0x00, 0x01, 0x04, 0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x0a, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0xff, 0x01, 0xb0, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00,
-        0x01, 0x00, 0x00};
+    const std::vector<uint8_t> bytes = {0xdf, 0xff, 0x01, 0xb0, 0x04, 0x7e, 0x01, 0x00, 0x04, 0x7e, 0x0a, 0x01,
+                                        0xdf, 0xff, 0x01, 0xb0, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x01, 0x00,
+                                        0x00, 0x01, 0x04, 0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                        0x00, 0x0a, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0xff, 0x01, 0xb0, 0x04,
+                                        0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00};
     std::string text = convertValueBytes(Bytes(bytes.data(), bytes.size()));
     EXPECT_LT(text.size(), 4096u);
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "catalog/SqlType.h"
+#include "rows/RowDecoder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
 #include "values/ColumnPlan.h"
-#include "rows/RowDecoder.h"
 #include "values/ValueDecoder.h"
 #include "values/ValueText.h"
 
@@ -32,8 +32,8 @@ struct Case {
 TableLayout layoutOf(TypeCode code, int16_t maxLength, uint8_t precision = 0, uint8_t scale = 0,
                      uint32_t collationId = 0) {
     TableLayout layout;
-    layout.columns = {fixtures::storedColumn(code, maxLength, "c", 1, isFixedLengthType(code) ? 4 : -1, 1,
-                                             precision, scale)};
+    layout.columns = {
+        fixtures::storedColumn(code, maxLength, "c", 1, isFixedLengthType(code) ? 4 : -1, 1, precision, scale)};
     layout.columns[0].schema.collationId = collationId;
     return layout;
 }
@@ -87,8 +87,13 @@ TEST(ValuesFormatter, TextsByType) {
         {"int min", TypeCode::Int, 4, 0, 0, le(0x80000000u, 4), "-2147483648"},
         {"smallint", TypeCode::SmallInt, 2, 0, 0, le(0xFFFE, 2), "-2"},
         {"tinyint 255", TypeCode::TinyInt, 1, 0, 0, {0xFF}, "255"},
-        {"guid", TypeCode::UniqueIdentifier, 16, 0, 0,
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "03020100-0504-0706-0809-0A0B0C0D0E0F"},
+        {"guid",
+         TypeCode::UniqueIdentifier,
+         16,
+         0,
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         "03020100-0504-0706-0809-0A0B0C0D0E0F"},
         {"binary", TypeCode::Binary, 3, 0, 0, {0x00, 0xAB, 0x10}, "0x00AB10"},
         // Every binary type shows "0x" and its digits (varbinary once showed the digits alone).
         {"varbinary", TypeCode::VarBinary, 3, 0, 0, {0xDE, 0xAD}, "0xDEAD"},
@@ -108,11 +113,11 @@ TEST(ValuesFormatter, TextsByType) {
         {"time scale 7", TypeCode::Time, 5, 0, 7, le(123456789, 5), "00:00:12.3456789"},
         {"time fraction 500", TypeCode::Time, 5, 0, 7, le(500, 5), "00:00:00.0000500"},
         {"time scale 0", TypeCode::Time, 3, 0, 0, le(3661, 3), "01:01:01"},
-        {"datetime2 scale 7", TypeCode::DateTime2, 8, 0, 7,
-         concat(le(10000000ull * 3600 + 5, 5), le(kDays2000, 3)), "2000-01-01 01:00:00.0000005"},
+        {"datetime2 scale 7", TypeCode::DateTime2, 8, 0, 7, concat(le(10000000ull * 3600 + 5, 5), le(kDays2000, 3)),
+         "2000-01-01 01:00:00.0000005"},
         // A time of day past midnight is no value (it once showed the fraction alone, ".005").
-        {"datetime2 out of range", TypeCode::DateTime2, 7, 0, 3,
-         concat(le(86400ull * 1000 + 5, 4), le(kDays2000, 3)), ""},
+        {"datetime2 out of range", TypeCode::DateTime2, 7, 0, 3, concat(le(86400ull * 1000 + 5, 4), le(kDays2000, 3)),
+         ""},
         {"datetimeoffset +5:30", TypeCode::DateTimeOffset, 8, 0, 0,
          concat(concat(le(0, 3), le(kDays2000, 3)), le(330, 2)), "2000-01-01 05:30:00 +05:30"},
         {"datetimeoffset -5:30 carries the date", TypeCode::DateTimeOffset, 8, 0, 0,
@@ -125,7 +130,11 @@ TEST(ValuesFormatter, TextsByType) {
         {"decimal -555", TypeCode::Decimal, 5, 5, 2, {0, 0x2B, 2, 0, 0}, "-5.55"},
         {"decimal zero", TypeCode::Numeric, 5, 5, 2, {1, 0, 0, 0, 0}, "0.00"},
         {"decimal scale 0", TypeCode::Numeric, 5, 5, 0, {1, 7, 0, 0, 0}, "7"},
-        {"decimal 38 digits", TypeCode::Decimal, 17, 38, 0,
+        {"decimal 38 digits",
+         TypeCode::Decimal,
+         17,
+         38,
+         0,
          {1, 0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 0x22, 0x8A, 0x09, 0x7A, 0xC4, 0x86, 0x5A, 0xA8, 0x4C, 0x3B, 0x4B},
          "99999999999999999999999999999999999999"},
         {"money 0", TypeCode::Money, 8, 0, 0, le(0, 8), "0.0000"},
@@ -145,8 +154,7 @@ TEST(ValuesFormatter, TextsByType) {
         // Text keeps U+0000 (it was cut at the first one: "A").
         {"nvarchar keeps zero", TypeCode::NVarChar, 6, 0, 0, {0x41, 0, 0, 0, 0x42, 0}, std::string("A\0B", 3)},
         {"nchar", TypeCode::NChar, 4, 0, 0, {0x41, 0, 0x42, 0}, "AB"},
-        {"ntext without zero bytes", TypeCode::NText, 16, 0, 0, {0x2D, 0x4E, 0x87, 0x65},
-         "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"ntext without zero bytes", TypeCode::NText, 16, 0, 0, {0x2D, 0x4E, 0x87, 0x65}, "\xE4\xB8\xAD\xE6\x96\x87"},
         {"nvarchar surrogate pair", TypeCode::NVarChar, 4, 0, 0, {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},
         {"varchar 1252", TypeCode::VarChar, 3, 0, 0, {0x41, 0x80, 0xE9}, "A\xE2\x82\xAC\xC3\xA9"},
         {"varchar undefined byte", TypeCode::VarChar, 1, 0, 0, {0x81}, "\xC2\x81"},
@@ -175,11 +183,9 @@ TEST(ValuesFormatter, FixedWidthsFollowTheDeclaredLength) {
         int16_t maxLength;
         uint32_t width;
     } widths[] = {
-        {TypeCode::Int, 4, 4},
-        {TypeCode::DateTime, 8, 8},
+        {TypeCode::Int, 4, 4},       {TypeCode::DateTime, 8, 8},
         {TypeCode::DateTime2, 6, 6},  // datetime2(0..2) takes six bytes
-        {TypeCode::Time, 3, 3},
-        {TypeCode::Money, 8, 8},
+        {TypeCode::Time, 3, 3},      {TypeCode::Money, 8, 8},
     };
     for (const Width& w : widths) {
         TableLayout layout = layoutOf(w.code, w.maxLength);
@@ -221,7 +227,7 @@ TEST(ValuesFormatter, CharacterDataUsesTheColumnCollation) {
         {53255, false, "\xCE\x91", false},  // Greek_CI_AS: capital alpha
         {99999, false, "\xC3\x81", true},   // unknown id: the database code page, 1252
         {0xFFFFFFFFu, false, "\xC3\x81", false},
-        {777, true, "\xCE\x91", false},     // the database collation: its code page
+        {777, true, "\xCE\x91", false},  // the database collation: its code page
     };
     for (const Collated& c : cases) {
         TextDecoding decoding;

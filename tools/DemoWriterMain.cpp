@@ -7,15 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tools/fixtures/BackupFixture.h"
 #include "tools/fixtures/DemoDatabase.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: pagewright-demo-writer [--rows N] [--tables N] [--backup FILE.bak [--compressed]] OUTPUT.mdf\n";
+constexpr const char* kUsage =
+    "usage: pagewright-demo-writer [--rows N] [--tables N] [--backup FILE.bak [--compressed]] OUTPUT.mdf\n";
 
 bool parseRows(const char* text, uint64_t& rows) {
     if (!*text) return false;

@@ -40,11 +40,11 @@ std::string paragraphs(const std::string& text) {
 }
 
 std::string manPage() {
-    std::string page =
-        ".TH PAGEWRIGHT\\-CLI 1 \"\" \"Pagewright " PW_VERSION "\" \"User Commands\"\n"
-        ".SH NAME\n"
-        "pagewright\\-cli \\- read SQL Server data files and backups without a server\n"
-        ".SH SYNOPSIS\n";
+    std::string page = ".TH PAGEWRIGHT\\-CLI 1 \"\" \"Pagewright " PW_VERSION
+                       "\" \"User Commands\"\n"
+                       ".SH NAME\n"
+                       "pagewright\\-cli \\- read SQL Server data files and backups without a server\n"
+                       ".SH SYNOPSIS\n";
     for (const auto& [name, command] : commandRegistry())
         page += ".B pagewright\\-cli\n" + roff(command.synopsis()) + "\n.br\n";
     page +=

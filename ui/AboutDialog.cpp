@@ -19,8 +19,9 @@ QPushButton* linkButton(QWidget* parent, const QString& text, const QString& tar
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(tip);
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #1a5fb4; text-decoration: underline; "
-                                         "text-align: left; border: none; padding: 1px 4px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #1a5fb4; text-decoration: underline; "
+                       "text-align: left; border: none; padding: 1px 4px; }"));
     QObject::connect(button, &QPushButton::clicked, [target] { QDesktopServices::openUrl(QUrl(target)); });
     return button;
 }
@@ -60,10 +61,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     links->setContentsMargins(8, 0, 8, 0);
     links->setSpacing(0);
     links->addWidget(linkButton(this, site, site, QStringLiteral("Company website")));
-    links->addWidget(linkButton(this, support, QStringLiteral("mailto:") + support,
-                                QStringLiteral("Support email address")));
-    links->addWidget(linkButton(this, sales, QStringLiteral("mailto:") + sales,
-                                QStringLiteral("Sales email address")));
+    links->addWidget(
+        linkButton(this, support, QStringLiteral("mailto:") + support, QStringLiteral("Support email address")));
+    links->addWidget(linkButton(this, sales, QStringLiteral("mailto:") + sales, QStringLiteral("Sales email address")));
     layout->addLayout(links);
 
     auto* notice = new QLabel(QStringLiteral("Reads damaged SQL Server data files without changing them."), this);

@@ -13,7 +13,8 @@ BackupSetDialog::BackupSetDialog(const BackupSetListing& listing, QWidget* paren
     setObjectName(QStringLiteral("backupSetDialog"));
     setWindowTitle(QStringLiteral("Select Backup Set"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("The backup holds %1 sets. Which one should be opened?").arg(listing.sets.size()), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("The backup holds %1 sets. Which one should be opened?").arg(listing.sets.size()), this));
     list_ = new QTreeWidget(this);
     list_->setRootIsDecorated(false);
     list_->setHeaderLabels({QStringLiteral("Set"), QStringLiteral("Kind"), QStringLiteral("Database"),

@@ -107,7 +107,9 @@ int ContentPane::columnCount() const { return grid_->model()->columnCount(); }
 QString ContentPane::cellText(int row, int column) const { return grid_->model()->fullText(row, column); }
 QString ContentPane::headerText(int column) const { return grid_->model()->headingText(column); }
 
-void ContentPane::showRecordList(bool show) { stack_->setCurrentWidget(show ? gridPage_ : static_cast<QWidget*>(definition_)); }
+void ContentPane::showRecordList(bool show) {
+    stack_->setCurrentWidget(show ? gridPage_ : static_cast<QWidget*>(definition_));
+}
 bool ContentPane::recordListShown() const { return stack_->currentWidget() == gridPage_; }
 
 void ContentPane::setDefinitionText(const QString& text) { definition_->setPlainText(text); }

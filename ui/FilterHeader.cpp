@@ -31,9 +31,7 @@ FilterHeader::FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent
     connect(this, &QHeaderView::sectionMoved, this, [this] { placeBoxes(); });
 }
 
-int FilterHeader::boxHeight() const {
-    return boxes_.empty() ? 0 : boxes_.front()->sizeHint().height();
-}
+int FilterHeader::boxHeight() const { return boxes_.empty() ? 0 : boxes_.front()->sizeHint().height(); }
 
 void FilterHeader::setBoxes(int count, const std::vector<QString>& texts) {
     while (int(boxes_.size()) > count) {
@@ -92,10 +90,8 @@ QSize FilterHeader::sizeHint() const {
 }
 
 void FilterHeader::updateGeometries() {
-    if (!boxes_.empty())
-        setViewportMargins(0, 0, 0, boxHeight() + 2 * kBoxMargin);
-    else
-        setViewportMargins(0, 0, 0, 0);
+    if (!boxes_.empty()) setViewportMargins(0, 0, 0, boxHeight() + 2 * kBoxMargin);
+    else setViewportMargins(0, 0, 0, 0);
     QHeaderView::updateGeometries();
     placeBoxes();
 }

@@ -41,7 +41,8 @@ QString insertStatements(const RecordGridModel& model, const CellBlock& block) {
     if (columns.empty()) return QString();
     std::string head = "INSERT INTO " + bracketName(page->schemaName.empty() ? "dbo" : page->schemaName) + "." +
                        bracketName(page->tableName) + " (";
-    for (size_t i = 0; i < columns.size(); ++i) head += (i ? ", " : "") + bracketName(model.headingText(columns[i]).toStdString());
+    for (size_t i = 0; i < columns.size(); ++i)
+        head += (i ? ", " : "") + bracketName(model.headingText(columns[i]).toStdString());
     head += ") VALUES (";
     std::string statements;
     bool unwritten = false;
@@ -59,8 +60,10 @@ QString insertStatements(const RecordGridModel& model, const CellBlock& block) {
         statements += ");\r\n";
     }
     if (unwritten)
-        statements = "-- Values that could not be written as what they are (large values this listing left unread, "
-                     "bytes that do not fit their type) are written NULL.\r\n" + statements;
+        statements =
+            "-- Values that could not be written as what they are (large values this listing left unread, "
+            "bytes that do not fit their type) are written NULL.\r\n" +
+            statements;
     return QString::fromStdString(statements);
 }
 

@@ -65,11 +65,11 @@ QIcon arrow(bool pointsLeft) {
     return drawn([pointsLeft](QPainter& p, qreal s) {
         QPolygonF shape;
         if (pointsLeft)
-            shape << QPointF(4, 16) << QPointF(16, 5) << QPointF(16, 11) << QPointF(28, 11)
-                  << QPointF(28, 21) << QPointF(16, 21) << QPointF(16, 27);
+            shape << QPointF(4, 16) << QPointF(16, 5) << QPointF(16, 11) << QPointF(28, 11) << QPointF(28, 21)
+                  << QPointF(16, 21) << QPointF(16, 27);
         else
-            shape << QPointF(28, 16) << QPointF(16, 5) << QPointF(16, 11) << QPointF(4, 11)
-                  << QPointF(4, 21) << QPointF(16, 21) << QPointF(16, 27);
+            shape << QPointF(28, 16) << QPointF(16, 5) << QPointF(16, 11) << QPointF(4, 11) << QPointF(4, 21)
+                  << QPointF(16, 21) << QPointF(16, 27);
         for (QPointF& point : shape) point *= s;
         QLinearGradient fill(0, 5 * s, 0, 27 * s);
         fill.setColorAt(0, QColor(120, 200, 110));

@@ -25,10 +25,11 @@
 #include "presentation/PageInspection.h"
 #include "presentation/PageMapModel.h"
 #include "presentation/RecordLookup.h"
+#include "rows/OpenedDatabase.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppTexts.h"
-#include "ui/BackgroundMapping.h"
 #include "ui/ApplicationLook.h"
+#include "ui/BackgroundMapping.h"
 #include "ui/BackupSetDialog.h"
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
@@ -50,7 +51,6 @@
 #include "ui/StatusBar.h"
 #include "ui/TreeIcons.h"
 #include "ui/ValueViewer.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw::ui {
 namespace {
@@ -304,9 +304,7 @@ AboutDialog* MainWindow::aboutDialog() {
     return about_;
 }
 
-void MainWindow::updateCommandStates() {
-    commandBar_->action(Command::Stop)->setEnabled(context_.isRunning.load());
-}
+void MainWindow::updateCommandStates() { commandBar_->action(Command::Stop)->setEnabled(context_.isRunning.load()); }
 
 bool MainWindow::isBusy() const { return context_.isRunning.load() || backgroundAlive_.load(); }
 
@@ -331,7 +329,8 @@ bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
             context_.isRunning = false;
         }
         backgroundAlive_ = false;
-        QMetaObject::invokeMethod(this, [this] { reapBackground(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { reapBackground(); }, Qt::QueuedConnection);
     });
     updateCommandStates();
     return true;
@@ -501,10 +500,8 @@ void MainWindow::stop() {
 
 void MainWindow::save() {
     if (refuseWhileBusy()) return;
-    if (saveHandler_)
-        saveHandler_();
-    else
-        SaveCommand(*this)();
+    if (saveHandler_) saveHandler_();
+    else SaveCommand (*this)();
 }
 
 void MainWindow::saveTable(int32_t tableId) {
@@ -637,11 +634,8 @@ int MainWindow::displayObject(TreeItem item) {
             }
             prompter_.information(this, QString::fromUtf8(kWaitForRunning));
             return 0;
-        case 2:
-            setCaptionText(tree()->itemText(item));
-            return 1;
-        default:
-            break;
+        case 2: setCaptionText(tree()->itemText(item)); return 1;
+        default: break;
     }
     remembered_ = item;
     content_->clearRecordList();
@@ -693,7 +687,8 @@ int MainWindow::showRecordsPage(int32_t pageNumber) {
 }
 
 int MainWindow::sortWholeTable(int listedColumn, bool descending) {
-    const int accepted = startDisplayWork([this, listedColumn, descending] { sortWholeTable(listedColumn, descending); });
+    const int accepted =
+        startDisplayWork([this, listedColumn, descending] { sortWholeTable(listedColumn, descending); });
     if (accepted == 0) prompter_.information(this, QString::fromUtf8(kWaitForRunning));
     if (accepted != 1) return accepted == 0 ? 0 : 1;
     if (!display_) return 1;

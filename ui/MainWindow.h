@@ -33,9 +33,9 @@
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
 #include "presentation/TreeSink.h"
+#include "rows/LostAndFound.h"
 #include "storage/backup/BackupSetList.h"
 #include "ui/PauseGate.h"
-#include "rows/LostAndFound.h"
 
 class QAction;
 

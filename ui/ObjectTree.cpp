@@ -232,8 +232,7 @@ ObjectTree::HitArea ObjectTree::hitTest(const QPoint& pos, TreeItem* hit) const 
     option.fontMetrics = QFontMetrics(option.font);
     option.decorationSize = iconSize().isValid() ? iconSize() : QSize(16, 16);
     QStyle* s = style();
-    if (s->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this).contains(pos))
-        return HitArea::CheckBox;
+    if (s->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this).contains(pos)) return HitArea::CheckBox;
     if (s->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this).contains(pos)) return HitArea::Icon;
     QRect textRect = s->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
     int margin = s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
@@ -254,8 +253,7 @@ void ObjectTree::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTreeWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && area == HitArea::Label && item != kNoTreeItem &&
-        model_.isEnabled(item)) {
+    if (event->button() == Qt::LeftButton && area == HitArea::Label && item != kNoTreeItem && model_.isEnabled(item)) {
         selectTreeItem(item);
         emit objectSelected(item);
     }

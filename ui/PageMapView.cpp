@@ -107,7 +107,8 @@ void PageMapCells::paintEvent(QPaintEvent* event) {
         for (int column = 0; column < perRow; ++column) {
             const uint64_t cell = uint64_t(row) * uint64_t(perRow) + uint64_t(column);
             if (cell >= cellCount()) return;
-            painter.fillRect(1 + column * cellSize_, 1 + row * cellSize_, cellSize_ - 1, cellSize_ - 1, cellColour(cell));
+            painter.fillRect(1 + column * cellSize_, 1 + row * cellSize_, cellSize_ - 1, cellSize_ - 1,
+                             cellColour(cell));
         }
     }
 }
@@ -127,19 +128,22 @@ bool PageMapCells::event(QEvent* event) {
             return true;
         }
         const MappedPage& mapped = map_->pages[size_t(page)];
-        QString text = pagesPerCell_ > 1 ? QStringLiteral("pages %1:%2 to %1:%3")
-                                               .arg(map_->fileId)
-                                               .arg(page)
-                                               .arg(std::min<uint64_t>(uint64_t(page) + pagesPerCell_, map_->pages.size()) - 1)
-                                         : QStringLiteral("page %1:%2").arg(map_->fileId).arg(page);
+        QString text = pagesPerCell_ > 1
+                           ? QStringLiteral("pages %1:%2 to %1:%3")
+                                 .arg(map_->fileId)
+                                 .arg(page)
+                                 .arg(std::min<uint64_t>(uint64_t(page) + pagesPerCell_, map_->pages.size()) - 1)
+                           : QStringLiteral("page %1:%2").arg(map_->fileId).arg(page);
         text += QStringLiteral("\n") + QString::fromLatin1(pageClassName(mapped.pageClass));
         if (mapped.pageClass != PageClass::Blank && mapped.pageClass != PageClass::Unread &&
             mapped.pageClass != PageClass::Unreadable)
-            text += QStringLiteral(" (type %1, %2)").arg(mapped.pageType).arg(QString::fromStdString(pageTypeName(mapped.pageType)));
+            text += QStringLiteral(" (type %1, %2)")
+                        .arg(mapped.pageType)
+                        .arg(QString::fromStdString(pageTypeName(mapped.pageType)));
         if (mapped.owner != 0) {
             auto name = map_->ownerNames.find(mapped.owner);
-            text += QStringLiteral("\nowner: ") +
-                    (name != map_->ownerNames.end() ? QString::fromStdString(name->second) : QString::number(mapped.owner));
+            text += QStringLiteral("\nowner: ") + (name != map_->ownerNames.end() ? QString::fromStdString(name->second)
+                                                                                  : QString::number(mapped.owner));
         }
         QToolTip::showText(help->globalPos(), text, this);
         return true;
@@ -205,8 +209,9 @@ PageMapView::PageMapView(QWidget* parent) : QDockWidget(parent) {
         cells_->setMap(hasMap_ ? &map_ : nullptr, colour_->currentIndex() == 1);
         updateLegend();
     });
-    connect(cells_, &PageMapCells::pageClicked, this,
-            [this](int64_t page) { emit pageClicked(PagePointer{map_.fileId, int32_t(page)}); });
+    connect(cells_, &PageMapCells::pageClicked, this, [this](int64_t page) {
+        emit pageClicked(PagePointer{map_.fileId, int32_t(page)});
+    });
     clear();
 }
 
@@ -224,9 +229,7 @@ void PageMapView::clear() {
     legend_->clear();
 }
 
-void PageMapView::showLoading(const QString& text) {
-    status_->setText(text);
-}
+void PageMapView::showLoading(const QString& text) { status_->setText(text); }
 
 void PageMapView::setMap(FilePageMap map) {
     map_ = std::move(map);
@@ -270,7 +273,8 @@ void PageMapView::updateLegend() {
         std::map<PageClass, uint64_t> counts;
         for (const MappedPage& page : map_.pages) ++counts[page.pageClass];
         for (const auto& [pageClass, count] : counts)
-            html += swatch(classColour(pageClass), QStringLiteral("%1: %2").arg(QString::fromLatin1(pageClassName(pageClass))).arg(count));
+            html += swatch(classColour(pageClass),
+                           QStringLiteral("%1: %2").arg(QString::fromLatin1(pageClassName(pageClass))).arg(count));
     }
     legend_->setText(html);
 }

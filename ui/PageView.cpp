@@ -55,7 +55,7 @@ PageView::PageView(QWidget* parent) : QDockWidget(parent) {
     fields_ = list(parts, {QStringLiteral("Header field"), QStringLiteral("Value")});
     fields_->setObjectName(QStringLiteral("pageFields"));
     slots_ = list(parts, {QStringLiteral("Slot"), QStringLiteral("Offset"), QStringLiteral("Length"),
-                        QStringLiteral("Status"), QStringLiteral("Record")});
+                          QStringLiteral("Status"), QStringLiteral("Record")});
     slots_->setObjectName(QStringLiteral("pageSlots"));
     hex_ = new QPlainTextEdit(split);
     hex_->setObjectName(QStringLiteral("pageHex"));
@@ -110,9 +110,7 @@ bool PageView::parseAddress(const QString& text, PagePointer& page) {
     return true;
 }
 
-void PageView::showProblem(const QString& text) {
-    summary_->setText(text);
-}
+void PageView::showProblem(const QString& text) { summary_->setText(text); }
 
 void PageView::showInspection(PageInspection inspection, int slot, int recordOffset) {
     inspection_ = std::move(inspection);
@@ -131,15 +129,17 @@ void PageView::showInspection(PageInspection inspection, int slot, int recordOff
                           .arg(QString::fromStdString(inspection_.check)));
     for (size_t i = 0; i < inspection_.fields.size(); ++i) {
         const PageField& field = inspection_.fields[i];
-        auto* item = new QTreeWidgetItem(fields_, {QString::fromStdString(field.name), QString::fromStdString(field.value)});
+        auto* item =
+            new QTreeWidgetItem(fields_, {QString::fromStdString(field.name), QString::fromStdString(field.value)});
         item->setData(0, Qt::UserRole, int(i));
-        item->setToolTip(0, QStringLiteral("bytes %1 to %2 of the page").arg(field.offset).arg(field.offset + field.length - 1));
+        item->setToolTip(
+            0, QStringLiteral("bytes %1 to %2 of the page").arg(field.offset).arg(field.offset + field.length - 1));
     }
     QTreeWidgetItem* chosen = nullptr;
     for (const PageSlot& entry : inspection_.slotEntries) {
-        auto* item = new QTreeWidgetItem(slots_, {QString::number(entry.slot), QString::number(entry.offset),
-                                                  QString::number(entry.length), QString::fromStdString(entry.status),
-                                                  QString::fromStdString(entry.kind)});
+        auto* item = new QTreeWidgetItem(
+            slots_, {QString::number(entry.slot), QString::number(entry.offset), QString::number(entry.length),
+                     QString::fromStdString(entry.status), QString::fromStdString(entry.kind)});
         item->setData(0, Qt::UserRole, entry.slot);
         if (entry.slot == slot) chosen = item;
     }

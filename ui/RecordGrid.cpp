@@ -176,10 +176,8 @@ void RecordGrid::onHeaderClicked(int column) {
     Qt::SortOrder order = Qt::AscendingOrder;
     int sortColumn = column;
     if (model_->sortColumn() == column) {
-        if (model_->sortOrder() == Qt::AscendingOrder)
-            order = Qt::DescendingOrder;
-        else
-            sortColumn = -1;
+        if (model_->sortOrder() == Qt::AscendingOrder) order = Qt::DescendingOrder;
+        else sortColumn = -1;
     }
     sortByColumn(sortColumn, order);
 }

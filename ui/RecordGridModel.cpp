@@ -175,8 +175,7 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
     const Value* value = valueAt(index);
     if (!value) return {};
     switch (role) {
-        case Qt::DisplayRole:
-            return cellText(*value);
+        case Qt::DisplayRole: return cellText(*value);
         case Qt::ToolTipRole: {
             if (value->kind == ValueKind::LargeValueReference)
                 return QStringLiteral("A large value not read in this listing: the value viewer reads it.");
@@ -201,8 +200,7 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
                 return font;
             }
             return {};
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -239,9 +237,8 @@ QString RecordGridModel::filterText(int column) const {
 }
 
 QString RecordGridModel::filterProblem(int column) const {
-    return column >= 0 && size_t(column) < filters_.size()
-               ? QString::fromStdString(filters_[size_t(column)].problem())
-               : QString();
+    return column >= 0 && size_t(column) < filters_.size() ? QString::fromStdString(filters_[size_t(column)].problem())
+                                                           : QString();
 }
 
 void RecordGridModel::clearFilters() {

@@ -120,8 +120,7 @@ void RecoveryOptionsDialog::buildControls() {
     logFolder_ = new QLineEdit(logGroup);
     logFolder_->setObjectName(QStringLiteral("logFolder"));
     logFolder_->setClearButtonEnabled(true);
-    logFolder_->setToolTip(QStringLiteral(
-        "The folder the run's log file is written to (type, paste or choose it)."));
+    logFolder_->setToolTip(QStringLiteral("The folder the run's log file is written to (type, paste or choose it)."));
     logGrid->addWidget(logFolder_, 1, 0);
     browseLog_ = browseButton(logGroup);
     browseLog_->setToolTip(QStringLiteral("Choose the folder of the log file"));
@@ -258,7 +257,8 @@ void RecoveryOptionsDialog::onOk() {
     if (!logFolder.endsWith(separator) && !logFolder.endsWith(QLatin1Char('/'))) logFolder += separator;
     options_.logFolder = logFolder.toStdString();
     options_.mdfPath = mdfPath.toStdString();
-    options_.recoveryMode = mode_->currentIndex() == 1 ? int32_t(RecoveryMode::Advanced) : int32_t(RecoveryMode::Standard);
+    options_.recoveryMode =
+        mode_->currentIndex() == 1 ? int32_t(RecoveryMode::Advanced) : int32_t(RecoveryMode::Standard);
     options_.legacyCatalog = sql2000_->isChecked();
     options_.showDeleted = showDeleted_->isChecked();
     options_.showAdvancedDeleted = showAdvancedDeleted_->isChecked();

@@ -50,8 +50,8 @@ OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode, in
 // gives name, version and collation).
 bool openDatabase(RecoveryJob& job) {
     try {
-        job.engine.database = OpenedDatabase::open(job.path, job.context,
-                                                   openOptionsFor(job.context.options, job.engine.advancedMode, job.backupSet));
+        job.engine.database = OpenedDatabase::open(
+            job.path, job.context, openOptionsFor(job.context.options, job.engine.advancedMode, job.backupSet));
     } catch (const std::exception&) {
         // Only the standard library throws here (memory); the run reports
         // an unopened file.
@@ -83,10 +83,8 @@ bool buildObjectTree(RecoveryJob& job, const std::string& databaseName) {
 
 // Sorts "User Tables", reads the object-definition table and redraws.
 void finishObjectTree(RecoveryJob& job) {
-    if (job.display)
-        job.display->finishObjectTree();
-    else
-        job.tree.redraw();
+    if (job.display) job.display->finishObjectTree();
+    else job.tree.redraw();
 }
 
 // ---------------------------------------------------------------------------

@@ -8,12 +8,12 @@
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
 #include "presentation/ObjectDisplay.h"
+#include "rows/OpenedDatabase.h"
 #include "ui/AppTexts.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/SaveDialog.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw::ui {
 
@@ -26,7 +26,7 @@ std::vector<int32_t> SaveCommand::checkedUserTables(const ObjectTree& tree, Tree
 }
 
 std::vector<SaveCommand::PartlyChecked> SaveCommand::partlyCheckedUserTables(const ObjectTree& tree,
-                                                                               TreeItem userTables) {
+                                                                             TreeItem userTables) {
     std::vector<PartlyChecked> tables;
     if (userTables == kNoTreeItem) return tables;
     for (TreeItem item = tree.firstChild(userTables); item != kNoTreeItem; item = tree.nextSibling(item)) {
@@ -49,7 +49,10 @@ std::vector<SaveCommand::PartlyChecked> SaveCommand::partlyCheckedUserTables(con
 QString SaveCommand::partlyCheckedQuestion(const std::vector<PartlyChecked>& tables) {
     QStringList names;
     for (const PartlyChecked& table : tables)
-        names << QStringLiteral("%1 (%2 of %3 columns checked)").arg(table.name).arg(table.checkedColumns).arg(table.columns);
+        names << QStringLiteral("%1 (%2 of %3 columns checked)")
+                     .arg(table.name)
+                     .arg(table.checkedColumns)
+                     .arg(table.columns);
     return QStringLiteral("Tables are saved with all their columns. These tables are only partly checked: ") +
            names.join(QStringLiteral(", ")) + QStringLiteral(". Save them with all their columns?");
 }
@@ -123,9 +126,10 @@ void SaveCommand::operator()() {
             if (object.type == "U " && !object.name.empty()) ids.push_back(object.objectId);
     std::vector<std::string> existing = existingOutputs(database, options, ids);
     if (!existing.empty()) {
-        QString text = QString::fromStdString(existing.front()) +
-                       (existing.size() > 1 ? QStringLiteral(" and %1 other file(s)").arg(existing.size() - 1) : QString()) +
-                       QStringLiteral(" already exist. Do you want to replace them?");
+        QString text =
+            QString::fromStdString(existing.front()) +
+            (existing.size() > 1 ? QStringLiteral(" and %1 other file(s)").arg(existing.size() - 1) : QString()) +
+            QStringLiteral(" already exist. Do you want to replace them?");
         if (!prompter.askYesNo(&window_, text, PromptIcon::Question)) return;
         options.overwrite = true;
     }
@@ -155,11 +159,11 @@ void SaveCommand::operator()() {
                                    .arg(undecodable);
                 window->appendLogLine(line);
                 window->setCaptionText(line);
-                if (!summary.ok)
-                    window->prompter().error(window, QString::fromStdString(summary.error));
+                if (!summary.ok) window->prompter().error(window, QString::fromStdString(summary.error));
                 else
-                    window->prompter().information(window, summary.stopped ? QStringLiteral("Saving process stopped.")
-                                                                         : QStringLiteral("Saving process completed."));
+                    window->prompter().information(window, summary.stopped
+                                                               ? QStringLiteral("Saving process stopped.")
+                                                               : QStringLiteral("Saving process completed."));
             },
             Qt::BlockingQueuedConnection);
     });

@@ -36,7 +36,8 @@ SaveDialog::SaveDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), p
     auto* grid = new QGridLayout(targets);
     scriptRadio_ = new QRadioButton(QStringLiteral("SQL Server Compatible SQL Scripts"), targets);
     scriptRadio_->setObjectName(QStringLiteral("1013"));
-    scriptFolder_ = pathField(targets, QStringLiteral("The folder the scripts are written to (type, paste or choose it)"));
+    scriptFolder_ =
+        pathField(targets, QStringLiteral("The folder the scripts are written to (type, paste or choose it)"));
     scriptFolder_->setObjectName(QStringLiteral("1019"));
     scriptBrowse_ = new QPushButton(QStringLiteral("...."), targets);
     scriptBrowse_->setObjectName(QStringLiteral("1020"));
@@ -44,7 +45,8 @@ SaveDialog::SaveDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), p
     compatible_->setObjectName(QStringLiteral("1000"));
     perTable_ = new QCheckBox(QStringLiteral("One script file per table"), targets);
     csvRadio_ = new QRadioButton(QStringLiteral("CSV Files (one per table)"), targets);
-    csvFolder_ = pathField(targets, QStringLiteral("The folder the CSV files are written to (type, paste or choose it)"));
+    csvFolder_ =
+        pathField(targets, QStringLiteral("The folder the CSV files are written to (type, paste or choose it)"));
     csvBrowse_ = new QPushButton(QStringLiteral("...."), targets);
     sqliteRadio_ = new QRadioButton(QStringLiteral("SQLite Database"), targets);
     sqliteFile_ = pathField(targets, QStringLiteral("The SQLite database file to write (type, paste or choose it)"));

@@ -91,7 +91,8 @@ QIcon make(TreeIcon kind) {
     switch (kind) {
         case TreeIcon::Database: return drawn([](QPainter& p, qreal s) { cylinder(p, s); });
         case TreeIcon::Folder: return drawn([](QPainter& p, qreal s) { folder(p, s); });
-        case TreeIcon::Table: return drawn([](QPainter& p, qreal s) { grid(p, s, QColor(90, 140, 210), QColor(60, 90, 140)); });
+        case TreeIcon::Table:
+            return drawn([](QPainter& p, qreal s) { grid(p, s, QColor(90, 140, 210), QColor(60, 90, 140)); });
         case TreeIcon::SystemTable:
             return drawn([](QPainter& p, qreal s) { grid(p, s, QColor(150, 150, 150), QColor(100, 100, 100)); });
         case TreeIcon::View:
@@ -100,11 +101,16 @@ QIcon make(TreeIcon kind) {
                 p.setBrush(QColor(255, 255, 255, 200));
                 p.drawEllipse(QRectF(7 * s, 8 * s, 7 * s, 5 * s));
             });
-        case TreeIcon::Procedure: return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(130, 90, 180), QStringLiteral("P")); });
-        case TreeIcon::Function: return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(40, 140, 160), QStringLiteral("fx")); });
-        case TreeIcon::Trigger: return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(210, 120, 30), QStringLiteral("T")); });
-        case TreeIcon::Default: return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(120, 120, 120), QStringLiteral("D")); });
-        case TreeIcon::Constraint: return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(60, 150, 60), QStringLiteral("C")); });
+        case TreeIcon::Procedure:
+            return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(130, 90, 180), QStringLiteral("P")); });
+        case TreeIcon::Function:
+            return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(40, 140, 160), QStringLiteral("fx")); });
+        case TreeIcon::Trigger:
+            return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(210, 120, 30), QStringLiteral("T")); });
+        case TreeIcon::Default:
+            return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(120, 120, 120), QStringLiteral("D")); });
+        case TreeIcon::Constraint:
+            return drawn([](QPainter& p, qreal s) { badge(p, s, QColor(60, 150, 60), QStringLiteral("C")); });
         case TreeIcon::Column:
             return drawn([](QPainter& p, qreal s) {
                 p.setPen(QPen(QColor(60, 90, 140), 0.8 * s));
@@ -158,7 +164,8 @@ QIcon pageView() {
 
 QIcon pageMap() {
     return drawn([](QPainter& p, qreal s) {
-        const QColor colors[] = {QColor(90, 140, 210), QColor(110, 180, 120), QColor(230, 180, 40), QColor(200, 200, 200)};
+        const QColor colors[] = {QColor(90, 140, 210), QColor(110, 180, 120), QColor(230, 180, 40),
+                                 QColor(200, 200, 200)};
         p.setPen(Qt::NoPen);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) {

@@ -112,8 +112,7 @@ void ValueViewer::showValue(const QString& heading, const QString& declaredType,
     if (value.kind == ValueKind::Binary || value.kind == ValueKind::Text || value.kind == ValueKind::Xml ||
         value.kind == ValueKind::Invalid || value.kind == ValueKind::Guid)
         bytes_.assign(value.bytes);
-    else
-        bytes_ = valueText(value);
+    else bytes_ = valueText(value);
 
     QString text;
     switch (value.kind) {
@@ -133,24 +132,26 @@ void ValueViewer::showValue(const QString& heading, const QString& declaredType,
     text_->setPlainText(text);
     const size_t shown = std::min(bytes_.size(), kHexDumpBytes);
     QString hex = QString::fromStdString(formatHexLines(reinterpret_cast<const uint8_t*>(bytes_.data()), shown));
-    if (shown < bytes_.size()) hex += QStringLiteral("... %1 more bytes (Save value to file writes them all)").arg(bytes_.size() - shown);
+    if (shown < bytes_.size())
+        hex += QStringLiteral("... %1 more bytes (Save value to file writes them all)").arg(bytes_.size() - shown);
     hex_->setPlainText(hex);
 
     QString size;
     if (value.kind == ValueKind::Text || value.kind == ValueKind::Xml)
         size = QStringLiteral(", %1 characters").arg(characters);
-    else if (value.kind == ValueKind::Binary)
-        size = QStringLiteral(", %1 bytes").arg(value.bytes.size());
+    else if (value.kind == ValueKind::Binary) size = QStringLiteral(", %1 bytes").arg(value.bytes.size());
     if (value.kind == ValueKind::Binary) {
         const EmbeddedImage image = findImage(value.bytes);
         if (image.format != ImageFormat::None) {
             QImage decoded;
             const std::string_view file = value.bytes.substr(image.offset);
-            if (decoded.loadFromData(reinterpret_cast<const uchar*>(file.data()), int(std::min<size_t>(file.size(), INT32_MAX)))) {
+            if (decoded.loadFromData(reinterpret_cast<const uchar*>(file.data()),
+                                     int(std::min<size_t>(file.size(), INT32_MAX)))) {
                 pictureFormat_ = int(image.format);
                 pictureOffset_ = image.offset;
                 picture_->setPixmap(QPixmap::fromImage(decoded));
-                size += QStringLiteral(", a %1 picture of %2 x %3").arg(QString::fromLatin1(imageFormatName(image.format)))
+                size += QStringLiteral(", a %1 picture of %2 x %3")
+                            .arg(QString::fromLatin1(imageFormatName(image.format)))
                             .arg(decoded.width())
                             .arg(decoded.height());
                 if (image.offset > 0) size += QStringLiteral(" after %1 bytes of header").arg(image.offset);
@@ -158,12 +159,9 @@ void ValueViewer::showValue(const QString& heading, const QString& declaredType,
         }
     }
     tabs_->setTabEnabled(2, pictureFormat_ != 0);
-    if (pictureFormat_ != 0)
-        tabs_->setCurrentIndex(2);
-    else if (value.kind == ValueKind::Binary || value.kind == ValueKind::Invalid)
-        tabs_->setCurrentIndex(1);
-    else
-        tabs_->setCurrentIndex(0);
+    if (pictureFormat_ != 0) tabs_->setCurrentIndex(2);
+    else if (value.kind == ValueKind::Binary || value.kind == ValueKind::Invalid) tabs_->setCurrentIndex(1);
+    else tabs_->setCurrentIndex(0);
     description_->setText(QStringLiteral("%1  %2  (%3%4)%5")
                               .arg(heading, declaredType, QString::fromLatin1(kindName(value.kind)), size,
                                    where.isEmpty() ? QString() : QStringLiteral("\n") + where));

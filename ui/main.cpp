@@ -31,10 +31,10 @@
 #include "base/RunContext.h"
 #include "presentation/ObjectDisplay.h"
 #include "ui/AppTexts.h"
-#include "ui/MainWindow.h"
-#include "ui/ObjectTree.h"
 #include "ui/ContentPane.h"
 #include "ui/FilterHeader.h"
+#include "ui/MainWindow.h"
+#include "ui/ObjectTree.h"
 #include "ui/ObjectTreePane.h"
 #include "ui/PageMapView.h"
 #include "ui/Prompter.h"
@@ -180,8 +180,8 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the version and end."));
     parser.addOption(version);
-    QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                  QStringLiteral("Draw the window into <image> and end."), QStringLiteral("image"));
+    QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Draw the window into <image> and end."),
+                                  QStringLiteral("image"));
     parser.addOption(screenshot);
     QCommandLineOption view(QStringLiteral("view"),
                             QStringLiteral("With --screenshot: the view to show (grid, viewer, page, map)."),

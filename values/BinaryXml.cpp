@@ -11,8 +11,8 @@ namespace {
 
 using namespace binxml;
 
-constexpr size_t kMaxDepth = 100000;      // open elements
-constexpr size_t kMaxNesting = 64;        // nested documents
+constexpr size_t kMaxDepth = 100000;  // open elements
+constexpr size_t kMaxNesting = 64;    // nested documents
 constexpr size_t kBaseOutputCap = size_t(32) << 20;
 constexpr size_t kMaxOutputCap = size_t(1) << 30;
 constexpr char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
@@ -54,13 +54,16 @@ void appendEscaped(std::string& out, const std::string& text, bool attribute) {
             case '>': out += "&gt;"; break;
             case '\r': out += "&#xD;"; break;
             case '"':
-                if (attribute) out += "&quot;"; else out.push_back(c);
+                if (attribute) out += "&quot;";
+                else out.push_back(c);
                 break;
             case '\t':
-                if (attribute) out += "&#x9;"; else out.push_back(c);
+                if (attribute) out += "&#x9;";
+                else out.push_back(c);
                 break;
             case '\n':
-                if (attribute) out += "&#xA;"; else out.push_back(c);
+                if (attribute) out += "&#xA;";
+                else out.push_back(c);
                 break;
             default: out.push_back(c);
         }
@@ -103,15 +106,12 @@ private:
     bool readHeader() {
         uint8_t s0 = 0, s1 = 0, version = 0;
         Bytes codePage;
-        if (!cursor_.readByte(s0) || !cursor_.readByte(s1) || s0 != kSignature0 || s1 != kSignature1)
-            return false;
+        if (!cursor_.readByte(s0) || !cursor_.readByte(s1) || s0 != kSignature0 || s1 != kSignature1) return false;
         if (!cursor_.readByte(version) || (version != 1 && version != 2)) return false;
         return cursor_.take(2, codePage) && readU16(codePage, 0) == kUtf16CodePage;
     }
 
-    bool readNameRef(uint32_t& index) {
-        return cursor_.readMb32(index) && index < tables_.names.size();
-    }
+    bool readNameRef(uint32_t& index) { return cursor_.readMb32(index) && index < tables_.names.size(); }
 
     // Name-table tokens may appear between any two tokens.
     bool handleMeta(uint8_t token) {
@@ -124,22 +124,18 @@ private:
             }
             case kQName: {
                 QNameEntry entry;
-                if (!readNameRef(entry.namespaceUri) || !readNameRef(entry.prefix) ||
-                    !readNameRef(entry.localName))
+                if (!readNameRef(entry.namespaceUri) || !readNameRef(entry.prefix) || !readNameRef(entry.localName))
                     return false;
                 tables_.qnames.push_back(entry);
                 return true;
             }
-            case kNameFlush:
-                tables_ = NameTables();
-                return true;
+            case kNameFlush: tables_ = NameTables(); return true;
             case kExtension: {
                 uint32_t length = 0;
                 Bytes skipped;
                 return cursor_.readMb32(length) && cursor_.take(length, skipped);
             }
-            default:
-                return false;
+            default: return false;
         }
     }
 
@@ -186,8 +182,7 @@ private:
                 out_ += "-->";
                 return true;
             case kCData: return cdata();
-            case kXmlText:
-                return cursor_.readText(out_);
+            case kXmlText: return cursor_.readText(out_);
             case kNest:
                 if (savedTables_.size() >= kMaxNesting) return false;
                 savedTables_.push_back(std::move(tables_));
@@ -198,8 +193,7 @@ private:
                 tables_ = std::move(savedTables_.back());
                 savedTables_.pop_back();
                 return true;
-            default:
-                return false;  // unknown token: the value ends here
+            default: return false;  // unknown token: the value ends here
         }
     }
 
@@ -340,8 +334,7 @@ private:
 
     bool openElement() {
         uint32_t reference = 0;
-        if (!cursor_.readMb32(reference) || reference == 0 || reference >= tables_.qnames.size())
-            return false;
+        if (!cursor_.readMb32(reference) || reference == 0 || reference >= tables_.qnames.size()) return false;
         const QNameEntry& element = tables_.qnames[reference];
         if (element.localName == 0 || elements_.size() >= kMaxDepth) return false;
         closePendingStartTag();
@@ -380,8 +373,7 @@ private:
 
         // Explicit declarations first, so that implied ones see them.
         for (const Attribute& attribute : attributes_)
-            if (attribute.kind == AttributeKind::Declaration)
-                bindings_.push_back({attribute.prefix, attribute.value});
+            if (attribute.kind == AttributeKind::Declaration) bindings_.push_back({attribute.prefix, attribute.value});
         out_.push_back('<');
         out_ += open.name;
         for (const Attribute& attribute : attributes_) {

@@ -7,18 +7,49 @@ namespace pw::binxml {
 
 bool isValueToken(uint8_t token) {
     switch (token) {
-        case kSqlSmallInt: case kSqlInt: case kSqlReal: case kSqlFloat: case kSqlMoney:
-        case kSqlBit: case kSqlTinyInt: case kSqlBigInt: case kSqlUuid: case kSqlDecimal:
-        case kSqlNumeric: case kSqlBinary: case kSqlChar: case kSqlNChar: case kSqlVarBinary:
-        case kSqlVarChar: case kSqlNVarChar: case kSqlDateTime: case kSqlSmallDateTime:
-        case kSqlSmallMoney: case kSqlText: case kSqlImage: case kSqlNText: case kSqlUdt:
-        case kXsdTimeOffset: case kXsdDateTimeOffset: case kXsdDateOffset: case kXsdTime2:
-        case kXsdDateTime2: case kXsdDate2: case kXsdTime: case kXsdDateTime: case kXsdDate:
-        case kXsdBinHex: case kXsdBase64: case kXsdBoolean: case kXsdDecimal: case kXsdByte:
-        case kXsdUnsignedShort: case kXsdUnsignedInt: case kXsdUnsignedLong: case kXsdQName:
-            return true;
-        default:
-            return false;
+        case kSqlSmallInt:
+        case kSqlInt:
+        case kSqlReal:
+        case kSqlFloat:
+        case kSqlMoney:
+        case kSqlBit:
+        case kSqlTinyInt:
+        case kSqlBigInt:
+        case kSqlUuid:
+        case kSqlDecimal:
+        case kSqlNumeric:
+        case kSqlBinary:
+        case kSqlChar:
+        case kSqlNChar:
+        case kSqlVarBinary:
+        case kSqlVarChar:
+        case kSqlNVarChar:
+        case kSqlDateTime:
+        case kSqlSmallDateTime:
+        case kSqlSmallMoney:
+        case kSqlText:
+        case kSqlImage:
+        case kSqlNText:
+        case kSqlUdt:
+        case kXsdTimeOffset:
+        case kXsdDateTimeOffset:
+        case kXsdDateOffset:
+        case kXsdTime2:
+        case kXsdDateTime2:
+        case kXsdDate2:
+        case kXsdTime:
+        case kXsdDateTime:
+        case kXsdDate:
+        case kXsdBinHex:
+        case kXsdBase64:
+        case kXsdBoolean:
+        case kXsdDecimal:
+        case kXsdByte:
+        case kXsdUnsignedShort:
+        case kXsdUnsignedInt:
+        case kXsdUnsignedLong:
+        case kXsdQName: return true;
+        default: return false;
     }
 }
 

@@ -97,8 +97,7 @@ bool appendCivil(std::string& out, int64_t daysSince0001) {
 }
 
 void appendBase64(std::string& out, Bytes bytes) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     size_t i = 0;
     for (; bytes.size() - i >= 3; i += 3) {
         uint32_t group = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
@@ -217,12 +216,18 @@ bool appendXsdPacked(uint8_t token, Cursor& cursor, std::string& out) {
     if (value < 0) return true;
     value /= 4;
     if (token == kXsdDateTime) {
-        int64_t ms = value % 1000; value /= 1000;
-        int64_t sec = value % 60; value /= 60;
-        int64_t min = value % 60; value /= 60;
-        int64_t hour = value % 24; value /= 24;
-        int64_t day = value % 31 + 1; value /= 31;
-        int64_t month = value % 12 + 1; value /= 12;
+        int64_t ms = value % 1000;
+        value /= 1000;
+        int64_t sec = value % 60;
+        value /= 60;
+        int64_t min = value % 60;
+        value /= 60;
+        int64_t hour = value % 24;
+        value /= 24;
+        int64_t day = value % 31 + 1;
+        value /= 31;
+        int64_t month = value % 12 + 1;
+        value /= 12;
         int64_t year = value - 9999;
         if (year < -9999 || year > 9999) return true;
         appendYmd(out, year, month, day);
@@ -239,7 +244,8 @@ bool appendXsdPacked(uint8_t token, Cursor& cursor, std::string& out) {
         int64_t days = value / kZoneSpanMinutes;
         bool negativeZone = totalMinutes < 0;
         if (negativeZone) totalMinutes = -totalMinutes;
-        int64_t day = days % 31 + 1; days /= 31;
+        int64_t day = days % 31 + 1;
+        days /= 31;
         int64_t month = days % 12 + 1;
         int64_t year = days / 12 - 9999;
         if (year < -9999 || year > 9999) return true;
@@ -247,8 +253,10 @@ bool appendXsdPacked(uint8_t token, Cursor& cursor, std::string& out) {
         // The stored zone is the correction back to UTC, hence the flipped sign.
         appendZone(out, negativeZone, totalMinutes / 60, totalMinutes % 60);
     } else {
-        int64_t ms = value % 1000; value /= 1000;
-        int64_t sec = value % 60; value /= 60;
+        int64_t ms = value % 1000;
+        value /= 1000;
+        int64_t sec = value % 60;
+        value /= 60;
         int64_t min = value % 60;
         int64_t hour = value / 60;
         if (hour > 23) return true;
@@ -340,8 +348,7 @@ bool readAtomicValue(uint8_t token, Cursor& cursor, std::string& out, const QNam
             return true;
         case kSqlDecimal:
         case kSqlNumeric:
-        case kXsdDecimal:
-            return appendDecimal(out, cursor, token == kXsdDecimal);
+        case kXsdDecimal: return appendDecimal(out, cursor, token == kXsdDecimal);
         case kSqlBinary:
         case kSqlVarBinary:
         case kSqlImage:
@@ -363,8 +370,7 @@ bool readAtomicValue(uint8_t token, Cursor& cursor, std::string& out, const QNam
             return true;
         case kSqlNChar:
         case kSqlNVarChar:
-        case kSqlNText:
-            return cursor.readText(out);
+        case kSqlNText: return cursor.readText(out);
         case kSqlDateTime: {
             // Days since 1900-01-01, then ticks of 1/300 s.
             if (!takeFixed(cursor, 8, body)) return false;
@@ -390,22 +396,19 @@ bool readAtomicValue(uint8_t token, Cursor& cursor, std::string& out, const QNam
         }
         case kXsdTime:
         case kXsdDateTime:
-        case kXsdDate:
-            return appendXsdPacked(token, cursor, out);
+        case kXsdDate: return appendXsdPacked(token, cursor, out);
         case kXsdTimeOffset:
         case kXsdDateTimeOffset:
         case kXsdDateOffset:
         case kXsdTime2:
         case kXsdDateTime2:
-        case kXsdDate2:
-            return appendKatmai(token, cursor, out);
+        case kXsdDate2: return appendKatmai(token, cursor, out);
         case kXsdQName: {
             uint32_t reference = 0;
             if (!cursor.readMb32(reference)) return false;
             return names.appendQName(reference, out);
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

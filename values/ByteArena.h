@@ -40,7 +40,10 @@ public:
             // Keep one standard block; large values had blocks of their own.
             size_t keep = blocks_.size();
             for (size_t i = 0; i < blocks_.size(); ++i)
-                if (blocks_[i].size == kBlockSize) { keep = i; break; }
+                if (blocks_[i].size == kBlockSize) {
+                    keep = i;
+                    break;
+                }
             if (keep < blocks_.size()) {
                 Block block = std::move(blocks_[keep]);
                 blocks_.clear();

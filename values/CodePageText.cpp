@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include <iconv.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <iconv.h>
 #include <memory>
 #include <mutex>
 
@@ -40,9 +40,7 @@ const char* iconvName(int32_t codePage) {
     }
 }
 
-bool isDoubleByte(int32_t codePage) {
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-}
+bool isDoubleByte(int32_t codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
 
 // One converted character: its UTF-8 bytes (up to 3, every code page here
 // stays in the BMP) and their count; count 0 marks a byte that cannot be

@@ -26,13 +26,13 @@ struct ColumnPlan {
     const TableColumn* column = nullptr;
     TypeCode type = TypeCode::Unknown;
     ColumnStorage storage = ColumnStorage::Fixed;
-    uint32_t width = 0;          // Fixed, and Sparse of a fixed-length type: the value's bytes; Bit: 1
-    int32_t placementOffset = 0; // leaf offset, or the SQL Server 2000 row offset
-    int32_t nullBit = -1;        // 1-based position in the null bitmap; <= 0 unknown
+    uint32_t width = 0;           // Fixed, and Sparse of a fixed-length type: the value's bytes; Bit: 1
+    int32_t placementOffset = 0;  // leaf offset, or the SQL Server 2000 row offset
+    int32_t nullBit = -1;         // 1-based position in the null bitmap; <= 0 unknown
     int32_t physicalColumnId = 0;
     int32_t columnId = 0;
     int8_t bitPosition = -1;
-    bool placed = false;         // the catalog gave this column a physical place
+    bool placed = false;  // the catalog gave this column a physical place
     uint8_t precision = 0;
     uint8_t scale = 0;
     int32_t codePage = 1252;

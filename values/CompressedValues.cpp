@@ -110,26 +110,29 @@ bool expandVarDecimal(Bytes stored, uint8_t precision, uint8_t scale, std::vecto
 void expandCompressedValue(Bytes stored, const CompressedColumnType& type, std::vector<uint8_t>& out) {
     const size_t width = std::min<size_t>(type.width, kMaximumWidth);
     switch (type.code) {
-        case TypeCode::BigInt: case TypeCode::Int: case TypeCode::SmallInt: case TypeCode::Money:
-        case TypeCode::SmallMoney: case TypeCode::DateTime: case TypeCode::SmallDateTime: case TypeCode::Date:
-        case TypeCode::Time: case TypeCode::DateTime2: case TypeCode::DateTimeOffset:
-            integerForm(stored, width, out);
-            return;
-        case TypeCode::Float: case TypeCode::Real:
-            floatForm(stored, width, out);
-            return;
-        case TypeCode::TinyInt: case TypeCode::Bit: case TypeCode::UniqueIdentifier: case TypeCode::Timestamp:
-            padded(stored, std::max<size_t>(width, 1), 0, out);
-            return;
-        case TypeCode::Decimal: case TypeCode::Numeric:
+        case TypeCode::BigInt:
+        case TypeCode::Int:
+        case TypeCode::SmallInt:
+        case TypeCode::Money:
+        case TypeCode::SmallMoney:
+        case TypeCode::DateTime:
+        case TypeCode::SmallDateTime:
+        case TypeCode::Date:
+        case TypeCode::Time:
+        case TypeCode::DateTime2:
+        case TypeCode::DateTimeOffset: integerForm(stored, width, out); return;
+        case TypeCode::Float:
+        case TypeCode::Real: floatForm(stored, width, out); return;
+        case TypeCode::TinyInt:
+        case TypeCode::Bit:
+        case TypeCode::UniqueIdentifier:
+        case TypeCode::Timestamp: padded(stored, std::max<size_t>(width, 1), 0, out); return;
+        case TypeCode::Decimal:
+        case TypeCode::Numeric:
             if (!expandVarDecimal(stored, type.precision, type.scale, out)) out.assign(decimalWidth(type.precision), 0);
             return;
-        case TypeCode::Char:
-            padded(stored, width, kBlank, out);
-            return;
-        case TypeCode::Binary:
-            padded(stored, width, 0, out);
-            return;
+        case TypeCode::Char: padded(stored, width, kBlank, out); return;
+        case TypeCode::Binary: padded(stored, width, 0, out); return;
         case TypeCode::NChar: {
             unicodeForm(stored, out);
             if (out.size() > width) out.resize(width);
@@ -140,12 +143,8 @@ void expandCompressedValue(Bytes stored, const CompressedColumnType& type, std::
             out.resize(width, 0);
             return;
         }
-        case TypeCode::NVarChar:
-            unicodeForm(stored, out);
-            return;
-        default:
-            out.assign(stored.begin(), stored.end());
-            return;
+        case TypeCode::NVarChar: unicodeForm(stored, out); return;
+        default: out.assign(stored.begin(), stored.end()); return;
     }
 }
 

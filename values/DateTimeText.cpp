@@ -205,8 +205,7 @@ void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t mi
 void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale) {
     appendPut(out, [&](char* p) { return putDateTime2Text(p, daysSince0001, units, scale); });
 }
-void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
-                              int offsetMinutes) {
+void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale, int offsetMinutes) {
     appendPut(out, [&](char* p) { return putDateTimeOffsetText(p, daysSince0001, units, scale, offsetMinutes); });
 }
 

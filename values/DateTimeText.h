@@ -46,8 +46,7 @@ void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t mi
 void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale);
 // datetimeoffset(scale): the UTC parts shown as local time (the offset
 // carried into the date) followed by " +hh:mm".
-void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale,
-                              int offsetMinutes);
+void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale, int offsetMinutes);
 
 // The same texts written at `p` (room for kMostDateTimeTextBytes); each
 // returns the end of what it wrote.

@@ -6,23 +6,21 @@ namespace pw {
 namespace {
 
 // Tags of single-byte mode.
-constexpr uint8_t kSQ0 = 0x01;   // SQ0..SQ7: quote one character from window n
-constexpr uint8_t kSDX = 0x0B;   // define an extended window
-constexpr uint8_t kSQU = 0x0E;   // quote one UTF-16 code unit
-constexpr uint8_t kSCU = 0x0F;   // switch to Unicode mode
-constexpr uint8_t kSC0 = 0x10;   // SC0..SC7: select dynamic window n
-constexpr uint8_t kSD0 = 0x18;   // SD0..SD7: define dynamic window n
+constexpr uint8_t kSQ0 = 0x01;  // SQ0..SQ7: quote one character from window n
+constexpr uint8_t kSDX = 0x0B;  // define an extended window
+constexpr uint8_t kSQU = 0x0E;  // quote one UTF-16 code unit
+constexpr uint8_t kSCU = 0x0F;  // switch to Unicode mode
+constexpr uint8_t kSC0 = 0x10;  // SC0..SC7: select dynamic window n
+constexpr uint8_t kSD0 = 0x18;  // SD0..SD7: define dynamic window n
 // Tags of Unicode mode.
-constexpr uint8_t kUC0 = 0xE0;   // UC0..UC7: select window n, back to single-byte mode
-constexpr uint8_t kUD0 = 0xE8;   // UD0..UD7: define window n, back to single-byte mode
-constexpr uint8_t kUQU = 0xF0;   // quote one code unit
-constexpr uint8_t kUDX = 0xF1;   // define an extended window, back to single-byte mode
-constexpr uint8_t kURS = 0xF2;   // reserved
+constexpr uint8_t kUC0 = 0xE0;  // UC0..UC7: select window n, back to single-byte mode
+constexpr uint8_t kUD0 = 0xE8;  // UD0..UD7: define window n, back to single-byte mode
+constexpr uint8_t kUQU = 0xF0;  // quote one code unit
+constexpr uint8_t kUDX = 0xF1;  // define an extended window, back to single-byte mode
+constexpr uint8_t kURS = 0xF2;  // reserved
 
-constexpr uint32_t kStaticWindows[8] = {0x0000, 0x0080, 0x0100, 0x0300,
-                                        0x2000, 0x2080, 0x2100, 0x3000};
-constexpr uint32_t kInitialDynamicWindows[8] = {0x0080, 0x00C0, 0x0400, 0x0600,
-                                                0x0900, 0x3040, 0x30A0, 0xFF00};
+constexpr uint32_t kStaticWindows[8] = {0x0000, 0x0080, 0x0100, 0x0300, 0x2000, 0x2080, 0x2100, 0x3000};
+constexpr uint32_t kInitialDynamicWindows[8] = {0x0080, 0x00C0, 0x0400, 0x0600, 0x0900, 0x3040, 0x30A0, 0xFF00};
 
 // Window offset of an SDn/UDn argument; 0 for the reserved values.
 uint32_t windowOffset(uint8_t x) {

@@ -68,16 +68,11 @@ Value ValueDecoder::decodeFixed(const ColumnPlan& plan, Bytes bytes, ValueNotes&
     Bytes value = bytes.first(width);
     Value v;
     switch (plan.type) {
-        case TypeCode::BigInt:
-            return Value::makeInteger(readI64(value, 0));
-        case TypeCode::Int:
-            return Value::makeInteger(readI32(value, 0));
-        case TypeCode::SmallInt:
-            return Value::makeInteger(readI16(value, 0));
-        case TypeCode::TinyInt:
-            return Value::makeInteger(value[0]);
-        case TypeCode::Bit:
-            return Value::makeBoolean((value[0] & 1) != 0);
+        case TypeCode::BigInt: return Value::makeInteger(readI64(value, 0));
+        case TypeCode::Int: return Value::makeInteger(readI32(value, 0));
+        case TypeCode::SmallInt: return Value::makeInteger(readI16(value, 0));
+        case TypeCode::TinyInt: return Value::makeInteger(value[0]);
+        case TypeCode::Bit: return Value::makeBoolean((value[0] & 1) != 0);
         case TypeCode::Float:
             if (width == 4) {
                 v.kind = ValueKind::Real;
@@ -160,17 +155,12 @@ Value ValueDecoder::decodeFixed(const ColumnPlan& plan, Bytes bytes, ValueNotes&
             v.offsetMinutes = offset;
             return v;
         }
-        case TypeCode::UniqueIdentifier:
-            return binary(value, ValueKind::Guid);
+        case TypeCode::UniqueIdentifier: return binary(value, ValueKind::Guid);
         case TypeCode::Binary:
-        case TypeCode::Timestamp:
-            return binary(value);
-        case TypeCode::Char:
-            return narrowText(value, plan.codePage, notes);
-        case TypeCode::NChar:
-            return unicodeText(value, notes);
-        default:
-            return binary(value);
+        case TypeCode::Timestamp: return binary(value);
+        case TypeCode::Char: return narrowText(value, plan.codePage, notes);
+        case TypeCode::NChar: return unicodeText(value, notes);
+        default: return binary(value);
     }
 }
 
@@ -185,12 +175,10 @@ Value ValueDecoder::decodeVariable(const ColumnPlan& plan, Bytes bytes, ValueNot
     switch (plan.type) {
         case TypeCode::VarChar:
         case TypeCode::Text:
-        case TypeCode::Char:
-            return narrowText(bytes, plan.codePage, notes);
+        case TypeCode::Char: return narrowText(bytes, plan.codePage, notes);
         case TypeCode::NVarChar:
         case TypeCode::NText:
-        case TypeCode::NChar:
-            return unicodeText(bytes, notes);
+        case TypeCode::NChar: return unicodeText(bytes, notes);
         case TypeCode::Xml: {
             if (bytes.empty()) {
                 Value v;
@@ -204,10 +192,8 @@ Value ValueDecoder::decodeVariable(const ColumnPlan& plan, Bytes bytes, ValueNot
             v.bytes = arena_->copy(text);
             return v;
         }
-        case TypeCode::SqlVariant:
-            return decodeVariant(bytes, plan.codePage, notes);
-        default:
-            return binary(bytes);
+        case TypeCode::SqlVariant: return decodeVariant(bytes, plan.codePage, notes);
+        default: return binary(bytes);
     }
 }
 
@@ -226,14 +212,27 @@ Value ValueDecoder::decodeVariant(Bytes bytes, int32_t fallbackCodePage, ValueNo
     Bytes data = bytes.subspan(2);
     Value v;
     switch (base) {
-        case 36: case 40: case 48: case 52: case 56: case 58: case 59: case 60: case 61: case 62: case 104:
-        case 122: case 127:
+        case 36:
+        case 40:
+        case 48:
+        case 52:
+        case 56:
+        case 58:
+        case 59:
+        case 60:
+        case 61:
+        case 62:
+        case 104:
+        case 122:
+        case 127:
             inner.width = fixedWidthOf(inner.type, int16_t(data.size()), 0);
             if (base == 104) inner.width = 1;
             if (data.size() != inner.width) return invalid(bytes);
             v = inner.type == TypeCode::Bit ? Value::makeBoolean((data[0] & 1) != 0) : decodeFixed(inner, data, notes);
             break;
-        case 41: case 42: case 43: {  // time, datetime2, datetimeoffset: a scale byte first
+        case 41:
+        case 42:
+        case 43: {  // time, datetime2, datetimeoffset: a scale byte first
             inner.scale = readU8(bytes, 2);
             Bytes value = bytes.subspan(3);
             inner.width = uint32_t(value.size());
@@ -241,7 +240,8 @@ Value ValueDecoder::decodeVariant(Bytes bytes, int32_t fallbackCodePage, ValueNo
             v = decodeFixed(inner, value, notes);
             break;
         }
-        case 106: case 108: {  // decimal, numeric: precision, scale, then sign and magnitude
+        case 106:
+        case 108: {  // decimal, numeric: precision, scale, then sign and magnitude
             if (bytes.size() < 5) return invalid(bytes);
             inner.precision = readU8(bytes, 2);
             inner.scale = readU8(bytes, 3);
@@ -250,11 +250,13 @@ Value ValueDecoder::decodeVariant(Bytes bytes, int32_t fallbackCodePage, ValueNo
             v = decodeFixed(inner, value, notes);
             break;
         }
-        case 165: case 173:  // varbinary, binary: a 2-byte maximum length first
+        case 165:
+        case 173:  // varbinary, binary: a 2-byte maximum length first
             if (bytes.size() < 4) return invalid(bytes);
             v = binary(bytes.subspan(4));
             break;
-        case 167: case 175: {  // varchar, char: collation id (4), maximum length (2), data
+        case 167:
+        case 175: {  // varchar, char: collation id (4), maximum length (2), data
             if (bytes.size() < 8) return invalid(bytes);
             TextDecoding decoding;
             decoding.databaseCodePage = fallbackCodePage;
@@ -262,15 +264,15 @@ Value ValueDecoder::decodeVariant(Bytes bytes, int32_t fallbackCodePage, ValueNo
             v = narrowText(bytes.subspan(8), codePageForCollation(collation, decoding).codePage, notes);
             break;
         }
-        case 231: case 239:  // nvarchar, nchar
+        case 231:
+        case 239:  // nvarchar, nchar
             if (bytes.size() < 8) return invalid(bytes);
             v = unicodeText(bytes.subspan(8), notes);
             break;
         case 240:  // a CLR type
             v = binary(data);
             break;
-        default:
-            return invalid(bytes);
+        default: return invalid(bytes);
     }
     if (v.kind != ValueKind::Invalid) v.variantType = base;
     return v;

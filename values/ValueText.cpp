@@ -24,8 +24,7 @@ char* putValueText(char* p, const Value& value) {
         case ValueKind::Invalid:
         case ValueKind::Text:
         case ValueKind::Xml:
-        case ValueKind::Binary:
-            return p;
+        case ValueKind::Binary: return p;
         case ValueKind::Boolean:
             if (value.integer != 0) {
                 std::memcpy(p, "True", 4);
@@ -33,30 +32,19 @@ char* putValueText(char* p, const Value& value) {
             }
             std::memcpy(p, "False", 5);
             return p + 5;
-        case ValueKind::Integer:
-            return std::to_chars(p, p + 24, value.integer).ptr;
-        case ValueKind::Real:
-            return putFloatText(p, float(value.floating));
-        case ValueKind::Float:
-            return putDoubleText(p, value.floating);
-        case ValueKind::Decimal:
-            return putDecimalText(p, value.negative, value.magnitude(), value.scale);
-        case ValueKind::Money:
-            return putMoneyText(p, value.integer);
-        case ValueKind::Date:
-            return putDateText(p, value.days);
-        case ValueKind::Time:
-            return putTimeText(p, uint64_t(value.integer), value.scale);
-        case ValueKind::DateTime:
-            return putDateTimeText(p, value.days, value.integer);
-        case ValueKind::SmallDateTime:
-            return putSmallDateTimeText(p, value.days, value.integer);
-        case ValueKind::DateTime2:
-            return putDateTime2Text(p, value.days, uint64_t(value.integer), value.scale);
+        case ValueKind::Integer: return std::to_chars(p, p + 24, value.integer).ptr;
+        case ValueKind::Real: return putFloatText(p, float(value.floating));
+        case ValueKind::Float: return putDoubleText(p, value.floating);
+        case ValueKind::Decimal: return putDecimalText(p, value.negative, value.magnitude(), value.scale);
+        case ValueKind::Money: return putMoneyText(p, value.integer);
+        case ValueKind::Date: return putDateText(p, value.days);
+        case ValueKind::Time: return putTimeText(p, uint64_t(value.integer), value.scale);
+        case ValueKind::DateTime: return putDateTimeText(p, value.days, value.integer);
+        case ValueKind::SmallDateTime: return putSmallDateTimeText(p, value.days, value.integer);
+        case ValueKind::DateTime2: return putDateTime2Text(p, value.days, uint64_t(value.integer), value.scale);
         case ValueKind::DateTimeOffset:
             return putDateTimeOffsetText(p, value.days, uint64_t(value.integer), value.scale, value.offsetMinutes);
-        case ValueKind::Guid:
-            return putGuidText(p, asBytes(value.bytes));
+        case ValueKind::Guid: return putGuidText(p, asBytes(value.bytes));
         case ValueKind::LargeValueReference: {
             const char* text = value.largeForm == LargeValueForm::LargeRoot ? kUnreadLargeValueText : kUnreadValueText;
             const size_t length = std::strlen(text);
@@ -74,17 +62,14 @@ void appendValueText(std::string& out, const Value& value) {
             appendHexUpper(out, asBytes(value.bytes));
             return;
         case ValueKind::Text:
-        case ValueKind::Xml:
-            out += value.bytes;
-            return;
+        case ValueKind::Xml: out += value.bytes; return;
         case ValueKind::Decimal:
             if (value.scale > 38) {
                 appendDecimalText(out, value.negative, value.magnitude(), value.scale);
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     char text[kMostBoundedTextBytes];
     out.append(text, size_t(putValueText(text, value) - text));

@@ -31,12 +31,9 @@ inline bool hasBoundedText(const Value& value) {
     switch (value.kind) {
         case ValueKind::Text:
         case ValueKind::Xml:
-        case ValueKind::Binary:
-            return false;
-        case ValueKind::Decimal:
-            return value.scale <= 38;
-        default:
-            return true;
+        case ValueKind::Binary: return false;
+        case ValueKind::Decimal: return value.scale <= 38;
+        default: return true;
     }
 }
 char* putValueText(char* p, const Value& value);

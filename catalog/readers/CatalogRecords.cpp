@@ -14,10 +14,8 @@ bool isCatalogRow(const RecordView& view, bool skipIndexRecords) {
             // A data record carries its column count: bytes without one
             // (zeros, the rest of a cut record) are no row.
             return view.columnCount() > 0;
-        case RecordKind::Index:
-            return !skipIndexRecords;
-        default:
-            return false;
+        case RecordKind::Index: return !skipIndexRecords;
+        default: return false;
     }
 }
 

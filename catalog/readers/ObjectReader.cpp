@@ -58,8 +58,8 @@ void readObjectRows(const SlottedPage& page, bool legacyCatalog, uint64_t& repai
             object.schemaId = readI16(fixed, kLegacyOwner);
             object.systemShipped = (uint32_t(fieldI32(fixed, kLegacyStatus, 0)) & kLegacySystemShipped) != 0;
             // Short SQL Server 2000 rows keep the parent where 2005 keeps it.
-            object.parentObjectId = fixed.size() >= kLegacyParentId ? fieldI32(fixed, kLegacyParentId, -1)
-                                                                    : readI32(fixed, kParentId);
+            object.parentObjectId =
+                fixed.size() >= kLegacyParentId ? fieldI32(fixed, kLegacyParentId, -1) : readI32(fixed, kParentId);
         } else {
             object.type = typeAt(fixed, kType);
             object.parentObjectId = readI32(fixed, kParentId);

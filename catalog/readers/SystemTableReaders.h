@@ -62,8 +62,7 @@ void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std:
 // met wins); the row counts of index ids 0 and 1 go to `rowCounts`, and
 // those rows themselves to `dataRows` when it is given.
 void readLegacyIndexRows(const SlottedPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
-                         std::map<int32_t, int64_t>& rowCounts,
-                         std::map<int32_t, LegacyIndexRow>* dataRows = nullptr);
+                         std::map<int32_t, int64_t>& rowCounts, std::map<int32_t, LegacyIndexRow>* dataRows = nullptr);
 
 // sysscalartypes (50): minimum fixed length 34; a record with a fixed part
 // gives a row (of sentinels when it is shorter).

@@ -23,8 +23,7 @@ void addRange(std::vector<PageRange>& ranges, int16_t fileId, uint32_t page, uin
 // Reads an allocation page and checks that its header says what it is.
 bool readMapPage(const PageSource& source, int16_t fileId, uint32_t page, uint8_t type,
                  std::array<uint8_t, kPageSize>& bytes) {
-    if (source.readPage(PagePointer{fileId, int32_t(page)}, std::span<uint8_t, kPageSize>(bytes)) !=
-        PageReadStatus::Ok)
+    if (source.readPage(PagePointer{fileId, int32_t(page)}, std::span<uint8_t, kPageSize>(bytes)) != PageReadStatus::Ok)
         return false;
     Bytes view(bytes);
     return readU8(view, header::kPageType) == type && readU32(view, header::kThisPage) == page;

@@ -24,7 +24,7 @@ std::unique_ptr<BackupMedium> BackupMedium::readFile(const std::string& path, si
 }
 
 std::unique_ptr<BackupMedium> BackupMedium::readSource(std::shared_ptr<const ByteSource> source, std::string label,
-                                                  size_t cachedChunks) {
+                                                       size_t cachedChunks) {
     std::unique_ptr<BackupMedium> medium(new BackupMedium());
     medium->path_ = std::move(label);
     medium->open(std::move(source), cachedChunks);
@@ -52,7 +52,8 @@ void BackupMedium::open(std::shared_ptr<const ByteSource> file, size_t cachedChu
         problem.kind = BackupProblemKind::NotABackup;
         problem.path = path_;
         problem.decodedOffset = decoded;
-        problem.message = decoded ? "the compressed data does not decode to a backup" : "no MTF descriptor block at the start";
+        problem.message =
+            decoded ? "the compressed data does not decode to a backup" : "no MTF descriptor block at the start";
         openProblems_.push_back(problem);
         return;
     }

@@ -24,7 +24,7 @@ public:
     static std::unique_ptr<BackupMedium> readFile(const std::string& path, size_t cachedChunks = 8);
     // Reads a backup from `source`; `label` names it in problems.
     static std::unique_ptr<BackupMedium> readSource(std::shared_ptr<const ByteSource> source, std::string label,
-                                               size_t cachedChunks = 8);
+                                                    size_t cachedChunks = 8);
 
     bool isBackup() const { return isBackup_; }
     bool isCompressed() const { return compressed_ != nullptr; }

@@ -81,8 +81,8 @@ void BackupPageIndex::addDataStream(const ByteSource& source, uint8_t member, co
                 readable[slot] = source.readExact(offset + slot * kPageSize, one);
             }
         }
-        const bool damaged = std::find(readable.begin(), readable.begin() + long(count), false) !=
-                             readable.begin() + long(count);
+        const bool damaged =
+            std::find(readable.begin(), readable.begin() + long(count), false) != readable.begin() + long(count);
         ExtentPlacement placement = placeExtent(Bytes(buffer.data(), count * kPageSize), readable);
         if (!placement.placed) {
             if (placement.filler) {
@@ -104,10 +104,10 @@ void BackupPageIndex::addDataStream(const ByteSource& source, uint8_t member, co
         location.presentMask = mask;
         if (!pending.empty()) {
             // Unreadable extents fill the gap exactly: they are its extents.
-            const uint64_t room = havePrevious && previous.fileId == location.fileId &&
-                                          location.firstPage > previous.firstPage
-                                      ? (location.firstPage - previous.firstPage) / extent::kPages - 1
-                                      : UINT64_MAX;
+            const uint64_t room =
+                havePrevious && previous.fileId == location.fileId && location.firstPage > previous.firstPage
+                    ? (location.firstPage - previous.firstPage) / extent::kPages - 1
+                    : UINT64_MAX;
             if (room == pending.size()) {
                 for (size_t i = 0; i < pending.size(); ++i) {
                     ExtentLocation inferred = location;

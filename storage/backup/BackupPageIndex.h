@@ -26,26 +26,26 @@ struct ExtentLocation {
     uint64_t offset = 0;     // stream offset of the extent's first page
     uint32_t firstPage = 0;  // page number of slot 0 (a multiple of 8)
     int16_t fileId = 0;
-    uint8_t member = 0;      // which medium (stripe member) holds it
-    uint8_t presentMask = 0; // bit s: the stream holds slot s
+    uint8_t member = 0;       // which medium (stripe member) holds it
+    uint8_t presentMask = 0;  // bit s: the stream holds slot s
 };
 static_assert(sizeof(ExtentLocation) == 16);
 
 struct BackupIndexStats {
-    uint64_t extentsPlaced = 0;     // extents in the index
-    uint64_t pagesPlaced = 0;       // pages in the index
-    uint64_t fillerExtents = 0;     // padding extents of type-101 pages, not placed
-    uint64_t unplacedExtents = 0;   // extents no page header places (reported)
-    uint64_t inferredExtents = 0;   // unreadable extents placed by their neighbours
-    uint64_t pagesReplaced = 0;     // pages replaced by a later copy
+    uint64_t extentsPlaced = 0;    // extents in the index
+    uint64_t pagesPlaced = 0;      // pages in the index
+    uint64_t fillerExtents = 0;    // padding extents of type-101 pages, not placed
+    uint64_t unplacedExtents = 0;  // extents no page header places (reported)
+    uint64_t inferredExtents = 0;  // unreadable extents placed by their neighbours
+    uint64_t pagesReplaced = 0;    // pages replaced by a later copy
 };
 
 class BackupPageIndex {
 public:
     // Adds the pages of one data stream (MQDA: a 2-byte prefix, then pages)
     // read from `source` (the stream of medium `member`).
-    void addDataStream(const ByteSource& source, uint8_t member, const MtfStreamRef& stream,
-                       const std::string& path, bool decoded, std::vector<BackupProblem>& problems);
+    void addDataStream(const ByteSource& source, uint8_t member, const MtfStreamRef& stream, const std::string& path,
+                       bool decoded, std::vector<BackupProblem>& problems);
     // Sorts the index; call once after the last addDataStream.
     void finish();
 

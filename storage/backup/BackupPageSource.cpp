@@ -180,8 +180,8 @@ void BackupPageSource::buildIndex() const {
     const size_t members = size_t(std::count(memberUsed.begin(), memberUsed.end(), true));
     if (mediaFamilyCount() > members)
         addProblem(BackupProblemKind::IncompleteStripe,
-                   "striped backup of " + std::to_string(mediaFamilyCount()) + " members, " +
-                       std::to_string(members) + " read; pages of the others are missing",
+                   "striped backup of " + std::to_string(mediaFamilyCount()) + " members, " + std::to_string(members) +
+                       " read; pages of the others are missing",
                    mediaFamilyCount() - members);
     describeFiles();
     if (!withoutFullSet_.empty())
@@ -251,8 +251,7 @@ std::vector<int> BackupPageSource::chooseSets(const std::vector<BackupSetInfo>& 
     if (options_.setPosition > 0) {
         if (size_t(options_.setPosition) > sets.size()) {
             addProblem(BackupProblemKind::NoFullSet, "there is no set " + std::to_string(options_.setPosition) +
-                                                         " (the backup holds " + std::to_string(sets.size()) +
-                                                         ")");
+                                                         " (the backup holds " + std::to_string(sets.size()) + ")");
             return chosen;
         }
         const BackupSetInfo& target = sets[size_t(options_.setPosition - 1)];
@@ -323,7 +322,8 @@ void BackupPageSource::describeFiles() const {
         BackupDatabaseFile& file = databaseFiles_.back();
         file.pagesPresent += std::popcount(e.presentMask);
         if (e.presentMask)
-            file.pageCount = std::max<uint64_t>(file.pageCount, uint64_t(e.firstPage) + 8 - std::countl_zero(e.presentMask));
+            file.pageCount =
+                std::max<uint64_t>(file.pageCount, uint64_t(e.firstPage) + 8 - std::countl_zero(e.presentMask));
     }
     uint64_t pagesToCheck = kMaxCheckedPages;
     for (BackupDatabaseFile& file : databaseFiles_) {
@@ -407,7 +407,7 @@ PageReadStatus BackupPageSource::readIndexed(PagePointer page, std::span<uint8_t
     const uint64_t slot = uint64_t(uint32_t(page.pageNumber) % kPagesPerExtent);
     const BackupMedium& medium = memberMedium(location->member);
     return medium.stream().readExact(location->offset + slot * kPageSize, out) ? PageReadStatus::Ok
-                                                                                : PageReadStatus::Unreadable;
+                                                                               : PageReadStatus::Unreadable;
 }
 
 void BackupPageSource::scanPages(int16_t fileId, uint64_t first, uint64_t count, const PageVisitor& visit) const {
@@ -454,9 +454,7 @@ const std::vector<BackupSetInfo>& BackupPageSource::sets() const {
 
 bool BackupPageSource::isCompressed() const { return !media_.empty() && media_.front()->isCompressed(); }
 
-uint16_t BackupPageSource::mediaFamilyCount() const {
-    return media_.empty() ? 1 : media_.front()->mediaFamilyCount();
-}
+uint16_t BackupPageSource::mediaFamilyCount() const { return media_.empty() ? 1 : media_.front()->mediaFamilyCount(); }
 
 std::vector<BackupProblem> BackupPageSource::problems() const {
     std::vector<BackupProblem> list;

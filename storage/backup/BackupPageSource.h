@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/FileHeaderPage.h"
 #include "storage/PageSource.h"
 #include "storage/backup/AllocationCoverage.h"
 #include "storage/backup/BackupMedium.h"
@@ -35,14 +36,13 @@
 #include "storage/backup/BackupSet.h"
 #include "storage/backup/ByteSource.h"
 #include "storage/backup/ExtentFinder.h"
-#include "storage/FileHeaderPage.h"
 
 namespace pw {
 
 struct BackupOpenOptions {
-    int setPosition = 0;            // 1-based; 0 = the last full set
-    bool applyDifferentials = true; // with setPosition 0: apply the later differential sets
-    size_t cachedChunks = 8;        // decoded chunks kept per compressed medium
+    int setPosition = 0;             // 1-based; 0 = the last full set
+    bool applyDifferentials = true;  // with setPosition 0: apply the later differential sets
+    size_t cachedChunks = 8;         // decoded chunks kept per compressed medium
     // Find pages by bisection of the data streams (ExtentFinder) instead of
     // indexing every extent at open: the open then reads a few headers
     // (decodes a few chunks) instead of the whole backup. Only a sound
@@ -160,7 +160,7 @@ private:
     // (the problem is added with the count of missing pages once known).
     std::string withoutFullSet_;
     std::optional<BackupBootFacts> boot_;
-    std::unique_ptr<ExtentFinder> finder_;          // pages found on demand
+    std::unique_ptr<ExtentFinder> finder_;           // pages found on demand
     std::vector<BackupDatabaseFile> filesOnDemand_;  // the files as known before the index
     // Built at open, or once on first need when pages are found on demand.
     mutable std::once_flag indexOnce_;

@@ -32,10 +32,10 @@ const char* backupProblemKindName(BackupProblemKind kind);
 
 struct BackupProblem {
     BackupProblemKind kind = BackupProblemKind::NotABackup;
-    std::string path;         // the backup file
-    uint64_t offset = 0;      // where: a file offset, or an offset in the decoded stream
+    std::string path;            // the backup file
+    uint64_t offset = 0;         // where: a file offset, or an offset in the decoded stream
     bool decodedOffset = false;  // true: `offset` is in the decoded stream of a compressed backup
-    uint64_t count = 0;       // pages or bytes concerned, when that applies
+    uint64_t count = 0;          // pages or bytes concerned, when that applies
     std::string message;
 };
 

@@ -34,18 +34,18 @@ constexpr size_t kStreamPrefix = 2;  // bytes before the first page of a data or
 }
 
 struct BackupSetInfo {
-    int position = 0;          // 1-based order in the medium
-    uint16_t setNumber = 0;    // the SSET data set number
+    int position = 0;        // 1-based order in the medium
+    uint16_t setNumber = 0;  // the SSET data set number
     BackupSetKind kind = BackupSetKind::Other;
     uint32_t attributes = 0;
     std::vector<uint8_t> setGuid;  // 16 bytes at +0x64 of the SSET block: a differential's base names it
-    std::string setName;       // "pubs-Full Database Backup"
+    std::string setName;           // "pubs-Full Database Backup"
     std::string userName;
-    MtfDate backupDate;        // the SSET media write date (server local time)
+    MtfDate backupDate;  // the SSET media write date (server local time)
     int timeZoneQuarterHours = 0;
     uint8_t softwareMajor = 0;
     uint8_t softwareMinor = 0;
-    BackupConfig config;       // database name and version, server, LSNs, files
+    BackupConfig config;  // database name and version, server, LSNs, files
     bool compressed = false;
     uint64_t startOffset = 0;  // the SSET block, in the (decoded) stream
     uint64_t endOffset = 0;    // end of the set's last block

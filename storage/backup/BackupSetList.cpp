@@ -12,7 +12,6 @@ namespace pw {
 
 namespace {
 
-
 // Looks for page 9 of file 1 among the first extents of the set's data
 // streams (extents come in ascending order); a later stream's copy wins.
 void findBootPage(const ByteSource& stream, BackupSetInfo& set) {
@@ -25,7 +24,8 @@ void findBootPage(const ByteSource& stream, BackupSetInfo& set) {
         for (uint64_t page = 0, scanned = 0; page < pages && scanned < setlist::kBootSearchExtents;
              page += extent::kPages, ++scanned) {
             const size_t count = size_t(std::min<uint64_t>(extent::kPages, pages - page));
-            const size_t got = stream.readAt(first + page * kPageSize, std::span<uint8_t>(buffer.data(), count * kPageSize));
+            const size_t got =
+                stream.readAt(first + page * kPageSize, std::span<uint8_t>(buffer.data(), count * kPageSize));
             std::array<bool, extent::kPages> readable{};
             for (size_t slot = 0; slot < count; ++slot) readable[slot] = got >= (slot + 1) * kPageSize;
             ExtentPlacement placement = placeExtent(Bytes(buffer.data(), count * kPageSize), readable);

@@ -185,8 +185,9 @@ std::shared_ptr<const std::vector<uint8_t>> CompressedBackupStream::decodedChunk
     if (cache_.size() < cachedChunks_) {
         cache_.push_back({index, ++useClock_, decoded});
     } else {
-        auto oldest = std::min_element(cache_.begin(), cache_.end(),
-                                       [](const CachedChunk& a, const CachedChunk& b) { return a.lastUse < b.lastUse; });
+        auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const CachedChunk& a, const CachedChunk& b) {
+            return a.lastUse < b.lastUse;
+        });
         *oldest = {index, ++useClock_, decoded};
     }
     return decoded;
@@ -234,8 +235,8 @@ std::vector<BackupProblem> CompressedBackupStream::decodeProblems() const {
         p.path = path_;
         p.offset = segment.fileOffset;
         p.count = segment.decodedSize;
-        p.message = std::string("compressed chunk does not decode (") + xpressStatusText(status) +
-                    "); decoded bytes " + std::to_string(segment.decodedOffset) + ".." +
+        p.message = std::string("compressed chunk does not decode (") + xpressStatusText(status) + "); decoded bytes " +
+                    std::to_string(segment.decodedOffset) + ".." +
                     std::to_string(segment.decodedOffset + segment.decodedSize);
         list.push_back(std::move(p));
     }

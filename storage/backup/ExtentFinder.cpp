@@ -75,10 +75,8 @@ std::optional<uint64_t> ExtentFinder::search(size_t stream, uint64_t key) const 
         }
         const uint64_t found = keyAt(stream, at);
         if (found == key) return at;
-        if (found < key)
-            low = at + 1;
-        else
-            high = middle;
+        if (found < key) low = at + 1;
+        else high = middle;
     }
     return std::nullopt;
 }

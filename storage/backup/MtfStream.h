@@ -41,10 +41,10 @@ struct MtfBlockRef {
 
 enum class MtfBlockStatus {
     Ok,
-    NotABlock,       // no valid descriptor block header here
-    BadStream,       // a stream header whose checksum fails
-    Truncated,       // the data ends inside the block
-    Unreadable,      // bytes inside the data that cannot be read (a lost chunk)
+    NotABlock,   // no valid descriptor block header here
+    BadStream,   // a stream header whose checksum fails
+    Truncated,   // the data ends inside the block
+    Unreadable,  // bytes inside the data that cannot be read (a lost chunk)
     TooManyStreams,
 };
 

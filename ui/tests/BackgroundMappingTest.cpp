@@ -17,6 +17,7 @@
 #include <map>
 
 #include "presentation/ObjectDisplay.h"
+#include "rows/OpenedDatabase.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
 #include "tools/fixtures/PagingFixture.h"
 #include "ui/BackgroundMapping.h"
@@ -28,7 +29,6 @@
 #include "ui/StatusBar.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
-#include "rows/OpenedDatabase.h"
 
 namespace pw::ui::test {
 namespace {
@@ -37,7 +37,9 @@ const QString kCompleted = QStringLiteral("Scanning process completed.");
 const QString kBackgroundReason =
     QStringLiteral("the desktop application maps the whole file in the background to look for lost and found");
 
-QString corpusFile(const char* name) { return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QLatin1String(name); }
+QString corpusFile(const char* name) {
+    return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QLatin1String(name);
+}
 
 // The rows each user table of `path` holds, read as tables (ascending).
 QList<int> userTableRows(const QString& path) {
@@ -165,8 +167,9 @@ private slots:
         QList<int> unitRows;
         for (const QString& text : childTexts(folder)) {
             QVERIFY2(text.startsWith(QStringLiteral("#orphan:")), qPrintable(text));
-            const int open = int(text.indexOf(QLatin1String(" pages, ")) >= 0 ? text.indexOf(QLatin1String(" pages, ")) + 8
-                                                                                : text.indexOf(QLatin1String(" page, ")) + 7);
+            const int open =
+                int(text.indexOf(QLatin1String(" pages, ")) >= 0 ? text.indexOf(QLatin1String(" pages, ")) + 8
+                                                                 : text.indexOf(QLatin1String(" page, ")) + 7);
             unitRows << text.mid(open, text.indexOf(QLatin1Char(' '), open) - open).toInt();
         }
         std::sort(unitRows.begin(), unitRows.end());
@@ -183,7 +186,8 @@ private slots:
         window_->waitForBackgroundMapping();
         QCOMPARE(QString::fromStdString(window_->engine().database->file().mappingReason()), kBackgroundReason);
         QCOMPARE(window_->objectDisplay().treeBuilder().folders().lostAndFound, kNoTreeItem);
-        QVERIFY(!childTexts(window_->objectDisplay().treeBuilder().folders().root).contains(QStringLiteral("Lost and found")));
+        QVERIFY(!childTexts(window_->objectDisplay().treeBuilder().folders().root)
+                     .contains(QStringLiteral("Lost and found")));
     }
 
     void openingAnotherFileOrClosingStopsThePass() {
@@ -197,8 +201,7 @@ private slots:
         QVERIFY(fixtures::writeLostAndFoundDatabase(std::filesystem::path(small.toStdString())));
 
         open(large);
-        QVERIFY2(window_->backgroundMapping()->isRunning(),
-                 window_->engine().database->file().mappingReason().c_str());
+        QVERIFY2(window_->backgroundMapping()->isRunning(), window_->engine().database->file().mappingReason().c_str());
         QVERIFY(!window_->engine().database->file().isMapped());
         // Tables are read meanwhile.
         const TreeFolders& f = window_->objectDisplay().treeBuilder().folders();

@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(window_->windowTitle(), QStringLiteral("Orvex Pagewright"));
         QCOMPARE(window_->treePane()->windowTitle(), QStringLiteral("MS SQL Database Objects"));
         QCOMPARE(window_->logPane()->windowTitle(), QStringLiteral("Output"));
-        for (QDockWidget* pane : {static_cast<QDockWidget*>(window_->treePane()),
-                                  static_cast<QDockWidget*>(window_->logPane())}) {
+        for (QDockWidget* pane :
+             {static_cast<QDockWidget*>(window_->treePane()), static_cast<QDockWidget*>(window_->logPane())}) {
             QVERIFY(!(pane->features() & QDockWidget::DockWidgetClosable));
             QVERIFY(!(pane->features() & QDockWidget::DockWidgetFloatable));
         }
@@ -131,10 +131,8 @@ private slots:
             const char* text;
             const char* tip;
         } commands[] = {
-            {Command::Open, "Open", "Open Database file"},
-            {Command::Stop, "Stop", "Stop running process"},
-            {Command::Save, "Save", "Save recovered data"},
-            {Command::Help, "Help", "Help for Orvex Pagewright"},
+            {Command::Open, "Open", "Open Database file"},       {Command::Stop, "Stop", "Stop running process"},
+            {Command::Save, "Save", "Save recovered data"},      {Command::Help, "Help", "Help for Orvex Pagewright"},
             {Command::About, "About", "About Orvex Pagewright"},
         };
         for (const auto& c : commands) {
@@ -279,8 +277,8 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QByteArray bytes = log.readAll();
         QVERIFY(bytes.startsWith("\xFF\xFE\r\0\n\0*\0"));
-        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                          (bytes.size() - 2) / 2);
+        QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
         QVERIFY(text.endsWith(QStringLiteral("Scanning completed for selected mdf file.\r\n")));
         QVERIFY(text.contains(lines[1] + QStringLiteral("\r\n")));
 

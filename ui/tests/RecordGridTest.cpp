@@ -70,8 +70,10 @@ std::vector<QStringList> truthRows(const QString& table) {
             for (qsizetype i = 0; i < raw.size(); ++i) {
                 if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size()) {
                     const QChar next = raw[++i];
-                    value += next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('r') ? QChar('\r')
-                             : next == QLatin1Char('t') ? QChar('\t') : next;
+                    value += next == QLatin1Char('n')   ? QChar('\n')
+                             : next == QLatin1Char('r') ? QChar('\r')
+                             : next == QLatin1Char('t') ? QChar('\t')
+                                                        : next;
                 } else {
                     value += raw[i];
                 }
@@ -145,9 +147,9 @@ private slots:
         clickLabel(userTable(QStringLiteral("Order Details")));
         QStringList headings;
         for (int c = 0; c < panel->columnCount(); ++c) headings << panel->headerText(c);
-        QCOMPARE(headings, (QStringList{QStringLiteral("OrderID"), QStringLiteral("ProductID"),
-                                        QStringLiteral("UnitPrice"), QStringLiteral("Quantity"),
-                                        QStringLiteral("Discount")}));
+        QCOMPARE(headings,
+                 (QStringList{QStringLiteral("OrderID"), QStringLiteral("ProductID"), QStringLiteral("UnitPrice"),
+                              QStringLiteral("Quantity"), QStringLiteral("Discount")}));
     }
 
     void sortFilterFindCopyAndGoToRow() {
@@ -228,7 +230,8 @@ private slots:
         QTest::keyClick(grid->findField(), Qt::Key_Return);
         const QModelIndex found = view->currentIndex();
         QVERIFY(found.isValid());
-        QVERIFY(panel->cellText(found.row(), found.column()).contains(QStringLiteral("Chop-suey"), Qt::CaseInsensitive));
+        QVERIFY(
+            panel->cellText(found.row(), found.column()).contains(QStringLiteral("Chop-suey"), Qt::CaseInsensitive));
         QVERIFY(!grid->findNext(QStringLiteral("no such text anywhere")));
 
         // Go to a row of another display page.
@@ -306,9 +309,10 @@ private slots:
         clickLabel(key);
         ContentPane* panel = window_->contentPane();
         QVERIFY(!panel->recordListShown());
-        QCOMPARE(panel->definitionText(),
-                 QStringLiteral("ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Shippers] FOREIGN KEY "
-                                "([ShipVia]) REFERENCES [dbo].[Shippers] ([ShipperID])"));
+        QCOMPARE(
+            panel->definitionText(),
+            QStringLiteral("ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Shippers] FOREIGN KEY "
+                           "([ShipVia]) REFERENCES [dbo].[Shippers] ([ShipperID])"));
     }
 
     void savingAPartlyCheckedTableAsksAndSavesItsColumns() {
@@ -321,8 +325,8 @@ private slots:
         QVERIFY(freight != kNoTreeItem);
         tree->toggleCheck(freight);
         QCOMPARE(tree->checkState(orders), CheckState::Mixed);
-        const auto partly = SaveCommand::partlyCheckedUserTables(
-            *tree, window_->objectDisplay().treeBuilder().folders().userTables);
+        const auto partly =
+            SaveCommand::partlyCheckedUserTables(*tree, window_->objectDisplay().treeBuilder().folders().userTables);
         QCOMPARE(int(partly.size()), 1);
         QCOMPARE(partly[0].checkedColumns, 13);
         QCOMPARE(partly[0].columns, 14);
@@ -363,7 +367,8 @@ private slots:
             QVERIFY2(text.contains(QLatin1Char('[') + column + QLatin1Char(']')), qPrintable(column));
         QVERIFY(text.contains(QStringLiteral("10248")));
         QVERIFY(!text.contains(QStringLiteral("CREATE TABLE [dbo].[Shippers]")));  // not checked
-        QVERIFY(window_->logList()->lines().contains(QStringLiteral("Orders: saved with all 14 columns (13 checked).")));
+        QVERIFY(
+            window_->logList()->lines().contains(QStringLiteral("Orders: saved with all 14 columns (13 checked).")));
     }
 
     void stopInTheMiddleOfAPageThenNext() {
@@ -376,12 +381,12 @@ private slots:
         // the work while it is open.
         bool stopped = false, heldWhileAsking = false;
         prompter_.onQuestion = [&](const QString&) { heldWhileAsking = window_->pauseGate().isClosed(); };
-        auto hook = connect(window_->statusBar()->progressBar(), &QProgressBar::valueChanged, window_.get(),
-                            [&](int value) {
-                                if (stopped || value <= 0 || !context_->isRunning) return;
-                                stopped = true;
-                                window_->stop();
-                            });
+        auto hook =
+            connect(window_->statusBar()->progressBar(), &QProgressBar::valueChanged, window_.get(), [&](int value) {
+                if (stopped || value <= 0 || !context_->isRunning) return;
+                stopped = true;
+                window_->stop();
+            });
         clickLabel(userTable(QStringLiteral("Numbers")));
         disconnect(hook);
         QVERIFY(stopped);
@@ -390,8 +395,7 @@ private slots:
         const int shown = panel->rowCount();
         QVERIFY(shown > 0 && shown < 1000);
         QCOMPARE(panel->cellText(shown - 1, 0), QString::number(shown));
-        QCOMPARE(panel->pageLabelText(),
-                 QString::fromUtf8("Page 1 \u2014 rows 1\u2013%1 (stopped)").arg(shown));
+        QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 \u2014 rows 1\u2013%1 (stopped)").arg(shown));
         QVERIFY(panel->nextButton()->isEnabled());
         const QStringList lines = window_->logList()->lines();
         QVERIFY(lines.contains(QString::fromUtf8(kStopLogged)));
@@ -447,7 +451,8 @@ private slots:
     }
 
     void aBackupWithSeveralSetsAsksWhichSet() {
-        const QString several = corpusDir() + QStringLiteral("/files/bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak");
+        const QString several =
+            corpusDir() + QStringLiteral("/files/bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak");
         const QString single = corpusDir() + QStringLiteral("/files/bak_pubs_sql2012_v706_UGR95.bak");
         if (!QFile::exists(several) || !QFile::exists(single)) {
             if (qEnvironmentVariableIsSet("CI")) QFAIL("../shared/corpus is missing");

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/fixtures/DemoDatabase.h"
 #include "presentation/ObjectDisplay.h"
+#include "tools/fixtures/DemoDatabase.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/SaveCommand.h"
