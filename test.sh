@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds with AddressSanitizer + UndefinedBehaviorSanitizer (every
-# warning an error, the benchmarks built but not run), runs every test,
+# Installs, checks the formatting, builds with AddressSanitizer +
+# UndefinedBehaviorSanitizer (every warning an error, the benchmarks built
+# but not run), runs every test (with throwaway PostgreSQL and MariaDB
+# servers the tests start themselves),
 # builds and checks the Debian package, runs clang-tidy on the engine, then
 # runs each fuzz target briefly.
 set -euo pipefail
@@ -9,6 +11,11 @@ jobs="$(nproc)"
 "$root/tools/install-deps.sh"
 started=$SECONDS
 step() { echo "== $1 (at $((SECONDS - started))s)"; }
+
+# The tree is formatted with its .clang-format; a file that differs fails
+# the run before anything is built (tools/format-check.sh lists it).
+step "format"
+"$root/tools/format-check.sh"
 
 step "build"
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_WERROR=ON \
