@@ -96,7 +96,7 @@ void existingTable(const std::string& target, const std::string& address, const 
     ASSERT_EQ(value("CREATE TABLE " + bystander + " (keep integer)"), "");
     const std::string options = "--schema-prefix " + prefix;
     test::CommandResult first = exportTo(target, address, options);
-    ASSERT_EQ(first.exitCode, 3) << first.err;  // the demo's missing pages
+    ASSERT_EQ(first.exitCode, 0) << first.err;  // the demo reads without damage
     const std::string loaded = value("SELECT count(*) FROM " + customers);
     ASSERT_NE(loaded, "0");
     // A mark the first load did not make: kept by a refused load, gone after --force.
@@ -106,7 +106,7 @@ void existingTable(const std::string& target, const std::string& address, const 
     EXPECT_NE(second.err.find("exists; not overwritten (--force replaces it)"), std::string::npos) << second.err;
     EXPECT_EQ(value("SELECT count(mark) FROM " + customers), "0");  // untouched
     test::CommandResult forced = exportTo(target, address, options + " --force");
-    EXPECT_EQ(forced.exitCode, 3) << forced.err;
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(value("SELECT count(*) FROM " + customers), loaded);
     EXPECT_EQ(value("SELECT count(mark) FROM " + customers).rfind("ERROR", 0), 0u);
     EXPECT_EQ(value("SELECT count(*) FROM " + bystander), "0");  // still there, not replaced
