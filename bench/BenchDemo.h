@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/RunContext.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/OpenedDatabase.h"
 
 namespace pw::bench {
@@ -35,7 +35,7 @@ inline const std::string& demoPath() {
 }
 
 struct OpenedDemo {
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
     TableSelection payments;
     TableSelection documents;

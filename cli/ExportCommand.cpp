@@ -137,7 +137,7 @@ int runExport(const Arguments& arguments) {
     }
     options.databaseName = scriptBaseName(database.file().databaseName);
 
-    ExportSummary summary = exportDatabase(database, input->context, options);
+    ExportSummary summary = exportDatabase(database, input->job(), options, input->read, input->collations);
     input->sink.finishLine();
     if (!summary.ok) {
         printError(summary.existingOutput.empty() ? summary.error : refusal(summary.existingOutput));

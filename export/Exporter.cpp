@@ -5,7 +5,6 @@
 #include <map>
 #include <unordered_set>
 
-#include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
@@ -306,9 +305,11 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
     }
 }
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options) {
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             const ReadChoices& read, const CollationList& collations) {
     ExportSummary summary;
-    MessageSink& sink = context.messages();
+    MessageSink& sink = job.sink();
+    ProgressSink& progress = job.progressSink();
     const Database& catalog = database.catalog();
 
     std::vector<const CatalogObject*> objects;
@@ -346,7 +347,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     // list; --scan asks for it). Only with the whole database.
     std::vector<LostUnit> lostUnits;
     if (options.tableIds.empty() && options.lostAndFound && database.file().isMapped()) {
-        lostUnits = surveyLostAndFound(database, context.stopSignal());
+        lostUnits = surveyLostAndFound(database, job.stop);
         for (size_t k = 0; k < lostUnits.size(); ++k) tables.push_back(planLostTable(database, lostUnits[k], k + 1));
     }
     assignOutputNames(tables, options.target);
@@ -355,12 +356,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         for (PlannedTable& table : tables)
             if (table.skipReason.empty()) addProvenanceColumns(table);
 
-    std::unique_ptr<TableWriter> writer =
-        makeTableWriter(options, context.options.collations, catalog.databaseCollationId());
+    std::unique_ptr<TableWriter> writer = makeTableWriter(options, collations, catalog.databaseCollationId());
     std::vector<TableSchema> written;
-    sink.setProgressRange(0, uint32_t(tables.size()));
-    sink.setProgressPos(0);
-    for (size_t t = 0; t < tables.size() && !context.stop(); ++t) {
+    progress.setProgressRange(0, uint32_t(tables.size()));
+    progress.setProgressPos(0);
+    for (size_t t = 0; t < tables.size() && !job.stopRequested(); ++t) {
         PlannedTable& table = tables[t];
         const TableSchema& schema = table.schema;
         TableExportSummary entry;
@@ -376,7 +376,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             database.recordDamage(table.damage);
             sink.addLogLine(entry.skipped ? "Skipped " + entry.table + ": " + entry.note : savedLine(entry));
             summary.tables.push_back(std::move(entry));
-            sink.setProgressPos(uint32_t(t + 1));
+            progress.setProgressPos(uint32_t(t + 1));
         };
         if (!table.skipReason.empty()) {
             entry.skipped = true;
@@ -404,10 +404,10 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         RowBatch withOrigins;
         if (!options.schemaOnly && table.lost) {
             // Nobody's pages: read one at a time, their damage not counted.
-            LostUnitReader lostReader(database, *table.lost, database.readOptions().includeGhosts);
+            LostUnitReader lostReader(database, *table.lost, database.readOptions(read).includeGhosts);
             RowBatch rows;
             for (PagePointer page : table.lost->pages) {
-                if (context.stop()) {
+                if (job.stopRequested()) {
                     summary.stopped = true;
                     break;
                 }
@@ -427,11 +427,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         } else if (!options.schemaOnly) {
             // The table's own store and tally: what its read meets is its damage.
             PageStore store(database.file(), &table.damage);
-            TableReadOptions readOptions = database.readOptions();
+            TableReadOptions readOptions = database.readOptions(read);
             readOptions.decode.readLargeValues = true;
             readOptions.listPagesRead = false;
-            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
-                               context.stopSignal(), &table.damage);
+            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions, job.stop,
+                               &table.damage);
             // With the rows' origins, the rows are widened and prepared here
             // rather than on the decoding threads.
             TableReadResult result = reader.read(
@@ -447,11 +447,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                         return false;
                     }
                     entry.rows += rows.size();
-                    return !context.stop();
+                    return !job.stopRequested();
                 },
                 options.provenance ? BatchPreparer()
                                    : BatchPreparer([&](RowBatch& rows) { preparer.prepareBatch(rows, columns); }));
-            if (result.stopped && context.stop()) summary.stopped = true;
+            if (result.stopped && job.stopRequested()) summary.stopped = true;
         }
         if (writeFailed || !writer->endTable()) {
             summary.ok = false;
@@ -463,7 +463,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         written.push_back(schema);
         finishEntry();
     }
-    if (context.stop()) summary.stopped = true;
+    if (job.stopRequested()) summary.stopped = true;
 
     std::vector<ModuleDefinition> modules;
     if (!summary.stopped && options.tableIds.empty()) {

@@ -15,8 +15,10 @@
 // Each table is read with a damage tally of its own (large values
 // included); the summary names it per table and the database's tally
 // receives it. Progress, status and "Saved N rows of TABLE to PATH" lines
-// go through the run context's sink; Stop ends the export after the
-// current page of rows.
+// go through the job's sink; its Stop ends the export after the current
+// page of rows. `read` says which records are written (deleted ones too,
+// the decoding threads); `collations` names the collations the script
+// writes (the compiled table of app/Collations.h when empty).
 
 #include <cstdint>
 #include <memory>
@@ -24,15 +26,16 @@
 #include <vector>
 
 #include "app/CollationList.h"
+#include "app/JobControl.h"
 #include "export/ExportNames.h"
 #include "export/ExportOptions.h"
 #include "export/TableWriter.h"
 #include "storage/DamageTally.h"
+#include "values/TableReadOptions.h"
 
 namespace pw {
 
 class OpenedDatabase;
-struct RunContext;
 
 struct TableExportSummary {
     int32_t objectId = -1;
@@ -60,7 +63,8 @@ struct ExportSummary {
 std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const CollationList& collations,
                                              int64_t databaseCollationId);
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options);
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             const ReadChoices& read = {}, const CollationList& collations = {});
 
 // Every user table as an export of all tables to `target` plans it, in
 // the export's order: names every target can hold, keys, defaults, checks

@@ -1,14 +1,14 @@
 #include "storage/DatabasePages.h"
 
-#include "app/RunContext.h"
 #include "storage/backup/StripeSiblings.h"
 
 namespace pw {
 
-std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
+std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, const JobControl& job,
                                                 const DatabasePagesOptions& options) {
-    if (!looksLikeBackup(path)) return std::make_unique<DatabaseFile>(
-            path, DatabaseFileOptions{options.advancedMode, options.mapping, options.pageIndexDirectory}, context);
+    if (!looksLikeBackup(path))
+        return std::make_unique<DatabaseFile>(
+            path, DatabaseFileOptions{options.advancedMode, options.mapping, options.pageIndexDirectory}, job);
     std::vector<std::string> members = options.backupMembers;
     if (members.empty()) members = findStripeSiblings(path);
     else members.insert(members.begin(), path);
@@ -21,12 +21,12 @@ std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunCont
         for (const BackupProblem& problem : backup->problems())
             if (problem.kind == BackupProblemKind::NotABackup || problem.kind == BackupProblemKind::UnreadableFile)
                 reason = formatBackupProblem(problem);
-        context.messages().recoveryError(reason);
+        job.sink().recoveryError(reason);
         backup.reset();
     }
     // A backup that could not be read gives a file that is not open (the
     // reason went to the sink above).
-    return std::make_unique<DatabaseFile>(std::move(backup), path, options.advancedMode, context, options.mapping);
+    return std::make_unique<DatabaseFile>(std::move(backup), path, options.advancedMode, job, options.mapping);
 }
 
 const BackupPageSource* backupOf(const DatabaseFile& file) {

@@ -16,9 +16,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/RunContext.h"
 #include "export/Exporter.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/OpenedDatabase.h"
 
 namespace pw {
@@ -161,7 +161,6 @@ size_t unmatchedRows(std::vector<Cells> want, std::vector<Cells> got, std::strin
 struct Exported {
     explicit Exported(const std::string& file, ExportTarget target, const std::filesystem::path& out) {
         context.sink = &sink;
-        context.options.recoveryMode = 1;
         database = OpenedDatabase::open(test::corpusFile(file).string(), context);
         if (!database) return;
         ExportOptions options;
@@ -171,7 +170,7 @@ struct Exported {
         summary = exportDatabase(*database, context, options);
     }
     test::RecordingSink sink;
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
     ExportSummary summary;
 };

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "export/Exporter.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
 #include "values/OpenedDatabase.h"
 
@@ -50,7 +50,7 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
          {"Customers", "pagewright_definitions"}},
     };
     for (const Case& c : cases) {
-        RunContext context;
+        fixtures::JobOwner context;
         OpenOptions open;
         open.wholeFilePass = c.scan;
         auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context, open);
@@ -89,7 +89,7 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
 TEST(ExportLostAndFound, ProvenanceNamesEachRowsPageSlotAndState) {
     test::TempDir dir;
     ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
-    RunContext context;
+    fixtures::JobOwner context;
     OpenOptions open;
     open.wholeFilePass = true;
     auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context, open);

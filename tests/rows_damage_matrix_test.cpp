@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/OpenedDatabase.h"
 #include "values/ValueText.h"
 
@@ -57,7 +57,7 @@ std::string rowText(const RowView& row) {
 
 Run readEverything(const std::filesystem::path& path) {
     Run run;
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened = OpenedDatabase::open(path.string(), context);
     if (!opened) return run;
     run.opened = true;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "catalog/Database.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/OpenedDatabase.h"
 #include "values/ValueText.h"
 
@@ -31,7 +31,7 @@ struct Reading {
 
 Reading readAll(const std::string& path, bool wholeFilePass) {
     Reading reading;
-    RunContext context;
+    fixtures::JobOwner context;
     OpenOptions options;
     options.wholeFilePass = wholeFilePass;
     auto opened = OpenedDatabase::open(path, context, options);

@@ -3,13 +3,19 @@
 app -> storage -> catalog -> values -> export, presentation -> ui, cli.
 A layer may include itself and the layers before it; export and
 presentation do not include each other; ui and cli do not include each
-other. Prints every offending include as file:line."""
+other. The window's own run state (ui/RunContext.h) is included only in
+ui/: the engine, the command line, the tests, benchmarks and fuzz targets
+are handed what a call needs as arguments. Prints every offending include
+as file:line."""
 import pathlib
 import re
 import sys
 
 RANK = {"app": 0, "storage": 1, "catalog": 2, "values": 3, "export": 4, "presentation": 4, "ui": 5, "cli": 5}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
+RUN_STATE = re.compile(r'^\s*#\s*include\s+"[^"]*RunContext\.h"')
+WINDOW_ONLY_FOLDERS = ("app", "storage", "catalog", "values", "export", "presentation", "cli", "tests", "tools",
+                       "bench", "fuzz")
 
 
 def main() -> int:
@@ -28,6 +34,13 @@ def main() -> int:
                     continue
                 if RANK[target] > RANK[layer] or (RANK[target] == RANK[layer]):
                     problems.append(f"{path.relative_to(root)}:{number}: {layer} includes {target}")
+    for folder in WINDOW_ONLY_FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".h", ".cpp") or not path.is_file():
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                if RUN_STATE.match(line):
+                    problems.append(f"{path.relative_to(root)}:{number}: includes the window's run state")
     for problem in problems:
         print(problem)
     if problems:

@@ -110,9 +110,9 @@ MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
     messageSink_ = std::make_unique<GuiMessageSink>(*this);
     treeSink_ = std::make_unique<GuiTreeSink>(*this, *tree());
     contentSink_ = std::make_unique<GuiContentSink>(*this);
-    objectDisplay_ = std::make_unique<ObjectDisplay>(context_, engine_, *treeSink_, *contentSink_);
-    display_ = objectDisplay_.get();
     context_.sink = messageSink_.get();
+    objectDisplay_ = std::make_unique<ObjectDisplay>(context_.job(), engine_, *treeSink_, *contentSink_);
+    display_ = objectDisplay_.get();
 }
 
 MainWindow::~MainWindow() {
@@ -120,13 +120,13 @@ MainWindow::~MainWindow() {
     // it to stop and let it finish its calls into this window first.
     pendingDisplay_ = nullptr;
     pauseGate_.open();
-    context_.stopRequested = true;
+    context_.stop.request();
     if (display_) display_->requestCancel();
     waitForBackgroundThread();
     stopSideThread();
     // The pass reads the engine objects, which go before the child objects.
     mapping_->cancel();
-    context_.stopRequested = false;
+    context_.stop.clear();
     context_.sink = &nullMessageSink();
 }
 
@@ -321,6 +321,8 @@ bool MainWindow::refuseWhileBusy() {
 bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
     if (backgroundAlive_) return false;
     joinBackground();  // ended already; only reaped late
+    // A Stop of work that has ended is not for this one.
+    context_.stop.clear();
     backgroundAlive_ = true;
     work_ = kind;
     background_ = std::thread([this, body = std::move(body)] {
@@ -328,8 +330,10 @@ bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
             body();
         } catch (const std::exception&) {
             // Only the standard library throws (memory): the work is over.
-            context_.isRunning = false;
         }
+        // The work is over, whichever way it ended; so is its Stop.
+        context_.isRunning = false;
+        context_.stop.clear();
         backgroundAlive_ = false;
         QMetaObject::invokeMethod(this, [this] { reapBackground(); }, Qt::QueuedConnection);
     });
@@ -492,7 +496,7 @@ void MainWindow::stop() {
     const bool confirmed = prompter_.askYesNo(this, QString::fromUtf8(kAskStop), PromptIcon::Information);
     if (confirmed && context_.isRunning) {
         context_.isRunning = false;
-        context_.stopRequested = true;
+        context_.stop.request();
         appendLogLine(QString::fromUtf8(kStopLogged));
     }
     pauseGate_.open();
@@ -659,7 +663,6 @@ int MainWindow::displayObject(TreeItem item) {
             return;
         }
         // Nothing loaded to display.
-        context_.isRunning = false;
         contentSink_->showProgress(false);
     });
     return 1;

@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "app/RecoveryLog.h"
-#include "app/RunContext.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
 #include "presentation/TreeSink.h"
 #include "storage/backup/BackupSetList.h"
 #include "ui/PauseGate.h"
+#include "ui/RunContext.h"
 #include "values/LostAndFound.h"
 
 class QAction;

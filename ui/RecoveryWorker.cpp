@@ -50,8 +50,8 @@ OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode, in
 // gives name, version and collation).
 bool openDatabase(RecoveryJob& job) {
     try {
-        job.engine.database = OpenedDatabase::open(job.path, job.context,
-                                                   openOptionsFor(job.context.options, job.engine.advancedMode, job.backupSet));
+        job.engine.database = OpenedDatabase::open(
+            job.path, job.context.job(), openOptionsFor(job.context.options, job.engine.advancedMode, job.backupSet));
     } catch (const std::exception&) {
         // Only the standard library throws here (memory); the run reports
         // an unopened file.
@@ -115,6 +115,7 @@ void runRecovery(RecoveryJob& job) {
     // 2-4. Path, mode, start.
     if (!job.path.empty()) host.appendLogLine("Browse File Path:\t" + doubleBackslashes(job.path) + "\r\n");
     job.engine.advancedMode = context.options.advancedMode();
+    job.engine.read = context.readChoices();
     host.appendLogLine(job.engine.advancedMode ? "Advanced mode is selected for file recovery."
                                                : "Standard mode is selected for file recovery.");
     host.appendLogLine("Scanning of file starts...");

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/RunContext.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/ObjectDisplay.h"
 #include "presentation/TreeSink.h"
+#include "ui/RunContext.h"
 
 namespace pw::ui {
 

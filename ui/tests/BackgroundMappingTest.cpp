@@ -41,8 +41,7 @@ QString corpusFile(const char* name) { return QStringLiteral(PW_SOURCE_DIR "/../
 
 // The rows each user table of `path` holds, read as tables (ascending).
 QList<int> userTableRows(const QString& path) {
-    RunContext context;
-    auto database = OpenedDatabase::open(path.toStdString(), context);
+    auto database = OpenedDatabase::open(path.toStdString());
     QList<int> rows;
     if (!database) return rows;
     for (const CatalogObject& object : database->catalog().objects()) {
@@ -62,8 +61,7 @@ QList<int> userTableRows(const QString& path) {
 bool writeCopyWithoutColumns(const QString& source, const QString& target) {
     std::vector<int32_t> columnPages;
     {
-        RunContext context;
-        auto database = OpenedDatabase::open(source.toStdString(), context);
+        auto database = OpenedDatabase::open(source.toStdString());
         if (!database) return false;
         for (const PageEntry& entry : database->catalog().systemPagesOf(systemTable::kColumns))
             columnPages.push_back(entry.pageNumber);

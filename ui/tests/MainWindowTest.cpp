@@ -175,12 +175,12 @@ private slots:
         window_->stop();
         QCOMPARE(prompter_.questions(), QStringList{QStringLiteral("Are you sure to stop the running process?")});
         QVERIFY(context_->isRunning);
-        QVERIFY(!context_->stopRequested);
+        QVERIFY(!context_->stop.requested());
         prompter_.answer = true;
         window_->stop();
         QVERIFY(!context_->isRunning);
-        QVERIFY(context_->stopRequested);
-        context_->stopRequested = false;
+        QVERIFY(context_->stop.requested());
+        context_->stop.clear();
     }
 
     void helpAboutAndSaveWhileRunning() {

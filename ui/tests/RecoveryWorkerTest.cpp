@@ -79,7 +79,7 @@ private slots:
         context.options.legacyCatalog = true;  // left by an earlier run
         // The database of an earlier run, with its version and catalog form.
         EngineHolder engine;
-        engine.database = OpenedDatabase::open(earlierDatabase(folder), context);
+        engine.database = OpenedDatabase::open(earlierDatabase(folder), context.job());
         QVERIFY(engine.hasDatabase());
         const uint64_t generation = engine.generation;
         FakeHost host;
