@@ -428,11 +428,15 @@ void MainWindow::waitForBackgroundMapping() {
     QCoreApplication::processEvents();
 }
 
-void MainWindow::releaseEngine() {
+void MainWindow::stopSideWork() {
     stopSideThread();
     mapping_->cancel();
     pendingLost_.reset();
     statusBar_->hideMappingProgress();
+}
+
+void MainWindow::releaseEngine() {
+    stopSideWork();
     // The display's page list and tree handles belong to the released run.
     objectDisplay_->resetForRun();
     engine_.release();
@@ -462,13 +466,7 @@ void MainWindow::openFile() {
     }
     context_.isRunning = true;
     selectedPath_ = context_.options.mdfPath;
-
-    tree()->deleteAll();
-    content_->setDefinitionText(QString());
-    content_->setPageLabel(QString());
-    content_->clearRecordList();
-    content_->setPreviousEnabled(false);
-    content_->setNextEnabled(false);
+    openFailure_.clear();
 
     const QString path = QString::fromStdString(selectedPath_);
     setCaptionText(path);
@@ -478,8 +476,9 @@ void MainWindow::openFile() {
     log_.open(context_.options.logFolder, currentLogTimestamp());
     appendLogLine(path + QStringLiteral(" File is selected for recovery...."));
 
-    releaseEngine();
-    clearPanels();
+    // The open database and its panels stay until the new file has opened;
+    // the work beside it ends (a failed open starts its pass again).
+    stopSideWork();
     runInBackground(
         [this, runPath = selectedPath_, backupSet] {
             GuiRecoveryHost host(*this);
@@ -590,11 +589,17 @@ void MainWindow::setProgressPos(uint32_t position) { statusBar_->setProgressPos(
 
 void MainWindow::setStatusText(const QString& text) { content_->setDefinitionText(text); }
 
-void MainWindow::showRecoveryError(const QString& text) {
+void MainWindow::noteOpenFailure(const QString& reason) {
+    openFailure_ = reason;
+    appendLogLine(reason);
+}
+
+void MainWindow::showOpenFailure(const QString& headline) {
     statusBar_->setProgressPos(0);
     content_->setDefinitionText(QString());
-    releaseEngine();
-    clearPanels();
+    const QString text = openFailure_.isEmpty() ? headline : openFailure_ + QLatin1Char('\n') + headline;
+    openFailure_.clear();
+    setCaptionText(engine_.hasDatabase() ? QString::fromStdString(engine_.database->file().path) : QString());
     prompter_.error(this, text);
 }
 
@@ -818,6 +823,11 @@ void MainWindow::writeLogFileLines(const std::vector<std::string>& lines) {
 }
 
 void MainWindow::showProgress(bool show) { statusBar_->showProgress(show); }
+
+void MainWindow::releaseRun() {
+    releaseEngine();
+    clearPanels();
+}
 
 void MainWindow::clearPanels() {
     content_->clearRecordList();

@@ -11,6 +11,7 @@
 
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
+#include "presentation/ObjectDisplay.h"
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
 #include "ui/ContentPane.h"
@@ -22,6 +23,8 @@
 #include "ui/StatusBar.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
+#include "tools/fixtures/PagingFixture.h"
+#include "values/OpenedDatabase.h"
 
 namespace pw::ui::test {
 namespace {
@@ -231,12 +234,50 @@ private slots:
         window_->openFile();
         window_->waitForBackgroundThread();
         QVERIFY(!context_->isRunning);
+        // One box: the reason, then the headline.
         QCOMPARE(prompter_.messages(),
-                 (QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted..........."),
-                              QStringLiteral("Scanning process aborted.")}));
+                 QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted..........."
+                                            "\nScanning process aborted.")});
         QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
         QVERIFY(!window_->statusBar()->progressBar()->isVisible());
         QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+    }
+
+    void aFailedOpenKeepsTheOpenDatabaseAndShowsOneMessage() {
+        QTemporaryDir folder;
+        const QString good = folder.filePath(QStringLiteral("paging.mdf"));
+        QVERIFY(fixtures::writePagingDatabase(good.toStdString(), {{"Numbers", 20}}));
+        useOptions(good, folder.path() + QLatin1Char('/'));
+        window_->openFile();
+        window_->waitForBackgroundThread();
+        QVERIFY(window_->engine().hasDatabase());
+        const OpenedDatabase* open = window_->engine().database.get();
+        const TreeItem root = window_->objectDisplay().treeBuilder().folders().root;
+        QVERIFY(root != kNoTreeItem);
+        const QString rootText = window_->tree()->itemText(root);
+        prompter_.clear();
+
+        for (const QString& name : {QStringLiteral("missing.mdf"), QStringLiteral("tiny.mdf")}) {
+            const QString bad = folder.filePath(name);
+            if (name == QStringLiteral("tiny.mdf")) {
+                QFile file(bad);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(100, 'x'));
+            }
+            useOptions(bad, folder.path() + QLatin1Char('/'));
+            window_->openFile();
+            window_->waitForBackgroundThread();
+            QCOMPARE(prompter_.messages().size(), 1);
+            QVERIFY(prompter_.messages().first().endsWith(QStringLiteral("Scanning process aborted.")));
+            QCOMPARE(prompter_.lastIcon(), PromptIcon::Error);
+            prompter_.clear();
+            // The database, its tree and the idle state are as they were.
+            QCOMPARE(window_->engine().database.get(), open);
+            QCOMPARE(window_->objectDisplay().treeBuilder().folders().root, root);
+            QCOMPARE(window_->tree()->itemText(root), rootText);
+            QVERIFY(!window_->isBusy());
+            QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+        }
     }
 
     void aRunOverACorpusFileLogsEveryStep() {

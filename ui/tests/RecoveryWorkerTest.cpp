@@ -98,12 +98,12 @@ private slots:
         QCOMPARE(sink.errors, std::vector<std::string>{"File cannot be open..........."});
         QVERIFY(!context.isRunning);
         QVERIFY(!context.options.legacyCatalog);
-        // The earlier run's facts (version, catalog form) went with its
-        // database: nothing of it stands in for this run.
-        QVERIFY(!engine.hasDatabase());
-        QCOMPARE(engine.generation, generation + 1);
-        QCOMPARE(host.clears, 1);
-        QCOMPARE(host.treeEmptied, 1);
+        // A failed open changes nothing of the earlier run: its database
+        // and its tree stay.
+        QVERIFY(engine.hasDatabase());
+        QCOMPARE(engine.generation, generation);
+        QCOMPARE(host.clears, 0);
+        QCOMPARE(host.treeEmptied, 0);
         QCOMPARE(host.progressHidden, 1);
     }
 
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(host.lines.at(1), std::string("Advanced mode is selected for file recovery."));
         QCOMPARE(host.lines.back(), std::string("Scanning process aborted."));
         QCOMPARE(sink.errors.size(), size_t(1));
-        QVERIFY(engine.advancedMode);
+        QVERIFY(!engine.advancedMode);  // the engine is as it was: nothing opened
     }
 
     void aGoodFileEndsWithTheCompletionReport() {
