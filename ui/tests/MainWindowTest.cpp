@@ -12,6 +12,7 @@
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
 #include "presentation/ObjectDisplay.h"
+#include "tools/fixtures/PagingFixture.h"
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
 #include "ui/ContentPane.h"
@@ -21,9 +22,9 @@
 #include "ui/ObjectTree.h"
 #include "ui/ObjectTreePane.h"
 #include "ui/StatusBar.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
-#include "tools/fixtures/PagingFixture.h"
 #include "values/OpenedDatabase.h"
 
 namespace pw::ui::test {
@@ -84,10 +85,6 @@ private:
     ContentSink& content_;
     uint64_t generation_ = 0;
 };
-
-QString corpusFile(const char* name) {
-    return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QString::fromLatin1(name);
-}
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -405,14 +402,7 @@ private slots:
     }
 
 private:
-    void useOptions(const QString& path, const QString& logFolder) {
-        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
-            options.mdfPath = path.toStdString();
-            options.logFolder = logFolder.toStdString();
-            options.recoveryMode = 1;
-            return true;
-        });
-    }
+    void useOptions(const QString& path, const QString& logFolder) { test::useOptions(*window_, path, logFolder); }
 
     TestPrompter prompter_;
     std::unique_ptr<RunContext> context_;

@@ -5,6 +5,7 @@
 
 #include "tools/fixtures/PagingFixture.h"
 #include "ui/RecoveryWorker.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/UiTests.h"
 
 namespace pw::ui::test {
@@ -53,10 +54,6 @@ std::string earlierDatabase(const QTemporaryDir& folder) {
     const std::string path = folder.filePath(QStringLiteral("earlier.mdf")).toStdString();
     fixtures::writePagingDatabase(path, {});
     return path;
-}
-
-QString corpusFile(const char* name) {
-    return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QString::fromLatin1(name);
 }
 
 class RecoveryWorkerTest : public QObject {
