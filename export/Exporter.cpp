@@ -5,7 +5,6 @@
 #include <map>
 #include <unordered_set>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
@@ -14,10 +13,10 @@
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteExpression.h"
 #include "export/SqliteWriter.h"
-#include "storage/PageStore.h"
 #include "rows/LostAndFound.h"
 #include "rows/OpenedDatabase.h"
 #include "rows/TableReader.h"
+#include "storage/PageStore.h"
 
 namespace pw {
 namespace {
@@ -33,7 +32,7 @@ struct PlannedTable {
     // For each column of the schema, the position of its value in the rows
     // the reader delivers.
     std::vector<size_t> sourceIndex;
-    bool allColumns = true;  // sourceIndex is 0, 1, 2 … over every delivered value
+    bool allColumns = true;                             // sourceIndex is 0, 1, 2 … over every delivered value
     std::map<std::string, std::string> renamedColumns;  // catalog name -> written name
     std::string skipReason;
     std::vector<std::string> notes;
@@ -86,9 +85,9 @@ void planColumns(PlannedTable& table) {
         if (isUsableName(column.name) && !table.renamedColumns.count(column.name))
             table.renamedColumns[column.name] = generated;
         replaced.push_back("column " + std::to_string(column.columnId) + " written as " + generated +
-                           (column.name.empty()               ? " (no name)"
-                            : !isUsableName(column.name)      ? " (its name holds U+0000)"
-                                                              : " (its name repeats another)"));
+                           (column.name.empty()          ? " (no name)"
+                            : !isUsableName(column.name) ? " (its name holds U+0000)"
+                                                         : " (its name repeats another)"));
         column.name = generated;
     }
     if (!replaced.empty()) {
@@ -267,9 +266,9 @@ PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost,
     planComputedColumns(table, target);
     const Database& catalog = database.catalog();
     const CatalogObject* layout = lost.layoutTableId >= 0 ? catalog.objectById(lost.layoutTableId) : nullptr;
-    table.notes.push_back("the pages of orphan allocation unit " + lost.unit.name() + ", " +
-                          (layout ? "read with the layout of " + catalog.qualifiedNameOf(*layout)
-                                  : std::string("read as raw records")));
+    table.notes.push_back(
+        "the pages of orphan allocation unit " + lost.unit.name() + ", " +
+        (layout ? "read with the layout of " + catalog.qualifiedNameOf(*layout) : std::string("read as raw records")));
     if (table.schema.columns.empty()) table.skipReason = "its records have no columns that can be read";
     return table;
 }
@@ -325,8 +324,8 @@ void appendWithOrigins(const RowBatch& rows, RowBatch& out) {
 std::string savedLine(const TableExportSummary& table) {
     std::string line = "Saved " + std::to_string(table.rows) + " rows of " + table.table + " to " + table.path;
     if (table.undecodableValues)
-        line += " (" + std::to_string(table.undecodableValues) +
-                " values could not be decoded and were written as NULL)";
+        line +=
+            " (" + std::to_string(table.undecodableValues) + " values could not be decoded and were written as NULL)";
     if (!table.damage.empty()) line += "; damage met: " + table.damage.summary();
     if (!table.note.empty()) line += "; " + table.note;
     return line;
@@ -342,22 +341,23 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
         case ExportTarget::Postgres: return std::make_unique<PostgresWriter>(options);
         case ExportTarget::MariaDb: return std::make_unique<MariaDbWriter>(options);
         case ExportTarget::SqlScript:
-        default:
-            return std::make_unique<SqlScriptWriter>(options, collations, databaseCollationId);
+        default: return std::make_unique<SqlScriptWriter>(options, collations, databaseCollationId);
     }
 }
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options) {
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             const ReadChoices& read, const CollationList& collations) {
     std::unique_ptr<TableWriter> writer =
-        makeTableWriter(options, context.options.collations, database.catalog().databaseCollationId());
-    return exportDatabase(database, context, options, *writer);
+        makeTableWriter(options, collations, database.catalog().databaseCollationId());
+    return exportDatabase(database, job, options, *writer, read);
 }
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options,
-                             TableWriter& writerRef) {
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             TableWriter& writerRef, const ReadChoices& read) {
     TableWriter* writer = &writerRef;
     ExportSummary summary;
-    MessageSink& sink = context.messages();
+    MessageSink& sink = job.sink();
+    ProgressSink& progress = job.progressSink();
     const Database& catalog = database.catalog();
 
     std::vector<const CatalogObject*> objects;
@@ -378,12 +378,12 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     }
     if (options.target != ExportTarget::Postgres && options.target != ExportTarget::MariaDb) {
         std::error_code ec;
-        const bool oneFile = options.target == ExportTarget::Sqlite ||
-                             (options.target == ExportTarget::SqlScript && !options.scriptPerTable &&
-                              !options.scriptFile.empty());
+        const bool oneFile =
+            options.target == ExportTarget::Sqlite ||
+            (options.target == ExportTarget::SqlScript && !options.scriptPerTable && !options.scriptFile.empty());
         const std::string& file = options.target == ExportTarget::Sqlite ? options.outputPath : options.scriptFile;
-        std::filesystem::path folder = oneFile ? std::filesystem::path(file).parent_path()
-                                               : std::filesystem::path(options.outputPath);
+        std::filesystem::path folder =
+            oneFile ? std::filesystem::path(file).parent_path() : std::filesystem::path(options.outputPath);
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     }
 
@@ -395,7 +395,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     // list; --scan asks for it). Only with the whole database.
     std::vector<LostUnit> lostUnits;
     if (options.tableIds.empty() && options.lostAndFound && database.file().isMapped()) {
-        lostUnits = surveyLostAndFound(database, context.stopSignal());
+        lostUnits = surveyLostAndFound(database, job.stop);
         for (size_t k = 0; k < lostUnits.size(); ++k)
             tables.push_back(planLostTable(database, lostUnits[k], k + 1, options.target));
     }
@@ -434,9 +434,9 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         return summary;
     };
     std::vector<TableSchema> written;
-    sink.setProgressRange(0, uint32_t(tables.size()));
-    sink.setProgressPos(0);
-    for (size_t t = 0; t < tables.size() && !context.stop(); ++t) {
+    progress.setProgressRange(0, uint32_t(tables.size()));
+    progress.setProgressPos(0);
+    for (size_t t = 0; t < tables.size() && !job.stopRequested(); ++t) {
         PlannedTable& table = tables[t];
         const TableSchema& schema = table.schema;
         TableExportSummary& entry = summary.tables[t];
@@ -448,7 +448,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             entry.damage = table.damage;
             database.recordDamage(table.damage);
             sink.addLogLine(entry.skipped ? "Skipped " + entry.table + ": " + entry.note : savedLine(entry));
-            sink.setProgressPos(uint32_t(t + 1));
+            progress.setProgressPos(uint32_t(t + 1));
         };
         entry.note = joined(table.notes);
         if (!table.skipReason.empty()) {
@@ -480,10 +480,10 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         RowBatch withOrigins;
         if (!options.schemaOnly && table.lost) {
             // Nobody's pages: read one at a time, their damage not counted.
-            LostUnitReader lostReader(database, *table.lost, database.readOptions().includeGhosts);
+            LostUnitReader lostReader(database, *table.lost, database.readOptions(read).includeGhosts);
             RowBatch rows;
             for (PagePointer page : table.lost->pages) {
-                if (context.stop()) {
+                if (job.stopRequested()) {
                     summary.stopped = true;
                     break;
                 }
@@ -504,11 +504,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         } else if (!options.schemaOnly) {
             // The table's own store and tally: what its read meets is its damage.
             PageStore store(database.file(), &table.damage);
-            TableReadOptions readOptions = database.readOptions();
+            TableReadOptions readOptions = database.readOptions(read);
             readOptions.decode.readLargeValues = true;
             readOptions.listPagesRead = false;
-            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
-                               context.stopSignal(), &table.damage);
+            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions, job.stop,
+                               &table.damage);
             // With the rows' origins, the rows are widened and prepared here
             // rather than on the decoding threads.
             TableReadResult result = reader.read(
@@ -525,11 +525,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                     }
                     entry.rows += rows.size();
                     noteLastRow(rows);
-                    return !context.stop();
+                    return !job.stopRequested();
                 },
                 options.provenance ? BatchPreparer()
                                    : BatchPreparer([&](RowBatch& rows) { preparer.prepareBatch(rows, columns); }));
-            if (result.stopped && context.stop()) summary.stopped = true;
+            if (result.stopped && job.stopRequested()) summary.stopped = true;
         }
         entry.undecodableValues = writer->undecodableValues() - undecodableBefore;
         if (const std::string note = writer->tableNote(); !note.empty()) table.notes.push_back(note);
@@ -539,7 +539,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         written.push_back(schema);
         finishEntry();
     }
-    if (context.stop()) summary.stopped = true;
+    if (job.stopRequested()) summary.stopped = true;
 
     std::vector<ModuleDefinition> modules;
     if (!summary.stopped && options.tableIds.empty()) {

@@ -15,6 +15,7 @@
 #include "base/Utf16.h"
 #include "catalog/Database.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/CodePageText.h"
 #include "rows/DefinitionReader.h"
 #include "rows/OpenedDatabase.h"
@@ -44,14 +45,13 @@ std::vector<std::string> split(const std::string& line, char separator = '\t') {
 
 struct Opened {
     explicit Opened(const std::filesystem::path& path, bool advanced) {
-        context.options.recoveryMode = advanced ? 2 : 1;
         context.sink = &sink;
         OpenOptions options;
         options.advancedMode = advanced;
         database = OpenedDatabase::open(path.string(), context, options);
     }
     test::RecordingSink sink;
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
 };
 

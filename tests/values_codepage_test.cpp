@@ -12,12 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "tests/TestSupport.h"
-#include "values/ColumnPlan.h"
-#include "values/TextDecoding.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/TableFixtures.h"
 #include "values/CodePageText.h"
+#include "values/ColumnPlan.h"
 #include "values/TextDecoding.h"
 
 namespace pw {
