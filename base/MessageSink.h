@@ -10,15 +10,19 @@
 
 namespace pw {
 
-class MessageSink {
+// The progress of a long step: position 0, then the range lower .. upper.
+class ProgressSink {
 public:
-    virtual ~MessageSink() = default;
-    // Progress bar: position 0, then the range lower .. upper.
+    virtual ~ProgressSink() = default;
     virtual void setProgressRange(uint32_t lower, uint32_t upper) {
         (void)lower;
         (void)upper;
     }
     virtual void setProgressPos(uint32_t position) { (void)position; }
+};
+
+class MessageSink : public ProgressSink {
+public:
     // Status text shown in the definition window while the file is opened.
     virtual void setStatusText(const std::string& text) { (void)text; }
     // A failed open: the receiver releases the run's engine objects and

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "base/RunContext.h"
 #include "rows/OpenedDatabase.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw::bench {
 
@@ -35,7 +35,7 @@ inline const std::string& demoPath() {
 }
 
 struct OpenedDemo {
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
     TableSelection payments;
     TableSelection documents;

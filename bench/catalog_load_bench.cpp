@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "storage/DatabaseFile.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ const std::string& benchFile() {
 }
 
 struct Opened {
-    pw::RunContext context;
+    pw::fixtures::JobOwner context;
     std::unique_ptr<pw::DatabaseFile> file;
 };
 

@@ -17,6 +17,7 @@
 #include "presentation/ObjectDisplay.h"
 #include "presentation/RecordPager.h"
 #include "rows/OpenedDatabase.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/WideTableFixture.h"
 #include "ui/ContentPane.h"
 #include "ui/MainWindow.h"
@@ -59,7 +60,7 @@ public:
 };
 
 struct PagerBench {
-    RunContext context;
+    fixtures::JobOwner context;
     EngineHolder engine;
     KeepingSink sink;
     std::unique_ptr<RecordPager> pager;
@@ -69,12 +70,10 @@ struct PagerBench {
         const Database& catalog = engine.database->catalog();
         const int32_t table = catalog.findObject(fixtures::kWideTableName, "U ").objectId;
         pager = std::make_unique<RecordPager>(context, engine, sink);
-        context.isRunning = true;
         pager->showTableRecords(engine.database->selectTable(table), false);
     }
     // Display page 1 again: decoded from its data pages.
     std::shared_ptr<const RecordPage> decodePage() {
-        context.isRunning = true;
         pager->showDisplayPage(1);
         return sink.page;
     }
@@ -147,7 +146,7 @@ public:
 // and the window is drawn).
 void BM_WindowDisplayPage(benchmark::State& state) {
     static QuietPrompter prompter;
-    RunContext context;
+    ui::RunContext context;
     ui::MainWindow window(context, prompter);
     window.resize(1280, 800);
     window.show();

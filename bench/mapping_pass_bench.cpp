@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 
 namespace {
@@ -54,7 +54,7 @@ BENCHMARK(BM_RawSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_MappingPass(benchmark::State& state) {
     const std::string& path = benchFile();
     for (auto _ : state) {
-        pw::RunContext context;
+        pw::fixtures::JobOwner context;
         pw::DatabaseFile file(path, false, context);
         benchmark::DoNotOptimize(file.pageMaps().data.size());
     }

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/RunContext.h"
 #include "catalog/CatalogAllocation.h"
 #include "catalog/CatalogReader.h"
 #include "catalog/ForeignKeys.h"
@@ -96,8 +95,8 @@ void rebuildTablesFromColumns(CatalogContents& c, const DatabaseFile& file, Dama
 
 }  // namespace
 
-Database::Database(DatabaseFile& databaseFile, DamageTally* damage) : file_(&databaseFile) {
-    load(databaseFile, damage);
+Database::Database(DatabaseFile& databaseFile, DamageTally* damage, StopSignal stop) : file_(&databaseFile) {
+    load(databaseFile, damage, stop);
     index_.build(contents_);
 }
 
@@ -107,13 +106,12 @@ Database::Database(CatalogContents contents, const DatabaseFile* file) : content
 
 uint32_t Database::databaseCollationId() const { return contents_.databaseCollationId; }
 
-void Database::load(DatabaseFile& file, DamageTally* damage) {
-    StopSignal stop(file.context().stopRequested);
+void Database::load(DatabaseFile& file, DamageTally* damage, StopSignal stop) {
     // Stop during a pass made for the catalog ends the pass, not the load:
     // what was mapped is read.
     auto mapForCatalog = [&](const std::string& reason) {
         file.requestMapping(reason);
-        if (file.pageMaps().stopped) file.context().stopRequested.store(false);
+        if (file.pageMaps().stopped) stop = stop.renewed();
     };
     file.loadDatabaseName();
     // A file not yet mapped had its boot page at its place: the catalog is
@@ -134,7 +132,7 @@ void Database::load(DatabaseFile& file, DamageTally* damage) {
         }
     }
     if (throughAllocation_) {
-        loadTables(file, allocationSystemPages_, damage);
+        loadTables(file, allocationSystemPages_, damage, stop);
         if (!contents_.objects.empty() || stop.requested()) return;
         // The allocation led to an object table without rows: the pages
         // the headers name may still hold them.
@@ -144,12 +142,10 @@ void Database::load(DatabaseFile& file, DamageTally* damage) {
         mapForCatalog("the object table found through the allocation holds no rows");
         file.loadDatabaseName();
     }
-    loadTables(file, file.pageMaps().system, damage);
+    loadTables(file, file.pageMaps().system, damage, stop);
 }
 
-void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, DamageTally* damage) {
-    RunContext& context = file.context();
-    StopSignal stop(context.stopRequested);
+void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, DamageTally* damage, StopSignal stop) {
     CatalogContents& c = contents_;
 
     if (file.bootPage) c.databaseCollationId = file.bootPage->collationId;

@@ -56,7 +56,11 @@ class Database {
 public:
     // Loads the catalog from `databaseFile`, which must stay alive as long
     // as this object. Damage met while loading goes to `damage` (optional).
-    explicit Database(DatabaseFile& databaseFile, DamageTally* damage = nullptr);
+    // `stop` ends the load early (what was read is kept); by default the
+    // Stop of the job the file was opened for.
+    explicit Database(DatabaseFile& databaseFile, DamageTally* damage = nullptr)
+        : Database(databaseFile, damage, databaseFile.job().stop) {}
+    Database(DatabaseFile& databaseFile, DamageTally* damage, StopSignal stop);
     // A catalog built from rows (tests, and catalogs assembled by hand);
     // `file` may be null.
     explicit Database(CatalogContents contents, const DatabaseFile* file = nullptr);
@@ -131,8 +135,8 @@ public:
     int64_t catalogRowCount(int32_t objectId) const;
 
 private:
-    void load(DatabaseFile& databaseFile, DamageTally* damage);
-    void loadTables(DatabaseFile& databaseFile, const PageMap& systemPages, DamageTally* damage);
+    void load(DatabaseFile& databaseFile, DamageTally* damage, StopSignal stop);
+    void loadTables(DatabaseFile& databaseFile, const PageMap& systemPages, DamageTally* damage, StopSignal stop);
     std::vector<PagePointer> dataPagesOfUnits(const std::vector<AllocationUnitRow>& units) const;
 
     CatalogContents contents_;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "base/RunContext.h"
+#include "base/JobControl.h"
 #include "storage/ByteReader.h"
 #include "storage/FileHandle.h"
 #include "storage/FileHeaderPage.h"
@@ -54,10 +54,10 @@ bool sameDatabase(const FileHeaderPage& primary, const FileHeaderPage& candidate
 // The file number of a secondary file: the one its file header (page 0)
 // names, else the header file number of its first data page above 1 (a
 // file whose first page is damaged). 0 when neither names one.
-int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, RunContext& context) {
+int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, const JobControl& job) {
     const FileHeaderPage header = fileHeaderOf(handle, geometry);
     if (header.valid) return header.fileId > 1 ? header.fileId : int16_t(0);
-    MessageSink& sink = context.messages();
+    MessageSink& sink = job.sink();
     sink.setProgressRange(0, low32(geometry.pageCount));
     sink.setProgressPos(0);
     const uint64_t step = progressStep(geometry.pageCount);
@@ -68,7 +68,7 @@ int16_t fileNumberOf(const FileHandle& handle, const FileGeometry& geometry, Run
         size_t got = handle.readAt(geometry.origin + index * kPageSize, chunk.data(), wanted);
         if (got < wanted) std::fill(chunk.data() + got, chunk.data() + wanted, uint8_t(0));
         for (uint64_t k = 0; k < pagesInChunk; ++k, ++index) {
-            if (context.stop()) return 0;
+            if (job.stopRequested()) return 0;
             Bytes bytes(chunk.data() + k * kPageSize, kPageSize);
             const int16_t headerFile = int16_t(readU16(bytes, header::kThisFile));
             if (readI32(bytes, header::kObjectId) > 0 && readU8(bytes, header::kPageType) == kDataPage &&
@@ -135,11 +135,11 @@ void searchDirectory(DatabaseFile& file, const std::string& directory, std::vect
         FileGeometry geometry = geometryOf(*handle);
         // A match at the file's own origin keeps it (stray bytes at the start);
         // only a match at byte 0 moves the pages there (stray bytes at the end).
-        ProbeResult probe = DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.context());
+        ProbeResult probe = DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.job());
         if (probe == ProbeResult::MatchAtZero) geometry.origin = 0;
         // A stray file of another database is never mixed in.
         if (!sameDatabase(file.fileHeader, fileHeaderOf(*handle, geometry))) continue;
-        int16_t fileNumber = fileNumberOf(*handle, geometry, file.context());
+        int16_t fileNumber = fileNumberOf(*handle, geometry, file.job());
         if (fileNumber <= 1) continue;  // no read could reach its pages
         row.fileId = fileNumber;
         row.size = geometry.size;

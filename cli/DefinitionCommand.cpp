@@ -92,7 +92,7 @@ int runDefinition(const Arguments& arguments) {
         text = createIndexScript(database.schemaNameOf(*chosen.table), chosen.table->name, chosen.index) + "\r\nGO\r\n";
     } else if (chosen.object->type == "U " || isTableConstraint(*chosen.object)) {
         ExportOptions exportOptions;
-        TableScripts scripts(opened, input->context.options.collations, exportOptions);
+        TableScripts scripts(opened, input->collations, exportOptions);
         if (chosen.object->type == "U ") {
             const PlannedTableSchema* table = scripts.plannedTable(chosen.object->objectId);
             if (table && !table->skipReason.empty()) {

@@ -192,8 +192,8 @@ int runExport(const Arguments& arguments) {
     ExportSummary summary;
     int stopSignal = 0;
     {
-        StopOnSignal stopOnSignal(input->context.stopRequested);
-        summary = exportDatabase(database, input->context, options);
+        StopOnSignal stopOnSignal(input->stop);
+        summary = exportDatabase(database, input->job(), options, input->read, input->collations);
         stopSignal = stopOnSignal.signalNumber();
     }
     input->sink.finishLine();

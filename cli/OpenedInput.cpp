@@ -145,12 +145,7 @@ bool inputOptionsOf(const Arguments& arguments, InputOptions& options) {
 
 std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptions& options) {
     auto input = std::make_unique<OpenedInput>(options.messages);
-    input->context.sink = &input->sink;
-    input->context.options.mdfPath = path;
-    input->context.options.recoveryMode = int32_t(options.advanced ? RecoveryMode::Advanced : RecoveryMode::Standard);
-    input->context.options.showDeleted = options.showDeleted;
-    input->context.options.showAdvancedDeleted = options.showAdvancedDeleted;
-    input->context.options.decodeThreads = options.threads;
+    input->read = ReadChoices{options.showDeleted, options.showAdvancedDeleted, options.threads};
     OpenOptions open;
     open.advancedMode = options.advanced;
     open.forcedCodePage = options.codePage;
@@ -159,7 +154,7 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
     open.backupMembers = options.stripes;
     open.backupBase = options.base;
     open.pageIndexDirectory = options.indexDirectory;
-    input->database = OpenedDatabase::open(path, input->context, open);
+    input->database = OpenedDatabase::open(path, input->job(), open);
     input->sink.finishLine();
     if (!input->database) {
         // The headline, then the reason on a line of its own.

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "base/RunContext.h"
+#include "base/CollationList.h"
+#include "base/JobControl.h"
 #include "cli/Command.h"
 #include "rows/OpenedDatabase.h"
+#include "rows/TableReadOptions.h"
 
 namespace pw::cli {
 
@@ -74,10 +76,16 @@ bool inputOptionsOf(const Arguments& arguments, InputOptions& options);
 
 struct OpenedInput {
     explicit OpenedInput(MessageOptions messages) : sink(messages), messages(messages) {}
-    RunContext context;
+    // The command owns its job: the Stop its calls answer to, where their
+    // messages go, and the records the options chose.
+    StopSource stop;
     TerminalSink sink;
+    ReadChoices read;
+    CollationList collations;  // the compiled table when empty
     MessageOptions messages;
     std::unique_ptr<OpenedDatabase> database;
+
+    JobControl job() { return JobControl{stop.signal(), &sink, nullptr}; }
 };
 
 // Opens `path` and loads its catalog; on failure prints the reason to

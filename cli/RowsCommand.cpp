@@ -144,7 +144,7 @@ int runRows(const Arguments& arguments) {
     // Lost and found: an orphan allocation unit by its name.
     const std::string& typed = arguments.positionals[1];
     if (const uint64_t unitId = orphanUnitIdOf(typed)) {
-        std::vector<LostUnit> lost = surveyLostAndFound(database, input->context.stopSignal());
+        std::vector<LostUnit> lost = surveyLostAndFound(database, input->stop.signal());
         auto found = std::find_if(lost.begin(), lost.end(),
                                   [&](const LostUnit& unit) { return unit.unit.allocationUnitId == unitId; });
         if (found == lost.end()) {
@@ -159,7 +159,7 @@ int runRows(const Arguments& arguments) {
         std::string lines;
         if (limit > 0)
             readLostUnit(
-                database, *found, database.readOptions().includeGhosts,
+                database, *found, database.readOptions(input->read).includeGhosts,
                 [&](const RowBatch& rows) {
                     lines.clear();
                     bool more = true;
@@ -170,7 +170,7 @@ int runRows(const Arguments& arguments) {
                     writeOut(lines);
                     return more && outputHealthy();
                 },
-                input->context.stopSignal());
+                input->stop.signal());
         writeOut(printer.end());
         return finishCommand(*input);
     }
@@ -187,10 +187,10 @@ int runRows(const Arguments& arguments) {
 
     uint64_t written = 0;
     if (limit > 0 && selection.hasRows()) {
-        TableReadOptions readOptions = database.readOptions();
+        TableReadOptions readOptions = database.readOptions(input->read);
         readOptions.decode.readLargeValues = true;
         readOptions.listPagesRead = false;
-        std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->context.stopSignal());
+        std::unique_ptr<TableReader> reader = database.readTable(selection, readOptions, input->stop.signal());
         // Lines are made on the threads that decode the pages, each without
         // the separator from the row before; here they are joined in order.
         const BatchPreparer prepare = [&printer](RowBatch& rows) {

@@ -236,7 +236,7 @@ int runSchema(const Arguments& arguments) {
         ExportOptions exportOptions;
         exportOptions.saveCollation = arguments.has("collation");
         exportOptions.keepMaxLength = !arguments.has("no-max");
-        TableScripts scripts(opened, input->context.options.collations, exportOptions);
+        TableScripts scripts(opened, input->collations, exportOptions);
         if (!chosen) {
             writeOut(scripts.allTablesScript());
         } else if (const PlannedTableSchema* table = scripts.plannedTable(chosen->objectId)) {

@@ -3,21 +3,21 @@
 namespace pw::cli {
 namespace {
 
-// What the handler touches: a lock-free atomic and a sig_atomic_t, both
-// safe to write from a signal handler.
-std::atomic<bool>* stopFlag = nullptr;
+// What the handler touches: the Stop's lock-free atomics and a
+// sig_atomic_t, all safe to write from a signal handler.
+StopSource* stopSource = nullptr;
 volatile std::sig_atomic_t receivedSignal = 0;
 
 extern "C" void requestStop(int signalNumber) {
     receivedSignal = signalNumber;
-    if (stopFlag) stopFlag->store(true, std::memory_order_relaxed);
+    if (stopSource) stopSource->request();
 }
 
 }  // namespace
 
-StopOnSignal::StopOnSignal(std::atomic<bool>& flag) {
-    static_assert(std::atomic<bool>::is_always_lock_free);
-    stopFlag = &flag;
+StopOnSignal::StopOnSignal(StopSource& stop) {
+    static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
+    stopSource = &stop;
     receivedSignal = 0;
     struct sigaction action {};
     action.sa_handler = requestStop;
@@ -31,7 +31,7 @@ StopOnSignal::StopOnSignal(std::atomic<bool>& flag) {
 StopOnSignal::~StopOnSignal() {
     sigaction(SIGINT, &previousInterrupt_, nullptr);
     sigaction(SIGTERM, &previousTerminate_, nullptr);
-    stopFlag = nullptr;
+    stopSource = nullptr;
 }
 
 int StopOnSignal::signalNumber() const { return int(receivedSignal); }

@@ -1,18 +1,19 @@
 #pragma once
 // SIGINT and SIGTERM as Stop: while one of these lives, the first such
-// signal sets the run's stop flag (the engine finishes what it is writing,
+// signal requests the run's Stop (the engine finishes what it is writing,
 // marks the output and returns) instead of ending the process; a second
 // one ends it as usual. The verb then exits with 128 + the signal's
 // number (130 for SIGINT, 143 for SIGTERM).
 
-#include <atomic>
 #include <csignal>
+
+#include "base/StopSignal.h"
 
 namespace pw::cli {
 
 class StopOnSignal {
 public:
-    explicit StopOnSignal(std::atomic<bool>& stopFlag);
+    explicit StopOnSignal(StopSource& stop);
     ~StopOnSignal();
     StopOnSignal(const StopOnSignal&) = delete;
     StopOnSignal& operator=(const StopOnSignal&) = delete;

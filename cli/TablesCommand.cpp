@@ -68,8 +68,7 @@ int runTables(const Arguments& arguments) {
     });
     // Tables that had pages in data files that are missing.
     std::map<int32_t, std::vector<int16_t>> inMissingFiles;
-    for (TableInMissingFiles& table :
-         tablesInMissingFiles(database, input->database->store(), input->context.stopSignal()))
+    for (TableInMissingFiles& table : tablesInMissingFiles(database, input->database->store(), input->stop.signal()))
         inMissingFiles[table.objectId] = std::move(table.fileIds);
     auto missingFilesText = [&](const std::vector<int16_t>& fileIds) {
         std::string text;
@@ -84,7 +83,7 @@ int runTables(const Arguments& arguments) {
     // read (it is not read for them alone).
     std::vector<LostUnit> lost;
     const bool mapped = input->database->file().isMapped();
-    if (mapped) lost = surveyLostAndFound(*input->database, input->context.stopSignal());
+    if (mapped) lost = surveyLostAndFound(*input->database, input->stop.signal());
     auto layoutText = [&](const LostUnit& unit) -> std::string {
         const CatalogObject* table = unit.layoutTableId >= 0 ? database.objectById(unit.layoutTableId) : nullptr;
         return table ? listedName(database, *table) : std::string();

@@ -5,7 +5,6 @@
 #include <map>
 #include <unordered_set>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "catalog/TableConstraints.h"
 #include "export/CsvWriter.h"
@@ -346,17 +345,19 @@ std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const
     }
 }
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options) {
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             const ReadChoices& read, const CollationList& collations) {
     std::unique_ptr<TableWriter> writer =
-        makeTableWriter(options, context.options.collations, database.catalog().databaseCollationId());
-    return exportDatabase(database, context, options, *writer);
+        makeTableWriter(options, collations, database.catalog().databaseCollationId());
+    return exportDatabase(database, job, options, *writer, read);
 }
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options,
-                             TableWriter& writerRef) {
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             TableWriter& writerRef, const ReadChoices& read) {
     TableWriter* writer = &writerRef;
     ExportSummary summary;
-    MessageSink& sink = context.messages();
+    MessageSink& sink = job.sink();
+    ProgressSink& progress = job.progressSink();
     const Database& catalog = database.catalog();
 
     std::vector<const CatalogObject*> objects;
@@ -394,7 +395,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
     // list; --scan asks for it). Only with the whole database.
     std::vector<LostUnit> lostUnits;
     if (options.tableIds.empty() && options.lostAndFound && database.file().isMapped()) {
-        lostUnits = surveyLostAndFound(database, context.stopSignal());
+        lostUnits = surveyLostAndFound(database, job.stop);
         for (size_t k = 0; k < lostUnits.size(); ++k)
             tables.push_back(planLostTable(database, lostUnits[k], k + 1, options.target));
     }
@@ -433,9 +434,9 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         return summary;
     };
     std::vector<TableSchema> written;
-    sink.setProgressRange(0, uint32_t(tables.size()));
-    sink.setProgressPos(0);
-    for (size_t t = 0; t < tables.size() && !context.stop(); ++t) {
+    progress.setProgressRange(0, uint32_t(tables.size()));
+    progress.setProgressPos(0);
+    for (size_t t = 0; t < tables.size() && !job.stopRequested(); ++t) {
         PlannedTable& table = tables[t];
         const TableSchema& schema = table.schema;
         TableExportSummary& entry = summary.tables[t];
@@ -447,7 +448,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
             entry.damage = table.damage;
             database.recordDamage(table.damage);
             sink.addLogLine(entry.skipped ? "Skipped " + entry.table + ": " + entry.note : savedLine(entry));
-            sink.setProgressPos(uint32_t(t + 1));
+            progress.setProgressPos(uint32_t(t + 1));
         };
         entry.note = joined(table.notes);
         if (!table.skipReason.empty()) {
@@ -479,10 +480,10 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         RowBatch withOrigins;
         if (!options.schemaOnly && table.lost) {
             // Nobody's pages: read one at a time, their damage not counted.
-            LostUnitReader lostReader(database, *table.lost, database.readOptions().includeGhosts);
+            LostUnitReader lostReader(database, *table.lost, database.readOptions(read).includeGhosts);
             RowBatch rows;
             for (PagePointer page : table.lost->pages) {
-                if (context.stop()) {
+                if (job.stopRequested()) {
                     summary.stopped = true;
                     break;
                 }
@@ -503,11 +504,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         } else if (!options.schemaOnly) {
             // The table's own store and tally: what its read meets is its damage.
             PageStore store(database.file(), &table.damage);
-            TableReadOptions readOptions = database.readOptions();
+            TableReadOptions readOptions = database.readOptions(read);
             readOptions.decode.readLargeValues = true;
             readOptions.listPagesRead = false;
-            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions,
-                               context.stopSignal(), &table.damage);
+            TableReader reader(catalog, store, table.selection, database.textDecoding(), readOptions, job.stop,
+                               &table.damage);
             // With the rows' origins, the rows are widened and prepared here
             // rather than on the decoding threads.
             TableReadResult result = reader.read(
@@ -524,11 +525,11 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
                     }
                     entry.rows += rows.size();
                     noteLastRow(rows);
-                    return !context.stop();
+                    return !job.stopRequested();
                 },
                 options.provenance ? BatchPreparer()
                                    : BatchPreparer([&](RowBatch& rows) { preparer.prepareBatch(rows, columns); }));
-            if (result.stopped && context.stop()) summary.stopped = true;
+            if (result.stopped && job.stopRequested()) summary.stopped = true;
         }
         entry.undecodableValues = writer->undecodableValues() - undecodableBefore;
         if (const std::string note = writer->tableNote(); !note.empty()) table.notes.push_back(note);
@@ -538,7 +539,7 @@ ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context
         written.push_back(schema);
         finishEntry();
     }
-    if (context.stop()) summary.stopped = true;
+    if (job.stopRequested()) summary.stopped = true;
 
     std::vector<ModuleDefinition> modules;
     if (!summary.stopped && options.tableIds.empty()) {

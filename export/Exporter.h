@@ -15,8 +15,10 @@
 // Each table is read with a damage tally of its own (large values
 // included); the summary names it per table and the database's tally
 // receives it. Progress, status and "Saved N rows of TABLE to PATH" lines
-// go through the run context's sink; Stop ends the export after the
-// current page of rows.
+// go through the job's sink; its Stop ends the export after the current
+// page of rows. `read` says which records are written (deleted ones too,
+// the decoding threads); `collations` names the collations the script
+// writes (the compiled table of base/Collations.h when empty).
 //
 // However it ends, the summary lists every planned table with its status
 // (complete, stopped, failed, skipped, not written) and the writer records
@@ -36,26 +38,28 @@
 #include <vector>
 
 #include "base/CollationList.h"
+#include "base/JobControl.h"
 #include "export/ExportNames.h"
 #include "export/ExportOptions.h"
 #include "export/ExportSummary.h"
 #include "export/TableWriter.h"
+#include "rows/TableReadOptions.h"
 #include "storage/DamageTally.h"
 
 namespace pw {
 
 class OpenedDatabase;
-struct RunContext;
 
 // The writer for a target.
 std::unique_ptr<TableWriter> makeTableWriter(const ExportOptions& options, const CollationList& collations,
                                              int64_t databaseCollationId);
 
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options);
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             const ReadChoices& read = {}, const CollationList& collations = {});
 // The same through a writer the caller made (makeTableWriter's, or one
 // that wraps it).
-ExportSummary exportDatabase(const OpenedDatabase& database, RunContext& context, const ExportOptions& options,
-                             TableWriter& writer);
+ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& job, const ExportOptions& options,
+                             TableWriter& writer, const ReadChoices& read = {});
 
 // Every user table as an export of all tables to `target` plans it, in
 // the export's order: names every target can hold, keys, defaults, checks

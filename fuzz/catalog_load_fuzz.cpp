@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/OpenedDatabase.h"
 #include "storage/BootPage.h"
 #include "storage/DatabaseFile.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "values/ValueText.h"
 
@@ -145,7 +145,7 @@ Base prepare(const std::filesystem::path& directory, bool legacy) {
         .write(reinterpret_cast<const char*>(base.bytes.data()), std::streamsize(base.bytes.size()));
     // The pages worth mutating: everything the catalog loader reads, and
     // the tables' data pages.
-    RunContext context;
+    fixtures::JobOwner context;
     DatabaseFile file(base.path, false, context);
     for (const auto& [objectId, pages] : file.pageMaps().system)
         for (const PageEntry& entry : pages)
@@ -187,7 +187,7 @@ Bases& bases() {
     return all;
 }
 
-void exercise(RunContext& context, const std::string& path, bool advanced) {
+void exercise(fixtures::JobOwner& context, const std::string& path, bool advanced, const ReadChoices& read) {
     OpenOptions options;
     options.advancedMode = advanced;
     auto opened = OpenedDatabase::open(path, context, options);
@@ -202,7 +202,7 @@ void exercise(RunContext& context, const std::string& path, bool advanced) {
         (void)database.childObjectsOf(object.objectId);
         TableSelection selection = opened->selectTable(object.objectId);
         if (!selection.hasRows()) continue;
-        auto reader = opened->readTable(selection, opened->readOptions());
+        auto reader = opened->readTable(selection, opened->readOptions(read));
         reader->read([&](const RowBatch& rows) {
             for (size_t r = 0; r < rows.size(); ++r) {
                 text.clear();
@@ -237,10 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (::pwrite(base.fd, page.data(), kPageSize, off_t(offset)) != ssize_t(kPageSize)) return 0;
     {
-        RunContext context;
-        context.options.showDeleted = (mode & 8) != 0;
-        context.options.showAdvancedDeleted = (mode & 16) != 0;
-        exercise(context, base.path, (mode & 32) != 0);
+        fixtures::JobOwner context;
+        exercise(context, base.path, (mode & 32) != 0, ReadChoices{(mode & 8) != 0, (mode & 16) != 0, 0});
     }
     // Put the page back for the next input.
     if (::pwrite(base.fd, base.bytes.data() + offset, kPageSize, off_t(offset)) != ssize_t(kPageSize)) std::abort();

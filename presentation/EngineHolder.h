@@ -17,6 +17,8 @@ namespace pw {
 struct EngineHolder {
     std::unique_ptr<OpenedDatabase> database;
     bool advancedMode = false;
+    // The records the run chose to list (deleted ones, carving, threads).
+    ReadChoices read;
     // Counts releases: state kept for a display (a table's page sequence)
     // is valid only while the generation it was made in lasts.
     uint64_t generation = 0;

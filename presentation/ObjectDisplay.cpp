@@ -13,13 +13,13 @@ bool hasDefinitionText(const std::string& typeCode) {
     return false;
 }
 
-ObjectDisplay::ObjectDisplay(RunContext& context, EngineHolder& engine, TreeSink& tree, ContentSink& content)
-    : context_(context),
+ObjectDisplay::ObjectDisplay(const JobControl& job, EngineHolder& engine, TreeSink& tree, ContentSink& content)
+    : job_(job),
       engine_(engine),
       treeSink_(tree),
       content_(content),
-      tree_(context, tree, content),
-      pager_(context, engine, content, &cancel_) {}
+      tree_(tree, content),
+      pager_(job, engine, content, &cancel_) {}
 
 void ObjectDisplay::resetForRun() {
     tree_.reset();
@@ -37,7 +37,7 @@ bool ObjectDisplay::buildObjectTree(const std::string& databaseName) {
     resetForRun();
     if (!engine_.hasDatabase()) return false;
     tree_.createTreeFolders(databaseName);
-    if (!tree_.fillObjectTree(engine_.database->catalog())) return false;
+    if (!tree_.fillObjectTree(engine_.database->catalog(), job_)) return false;
     tree_.markIncompleteTables(engine_.database->catalog(),
                                tablesInMissingFiles(engine_.database->catalog(), engine_.database->store()));
     return true;
@@ -123,10 +123,7 @@ void ObjectDisplay::sortWholeTable(int listedColumn, bool descending) {
 
 // --- The display thread ----------------------------------------------------------------
 
-void ObjectDisplay::endQuietly() {
-    context_.isRunning = false;
-    content_.showProgress(false);
-}
+void ObjectDisplay::endQuietly() { content_.showProgress(false); }
 
 void ObjectDisplay::showText(const std::string& text) {
     content_.showRecordList(false);
@@ -134,9 +131,6 @@ void ObjectDisplay::showText(const std::string& text) {
 }
 
 bool ObjectDisplay::display(TreeItem item) {
-    // A stop request left over from work that had ended is not for this
-    // display; a Stop pressed from now on clears isRunning as well.
-    context_.stopRequested = false;
     if (!engine_.hasDatabase() || cancelled()) {
         endQuietly();
         return false;
@@ -187,7 +181,7 @@ void ObjectDisplay::showTable(const OpenedDatabase& database, TreeItem item, con
     tree_.populateTableNode(database.catalog(), item);
     TableSelection selection = database.selectTable(node.objectId);
     if (!selection.hasRows()) return;
-    const bool withRecordState = database.readOptions().includeGhosts;
+    const bool withRecordState = database.readOptions(engine_.read).includeGhosts;
     content_.showRecordList(true);
     content_.setPreviousEnabled(false);
     content_.setNextEnabled(false);
@@ -200,7 +194,7 @@ void ObjectDisplay::showLostUnit(const TreeNode& node) {
         content_.showRecordList(true);
         content_.setPreviousEnabled(false);
         content_.setNextEnabled(false);
-        pager_.showLostUnitRecords(lost, engine_.database->readOptions().includeGhosts, generation_.load());
+        pager_.showLostUnitRecords(lost, engine_.database->readOptions(engine_.read).includeGhosts, generation_.load());
         return;
     }
 }
@@ -215,8 +209,6 @@ void ObjectDisplay::finishDisplay(const std::string& nodeText, bool table) {
     content_.setCaptionText(summary);
     content_.appendLogLine(summary);
     content_.showProgress(false);
-    context_.isRunning = false;
-    if (context_.stopRequested) context_.stopRequested = false;
     content_.appendLogLine(stopped ? kScanningStopped : kScanningCompleted);
 }
 

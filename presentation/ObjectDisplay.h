@@ -11,12 +11,15 @@
 //
 // The window calls resetPaging on its own thread, then one of the other
 // DisplayController operations on a background thread; each ends by
-// clearing isRunning and hiding the progress bar, whichever way it ends.
+// hiding the progress bar, whichever way it ends. Every operation answers
+// to the Stop of the job given at construction (its owner, the window's
+// background jobs, requests and clears it) and reports there; the records
+// it lists are those the run chose (EngineHolder::read).
 
 #include <atomic>
 #include <string>
 
-#include "base/RunContext.h"
+#include "base/JobControl.h"
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
 #include "presentation/EngineHolder.h"
@@ -38,7 +41,7 @@ bool hasDefinitionText(const std::string& typeCode);
 
 class ObjectDisplay : public DisplayController {
 public:
-    ObjectDisplay(RunContext& context, EngineHolder& engine, TreeSink& tree, ContentSink& content);
+    ObjectDisplay(const JobControl& job, EngineHolder& engine, TreeSink& tree, ContentSink& content);
 
     // --- The recovery run (worker thread) --------------------------------
     // A new run: forgets the tree handles, the list columns and the paging
@@ -84,7 +87,7 @@ private:
     std::string constraintScript(const OpenedDatabase& database, const TreeNode& node) const;
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
-    RunContext& context_;
+    JobControl job_;
     EngineHolder& engine_;
     TreeSink& treeSink_;
     ContentSink& content_;

@@ -82,8 +82,7 @@ TreeItem ObjectTreeBuilder::addLostAndFound(const std::vector<LostUnit>& lost) {
     return folder;
 }
 
-ObjectTreeBuilder::ObjectTreeBuilder(RunContext& context, TreeSink& tree, ContentSink& content)
-    : context_(context), tree_(tree), content_(content) {}
+ObjectTreeBuilder::ObjectTreeBuilder(TreeSink& tree, ContentSink& content) : tree_(tree), content_(content) {}
 
 void ObjectTreeBuilder::reset() {
     folders_ = TreeFolders();
@@ -140,11 +139,11 @@ TreeItem ObjectTreeBuilder::folderForType(const std::string& type) const {
     return kNoTreeItem;
 }
 
-bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
+bool ObjectTreeBuilder::fillObjectTree(const Database& database, const JobControl& job) {
     const std::vector<CatalogObject>& objects = database.objects();
     const size_t count = objects.size();
     if (count == 0) return false;
-    MessageSink& messages = context_.messages();
+    ProgressSink& messages = job.progressSink();
     messages.setProgressRange(0, clampToU32(count));
     content_.setCaptionText(treeText::kCreatingTree);
     content_.appendLogLine(treeText::kCreatingTree);
@@ -161,7 +160,7 @@ bool ObjectTreeBuilder::fillObjectTree(const Database& database) {
     bool processed = false;
     for (size_t i = 0; i < count; ++i) {
         // Stop ends the build; what is placed stays.
-        if (context_.stop()) break;
+        if (job.stopRequested()) break;
         const CatalogObject& object = objects[i];
         if (object.name.empty()) continue;
         processed = true;

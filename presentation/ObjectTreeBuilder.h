@@ -22,7 +22,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/RunContext.h"
+#include "base/JobControl.h"
 #include "catalog/Database.h"
 #include "catalog/TableColumn.h"
 #include "catalog/TablesInMissingFiles.h"
@@ -106,7 +106,7 @@ int32_t userTableWithMostRows(const Database& database);
 
 class ObjectTreeBuilder {
 public:
-    ObjectTreeBuilder(RunContext& context, TreeSink& tree, ContentSink& content);
+    ObjectTreeBuilder(TreeSink& tree, ContentSink& content);
 
     // Forgets every handle (the tree was emptied).
     void reset();
@@ -119,7 +119,7 @@ public:
     // nodes with rows bold and sorts the procedure and function folders.
     // Stop ends the walk; what was placed stays. False when no object with
     // a name was met.
-    bool fillObjectTree(const Database& database);
+    bool fillObjectTree(const Database& database, const JobControl& job = {});
 
     // Sorts "User Tables" by text (the end of a successful build).
     void sortUserTables();
@@ -151,7 +151,6 @@ private:
                          TreeIcon icon = TreeIcon::Folder);
     TreeItem folderForType(const std::string& type) const;
 
-    RunContext& context_;
     TreeSink& tree_;
     ContentSink& content_;
     TreeFolders folders_;

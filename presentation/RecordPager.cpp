@@ -21,7 +21,7 @@ uint32_t clampToU32(size_t value) {
 // Moves the progress bar over sequence entries in at most kProgressSteps steps.
 class ProgressSteps {
 public:
-    ProgressSteps(MessageSink& messages, size_t upper) : messages_(messages) {
+    ProgressSteps(ProgressSink& messages, size_t upper) : messages_(messages) {
         upper_ = std::max<size_t>(upper, 1);
         step_ = std::max<size_t>(1, (upper_ + kProgressSteps - 1) / kProgressSteps);
         messages_.setProgressRange(0, clampToU32(upper_));
@@ -31,7 +31,7 @@ public:
     }
 
 private:
-    MessageSink& messages_;
+    ProgressSink& messages_;
     size_t upper_ = 1;
     size_t step_ = 1;
 };
@@ -46,9 +46,9 @@ struct RecordPager::SortedListing {
     bool descending = false;
 };
 
-RecordPager::RecordPager(RunContext& context, EngineHolder& engine, ContentSink& content,
+RecordPager::RecordPager(const JobControl& job, EngineHolder& engine, ContentSink& content,
                          const std::atomic<bool>* cancel)
-    : context_(context), engine_(engine), content_(content), cancel_(cancel) {}
+    : job_(job), engine_(engine), content_(content), cancel_(cancel) {}
 
 RecordPager::~RecordPager() = default;
 
@@ -77,8 +77,7 @@ bool RecordPager::usable() const {
 
 bool RecordPager::cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
-// Stop clears isRunning, so either flag ends the work.
-bool RecordPager::stopped() const { return context_.stop() || !context_.isRunning.load(); }
+bool RecordPager::stopped() const { return job_.stopRequested(); }
 
 ListingTotals RecordPager::totals() const {
     ListingTotals totals;
@@ -107,7 +106,7 @@ void RecordPager::countEntry(size_t entry, const RowBatch& rows) {
 
 bool RecordPager::walkLostUnit(const std::function<bool()>& afterEntry) {
     LostUnitReader reader(*engine_.database, *lost_, withRecordState_, false);
-    ProgressSteps progress(context_.messages(), lost_->pages.size());
+    ProgressSteps progress(job_.progressSink(), lost_->pages.size());
     RowBatch rows;
     while (lostPagesWalked_ < lost_->pages.size()) {
         if (cancelled() || stopped()) return false;
@@ -125,11 +124,11 @@ bool RecordPager::walkLostUnit(const std::function<bool()>& afterEntry) {
 
 bool RecordPager::walkTable(const std::function<bool()>& afterEntry) {
     if (lost_) return walkLostUnit(afterEntry);
-    TableReadOptions options = engine_.database->readOptions();
+    TableReadOptions options = engine_.database->readOptions(engine_.read);
     options.decode.readLargeValues = false;
-    std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, context_.stopSignal());
+    std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, job_.stop);
     const TablePagePlan& plan = reader->pagePlan();
-    ProgressSteps progress(context_.messages(), std::max({sequence_.size(), plan.mappedPages.size(),
+    ProgressSteps progress(job_.progressSink(), std::max({sequence_.size(), plan.mappedPages.size(),
                                                           plan.mappedOnly ? size_t(0) : plan.allocatedPages.size()}));
     const size_t known = sequence_.size();
     size_t delivered = 0;
@@ -166,7 +165,7 @@ const RowBatch* RecordPager::rowsOf(size_t entry) {
         return &pageRows_;
     }
     if (!pageReader_) {
-        TableReadOptions options = engine_.database->readOptions();
+        TableReadOptions options = engine_.database->readOptions(engine_.read);
         options.decode.readLargeValues = true;
         pageReader_ = engine_.database->readTable(*selection_, options);
     }
@@ -312,14 +311,9 @@ void RecordPager::showFirstPage() {
     if (cancelled() || cancelledWork) return;
     if (!shown) present(1);
     else showPageLabel();  // now with the totals
-    if (context_.stopRequested) context_.stopRequested = false;
 }
 
-void RecordPager::finishPagingThread() {
-    content_.showProgress(false);
-    if (context_.stopRequested) context_.stopRequested = false;
-    context_.isRunning = false;
-}
+void RecordPager::finishPagingThread() { content_.showProgress(false); }
 
 void RecordPager::showLabelAndCaption(int32_t pageNumber) {
     const int64_t before = int64_t(pageNumber - 1) * kRowsPerDisplayPage;
@@ -330,8 +324,6 @@ void RecordPager::showLabelAndCaption(int32_t pageNumber) {
 }
 
 void RecordPager::goToPage(int32_t pageNumber) {
-    // A stop request left over from work that had ended is not for this page.
-    context_.stopRequested = false;
     if (!usable() || pageNumber < 1) {
         showPagingButtons();
         finishPagingThread();
@@ -369,19 +361,18 @@ bool RecordPager::readEveryPage(const std::function<bool(const RowBatch& rows)>&
         LostUnitReader reader(*engine_.database, *lost_, withRecordState_, false);
         RowBatch rows;
         for (PagePointer page : lost_->pages) {
-            if (context_.stop()) return false;
+            if (job_.stopRequested()) return false;
             if (reader.readPage(page, rows) && !onPage(rows)) return false;
         }
         return true;
     }
-    TableReadOptions options = engine_.database->readOptions();
+    TableReadOptions options = engine_.database->readOptions(engine_.read);
     options.decode.readLargeValues = false;
-    std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, context_.stopSignal());
+    std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, job_.stop);
     return !reader->read(onPage).stopped;
 }
 
 SortOutcome RecordPager::sortWholeTable(int listedColumn, bool descending, uint64_t budgetBytes) {
-    context_.stopRequested = false;
     auto finish = [&](SortOutcome outcome) {
         finishPagingThread();
         return outcome;
@@ -405,7 +396,7 @@ SortOutcome RecordPager::sortWholeTable(int listedColumn, bool descending, uint6
     uint64_t pagesRead = 0;
     bool overBudget = false;
     bool interrupted = false;
-    ProgressSteps progress(context_.messages(), std::max<size_t>(size_t(pages), 1));
+    ProgressSteps progress(job_.progressSink(), std::max<size_t>(size_t(pages), 1));
     const bool complete = readEveryPage([&](const RowBatch& rows) {
         progress.done(size_t(++pagesRead));
         if (cancelled() || stopped()) return !(interrupted = true);

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
+#include "base/JobControl.h"
 #include "catalog/TableSelection.h"
 #include "presentation/ContentSink.h"
 #include "presentation/EngineHolder.h"
@@ -56,8 +56,9 @@ enum class SortOutcome { Sorted, TooLarge, Stopped, NothingShown };
 
 class RecordPager {
 public:
-    // `cancel` (may be null) is polled between data pages.
-    RecordPager(RunContext& context, EngineHolder& engine, ContentSink& content,
+    // `cancel` (may be null) is polled between data pages, and so is the
+    // Stop of `job`, whose progress sink shows the walks' progress.
+    RecordPager(const JobControl& job, EngineHolder& engine, ContentSink& content,
                 const std::atomic<bool>* cancel = nullptr);
     ~RecordPager();
 
@@ -146,7 +147,7 @@ private:
     void showLabelAndCaption(int32_t pageNumber);
     void goToPage(int32_t pageNumber);
 
-    RunContext& context_;
+    JobControl job_;
     EngineHolder& engine_;
     ContentSink& content_;
     const std::atomic<bool>* cancel_;

@@ -6,10 +6,10 @@
 
 namespace pw {
 
-std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, RunContext& context,
+std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, const JobControl& job,
                                                      const OpenOptions& options) {
     std::unique_ptr<OpenedDatabase> opened(new OpenedDatabase());
-    opened->context_ = &context;
+    opened->job_ = job;
     opened->options_ = options;
     DatabasePagesOptions pagesOptions;
     pagesOptions.advancedMode = options.advancedMode;
@@ -19,7 +19,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
     pagesOptions.backupMembers = options.backupMembers;
     pagesOptions.backupBase = options.backupBase;
     pagesOptions.findBackupPagesOnDemand = !options.advancedMode && !options.wholeFilePass;
-    opened->file_ = openDatabasePages(path, context, pagesOptions);
+    opened->file_ = openDatabasePages(path, job, pagesOptions);
     opened->fromBackup_ = backupOf(*opened->file_) != nullptr;
     opened->accountBackupLosses();
     if (!opened->file_->isOpen()) return nullptr;
@@ -27,15 +27,16 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, Ru
         opened->file_->requestMapping(options.advancedMode ? "Advanced mode reads every page by its header"
                                                            : "a scan of the whole file was asked for",
                                       MappingCause::Asked);
-        // Stop during the pass ends the pass, not the open: what was mapped is read.
-        if (context.stopRequested.load()) context.stopRequested.store(false);
     }
+    // Stop during a pass of the open ends the pass, not the open: what was
+    // mapped is read, and a later Stop ends the rest.
+    if (opened->file_->isMapped() && opened->file_->pageMaps().stopped) opened->job_.stop = job.stop.renewed();
     if (opened->file_->isSecondaryFile()) {
         // A secondary file holds no catalog: it is described, not read.
         opened->file_->loadDatabaseName();
         opened->database_ = std::make_unique<Database>(CatalogContents{}, opened->file_.get());
     } else {
-        opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_);
+        opened->database_ = std::make_unique<Database>(*opened->file_, &opened->damage_, opened->job_.stop);
         // Stopped during the pass before any of the catalog was found: the
         // open was abandoned.
         if (opened->database_->objects().empty() && opened->file_->isMapped() && opened->file_->pageMaps().stopped)
@@ -97,7 +98,7 @@ std::string OpenedDatabase::readingPathText() const {
 
 const std::vector<DefinitionRow>& OpenedDatabase::definitions() const {
     std::call_once(definitionsRead_, [&] {
-        definitions_ = readDefinitionRows(*database_, *store_, context_->messages(), context_->stopSignal(), &damage_);
+        definitions_ = readDefinitionRows(*database_, *store_, job_.sink(), job_.stop, &damage_);
         computedTexts_ = computedColumnTexts(definitions_);
     });
     return definitions_;
@@ -117,12 +118,12 @@ TableSelection OpenedDatabase::selectTable(int32_t objectId) const {
     return database_->selectTable(objectId, computedTexts_);
 }
 
-TableReadOptions OpenedDatabase::readOptions() const {
+TableReadOptions OpenedDatabase::readOptions(const ReadChoices& choices) const {
     TableReadOptions options;
     options.advancedMode = options_.advancedMode;
-    options.includeGhosts = context_->options.showDeleted;
-    options.carveDeleted = context_->options.showDeleted && context_->options.showAdvancedDeleted;
-    options.decodeThreads = context_->options.decodeThreads;
+    options.includeGhosts = choices.deletedRecords;
+    options.carveDeleted = choices.deletedRecords && choices.carveDeleted;
+    options.decodeThreads = choices.decodeThreads;
     return options;
 }
 

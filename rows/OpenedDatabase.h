@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
+#include "base/JobControl.h"
 #include "catalog/Database.h"
 #include "catalog/DefinitionRow.h"
 #include "catalog/TableSelection.h"
@@ -53,10 +53,12 @@ struct OpenOptions {
 
 class OpenedDatabase {
 public:
-    // Opens `path` and loads its catalog, reporting through the context's
-    // sink. Null when the file cannot be opened or holds no pages of a
-    // database (the sink got the reason).
-    static std::unique_ptr<OpenedDatabase> open(const std::string& path, RunContext& context,
+    // Opens `path` and loads its catalog, reporting through the job's sink
+    // and ending early at its Stop. Null when the file cannot be opened or
+    // holds no pages of a database (the sink got the reason). The database
+    // keeps `job` for what it reads later on its own (the definitions, a
+    // whole-file pass asked for without a Stop of its own).
+    static std::unique_ptr<OpenedDatabase> open(const std::string& path, const JobControl& job = {},
                                                 const OpenOptions& options = {});
     ~OpenedDatabase();
 
@@ -93,8 +95,8 @@ public:
     // A reader of the selected table; `selection` must outlive it.
     std::unique_ptr<TableReader> readTable(const TableSelection& selection, TableReadOptions options,
                                            StopSignal stop = {}) const;
-    // Read options with this database's mode.
-    TableReadOptions readOptions() const;
+    // Read options with this database's mode and the user's `choices`.
+    TableReadOptions readOptions(const ReadChoices& choices = {}) const;
 
     // How the pages were found, in a sentence for the user: through the
     // allocation from the boot page (no whole-file pass), or by the
@@ -108,7 +110,7 @@ private:
     // whose pages are found on demand).
     void accountBackupLosses() const;
 
-    RunContext* context_ = nullptr;
+    JobControl job_;
     bool fromBackup_ = false;
     mutable std::mutex backupLossMutex_;
     mutable bool backupLossesCounted_ = false;

@@ -6,6 +6,16 @@
 
 namespace pw {
 
+// What the user chose to see of a table's records, passed with each read:
+// deleted records (ghosts) and, with them, records carved from free space,
+// and the threads that decode pages.
+struct ReadChoices {
+    bool deletedRecords = false;
+    bool carveDeleted = false;  // only with deletedRecords
+    // 0 one per processor core, 1 the single-threaded read (see below).
+    unsigned decodeThreads = 0;
+};
+
 struct TableReadOptions {
     bool advancedMode = false;
     bool includeGhosts = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "base/RunContext.h"
 #include "storage/BootPage.h"
 #include "storage/FileHeaderPage.h"
 #include "storage/InputReasons.h"
@@ -74,13 +73,13 @@ std::string openText::withReason(const char* headline, const std::string& reason
     return std::string(headline) + "\n" + reason;
 }
 
-DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& options, RunContext& context)
+DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& options, const JobControl& job)
     : path(std::move(filePath)),
-      context_(context),
+      job_(job),
       advancedMode_(options.advancedMode),
       pageIndexDirectory_(options.pageIndexDirectory) {
     const MappingPolicy policy = options.mapping;
-    MessageSink& sink = context_.messages();
+    MessageSink& sink = job_.sink();
     isOpen_ = true;
     file_ = std::make_unique<FileHandle>(path);
     if (!file_->isOpen()) {
@@ -101,7 +100,7 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
     // A match in the first pass keeps the origin it was read at (stray bytes
     // at the start of the file); only a match in the second pass means the
     // pages start at byte 0 (stray bytes at the end).
-    if (probePageOrigin(*file_, pageCount, pageOrigin, context_) == ProbeResult::MatchAtZero) pageOrigin = 0;
+    if (probePageOrigin(*file_, pageCount, pageOrigin, job_) == ProbeResult::MatchAtZero) pageOrigin = 0;
     readFileHeader();
     if (fileHeader.isLogFile()) {
         isOpen_ = false;
@@ -112,8 +111,8 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
 }
 
 DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourcePath, bool advancedMode,
-                           RunContext& context, MappingPolicy policy)
-    : path(std::move(sourcePath)), context_(context), advancedMode_(advancedMode), delegate_(std::move(source)) {
+                           const JobControl& job, MappingPolicy policy)
+    : path(std::move(sourcePath)), job_(job), advancedMode_(advancedMode), delegate_(std::move(source)) {
     isOpen_ = delegate_ != nullptr;
     if (!isOpen_) return;  // the caller named the reason
     pageCount = delegate_->filePageCount(1);
@@ -131,14 +130,13 @@ void DatabaseFile::mapAtOpen(MappingPolicy policy) {
     std::lock_guard<std::timed_mutex> lock(mappingMutex_);
     mappingReason_ = reason;
     mappingCause_ = policy == MappingPolicy::AtOpen ? MappingCause::Asked : MappingCause::Damage;
-    if (!mapPagesOrReadIndex(contextControl())) {
+    if (!mapPagesOrReadIndex(jobControl())) {
         isOpen_ = false;
-        context_.messages().recoveryError(
+        job_.sink().recoveryError(
             file_ ? openText::withReason(openText::kNotValid, notDatabaseReason(*file_))
                   : openText::withReason(openText::kNotValid, "no page of the backup has a database page header"));
     }
     mapped_.store(true, std::memory_order_release);
-    if (context_.stopRequested.load()) context_.stopRequested.store(false);
 }
 
 void DatabaseFile::readFileHeader() {
@@ -173,9 +171,7 @@ PageMaps& DatabaseFile::pageMapsForUpdate() {
     return maps_;
 }
 
-DatabaseFile::PassControl DatabaseFile::contextControl() const {
-    return PassControl{context_.stopSignal(), &context_.messages()};
-}
+DatabaseFile::PassControl DatabaseFile::jobControl() const { return PassControl{job_.stop, job_.messages}; }
 
 bool DatabaseFile::lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSignal stop) const {
     lock = std::unique_lock<std::timed_mutex>(mappingMutex_, std::defer_lock);
@@ -188,10 +184,10 @@ bool DatabaseFile::lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSig
 void DatabaseFile::requestMapping(const std::string& reason, MappingCause cause) const {
     if (isMapped()) return;
     std::unique_lock<std::timed_mutex> lock;
-    if (!lockForPass(lock, context_.stopSignal())) return;
+    if (!lockForPass(lock, job_.stop)) return;
     mappingReason_ = reason;
     mappingCause_ = cause;
-    if (isOpen_) mapPagesOrReadIndex(contextControl());
+    if (isOpen_) mapPagesOrReadIndex(jobControl());
     mapped_.store(true, std::memory_order_release);
 }
 
@@ -230,8 +226,8 @@ MappingCause DatabaseFile::mappingCause() const {
 DatabaseFile::~DatabaseFile() = default;
 
 ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count, uint64_t origin,
-                                          RunContext& context) {
-    MessageSink& sink = context.messages();
+                                          const JobControl& job) {
+    MessageSink& sink = job.sink();
     uint64_t start = count > 8 ? 8 : count / 4;
     sink.setStatusText(openText::kChecking);
     sink.setProgressRange(0, low32(count));
@@ -241,7 +237,7 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
     ProbeResult result = ProbeResult::NoMatch;
 
     walkPages(file, origin, start, count, chunk, [&](uint64_t index, Bytes page) {
-        if (context.stop()) return false;
+        if (job.stopRequested()) return false;
         if (namesItsOwnPlace(page, index)) {
             result = ProbeResult::MatchAtOrigin;
             return false;
@@ -249,10 +245,10 @@ ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count
         if (index % step == 0) sink.setProgressPos(low32(index));
         return true;
     });
-    if (result == ProbeResult::NoMatch && origin != 0 && count > 8 && !context.stop()) {
+    if (result == ProbeResult::NoMatch && origin != 0 && count > 8 && !job.stopRequested()) {
         walkPages(file, 0, 8, count, chunk, [&](uint64_t index, Bytes page) {
             // Stop is honoured here too: a damaged file can make this pass long.
-            if (context.stop()) return false;
+            if (job.stopRequested()) return false;
             if (namesItsOwnPlace(page, index)) {
                 result = ProbeResult::MatchAtZero;
                 return false;
@@ -506,7 +502,7 @@ bool DatabaseFile::registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry 
         state.total = count;
         state.step = progressStep(count);
         state.nextProgress = state.step;
-        mapFile(fileNumber, count, state, contextControl());
+        mapFile(fileNumber, count, state, jobControl());
         for (int type = 0; type < 256; ++type)
             if (state.typeCounts[type]) maps_.typeCounts[type] += state.typeCounts[type];
         maps_.recognizedPages += state.recognized;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JobControl.h"
 #include "base/StopSignal.h"
 #include "storage/BootPage.h"
 #include "storage/FileHandle.h"
@@ -36,8 +37,6 @@
 
 namespace pw {
 
-class MessageSink;
-struct RunContext;
 struct MappingState;
 
 // Messages of the open passes, exactly as the user sees them.
@@ -84,25 +83,29 @@ struct DatabaseFileOptions {
 class DatabaseFile : public PageSource {
 public:
     // Opens the file and runs the probe (and, by `policy`, the mapping
-    // pass), reporting through the context's sink; check isOpen() afterwards.
+    // pass), reporting through the job's sink; check isOpen() afterwards.
+    // The file keeps `job`: a pass asked for later without a Stop of its
+    // own answers to that job's Stop and reports to its sink.
     // WhenNeeded still runs the pass at once when the file has no boot page
     // at its place and is no secondary file: only the pass can tell whether
     // it holds a database at all.
-    DatabaseFile(std::string path, const DatabaseFileOptions& options, RunContext& context);
-    DatabaseFile(std::string path, bool advancedMode, RunContext& context, MappingPolicy policy = MappingPolicy::AtOpen)
-        : DatabaseFile(std::move(path), DatabaseFileOptions{advancedMode, policy, {}}, context) {}
+    DatabaseFile(std::string path, const DatabaseFileOptions& options, const JobControl& job);
+    DatabaseFile(std::string path, bool advancedMode, const JobControl& job,
+                 MappingPolicy policy = MappingPolicy::AtOpen)
+        : DatabaseFile(std::move(path), DatabaseFileOptions{advancedMode, policy, {}}, job) {}
     // The database's pages as another source holds them (a backup): no
     // probe (the source places every page by its own header); the mapping
     // pass covers every file the source holds. `path` names the source in
     // messages.
-    DatabaseFile(std::unique_ptr<PageSource> source, std::string path, bool advancedMode, RunContext& context,
+    DatabaseFile(std::unique_ptr<PageSource> source, std::string path, bool advancedMode, const JobControl& job,
                  MappingPolicy policy = MappingPolicy::AtOpen);
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;
     DatabaseFile& operator=(const DatabaseFile&) = delete;
 
     bool isOpen() const { return isOpen_; }
-    RunContext& context() const { return context_; }
+    // The job the file was opened for.
+    const JobControl& job() const { return job_; }
     bool advancedMode() const { return advancedMode_; }
 
     uint64_t fileSize = 0;
@@ -119,16 +122,16 @@ public:
     // The mapping pass's result, running the pass first when it has not
     // run (and the file is open). Thread-safe; the result never changes
     // afterwards but for secondary files registered later, which are
-    // mapped as they are registered. When the context's Stop ended the
+    // mapped as they are registered. When the job's Stop ended the
     // wait for a pass another thread runs, an empty map marked stopped.
     const PageMaps& pageMaps() const;
     // Runs the pass now unless it ran; `reason` says why (the first reason
     // given is kept). Stop ends the pass (what was mapped is kept, marked
     // stopped); while another thread runs the pass, waits for it until
-    // the context's Stop is requested.
+    // the job's Stop is requested.
     void requestMapping(const std::string& reason, MappingCause cause = MappingCause::Damage) const;
     // The pass for a thread of its own: `stop` ends it and `progress` gets
-    // its progress and texts (neither is the context's). A pass ended by
+    // its progress and texts (neither is the job's). A pass ended by
     // `stop` leaves the file unmapped, as if it had not begun: a later
     // request runs it again. True when the file is mapped afterwards.
     bool requestMapping(const std::string& reason, MappingCause cause, StopSignal stop, MessageSink& progress) const;
@@ -178,7 +181,7 @@ public:
 
     // The probe over any open file: pass A at `origin`, pass B at 0.
     static ProbeResult probePageOrigin(const FileHandle& file, uint64_t pageCount, uint64_t origin,
-                                       RunContext& context);
+                                       const JobControl& job);
 
 private:
     void readFileHeader();
@@ -188,7 +191,7 @@ private:
         StopSignal stop;
         MessageSink* sink = nullptr;
     };
-    PassControl contextControl() const;
+    PassControl jobControl() const;
     // Runs the pass over every file (the mutex held); false when it found
     // no page of a database.
     bool mapPages(const PassControl& control) const;
@@ -203,7 +206,7 @@ private:
     // another thread held it (or when the file got mapped meanwhile).
     bool lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSignal stop) const;
 
-    RunContext& context_;
+    JobControl job_;
     bool advancedMode_ = false;
     bool isOpen_ = false;
     std::unique_ptr<FileHandle> file_;

@@ -1,6 +1,5 @@
 #include "storage/DatabasePages.h"
 
-#include "base/RunContext.h"
 #include "storage/backup/StripeSiblings.h"
 
 namespace pw {
@@ -43,11 +42,11 @@ std::string backupFailureText(const BackupPageSource& backup) {
 
 }  // namespace
 
-std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
+std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, const JobControl& job,
                                                 const DatabasePagesOptions& options) {
     if (!looksLikeBackup(path))
         return std::make_unique<DatabaseFile>(
-            path, DatabaseFileOptions{options.advancedMode, options.mapping, options.pageIndexDirectory}, context);
+            path, DatabaseFileOptions{options.advancedMode, options.mapping, options.pageIndexDirectory}, job);
     std::vector<std::string> members = options.backupMembers;
     if (members.empty()) members = findStripeSiblings(path);
     else members.insert(members.begin(), path);
@@ -57,12 +56,12 @@ std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunCont
     if (!options.backupBase.empty()) backupOptions.basePaths = findStripeSiblings(options.backupBase);
     auto backup = std::make_unique<BackupPageSource>(members, backupOptions);
     if (!backup->isOpen()) {
-        context.messages().recoveryError(backupFailureText(*backup));
+        job.sink().recoveryError(backupFailureText(*backup));
         backup.reset();
     }
     // A backup that could not be read gives a file that is not open (the
     // reason went to the sink above).
-    return std::make_unique<DatabaseFile>(std::move(backup), path, options.advancedMode, context, options.mapping);
+    return std::make_unique<DatabaseFile>(std::move(backup), path, options.advancedMode, job, options.mapping);
 }
 
 const BackupPageSource* backupOf(const DatabaseFile& file) {

@@ -30,7 +30,7 @@ struct DatabasePagesOptions {
     bool findBackupPagesOnDemand = false;
 };
 
-std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, RunContext& context,
+std::unique_ptr<DatabaseFile> openDatabasePages(const std::string& path, const JobControl& job,
                                                 const DatabasePagesOptions& options = {});
 
 // The backup a DatabaseFile reads, when it reads one.

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "presentation/ContentSink.h"
 #include "presentation/TreeSink.h"
 #include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw::test {
 
@@ -166,7 +166,7 @@ public:
 // fill its contents by hand and call reload(), which builds the (const)
 // catalog from them; the file's page map may be filled before that.
 struct HandMadeCatalog {
-    explicit HandMadeCatalog(RunContext& context) {
+    explicit HandMadeCatalog(fixtures::JobOwner& context) {
         fixtures::DatabaseImage image(24);
         image.addStandardPages("Hand", 661, 872468488);
         image.writeTo(folder.file("hand.mdf"));

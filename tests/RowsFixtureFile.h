@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/RowDecoder.h"
 #include "rows/TableReader.h"
@@ -19,6 +18,7 @@
 #include "storage/PageStore.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/ValueText.h"
 
 namespace pw::test {
@@ -60,7 +60,7 @@ public:
     DatabaseFile& open() {
         file.reset();
         image.writeTo(dir.file("rows.mdf"));
-        file = std::make_unique<DatabaseFile>(dir.file("rows.mdf").string(), context.options.advancedMode(), context);
+        file = std::make_unique<DatabaseFile>(dir.file("rows.mdf").string(), advancedMode, context);
         return *file;
     }
 
@@ -114,7 +114,8 @@ public:
     }
 
     fixtures::DatabaseImage image;
-    RunContext context;
+    fixtures::JobOwner context;
+    bool advancedMode = false;  // the file opened in Advanced mode
     std::unique_ptr<DatabaseFile> file;
     TempDir dir;
 };

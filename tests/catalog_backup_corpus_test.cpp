@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/OpenedDatabase.h"
 #include "storage/DatabasePages.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw {
 namespace {
@@ -22,7 +22,7 @@ TEST(CatalogBackupCorpus, BootFactsEqualTheManifest) {
     for (const auto& entry : test::readTsv(test::corpusDir() / "MANIFEST.tsv")) {
         if (entry.at("kind") != "backup" || entry.at("version").empty()) continue;
         SCOPED_TRACE(entry.at("file"));
-        RunContext context;
+        fixtures::JobOwner context;
         auto opened = OpenedDatabase::open(test::corpusFile(entry.at("file")).string(), context);
         ASSERT_TRUE(opened);
         EXPECT_TRUE(opened->fromBackup());
@@ -40,7 +40,7 @@ TEST(CatalogBackupCorpus, BootFactsEqualTheManifest) {
 
 TEST(CatalogBackupCorpus, ALoneStripeCountsWhatItLacks) {
     PW_REQUIRE_CORPUS();
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened =
         OpenedDatabase::open(test::corpusFile("bak_northwind_stripe1of2_sql2014_CConocimientos.bak").string(), context);
     ASSERT_TRUE(opened);
@@ -57,7 +57,7 @@ TEST(CatalogBackupCorpus, ALoneStripeCountsWhatItLacks) {
 
 TEST(CatalogBackupCorpus, DifferentialSetsAloneOpenTheirLastSet) {
     PW_REQUIRE_CORPUS();
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened =
         OpenedDatabase::open(test::corpusFile("bak_dbqlbh_6diffsets_sql2012_v706_ThanhTam2104.bak").string(), context);
     ASSERT_TRUE(opened);

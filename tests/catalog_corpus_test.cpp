@@ -10,10 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/LoadedCatalog.h"
 
 namespace pw {
@@ -141,7 +141,7 @@ TEST(CatalogCorpus, TablesReadTheRowsTheirPagesHold) {
     size_t compared = 0;
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
-        RunContext context;
+        fixtures::JobOwner context;
         auto opened = OpenedDatabase::open(test::corpusFile(name).string(), context);
         ASSERT_TRUE(opened);
         for (const CatalogObject& object : opened->catalog().objects()) {

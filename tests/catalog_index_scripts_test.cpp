@@ -17,6 +17,7 @@
 #include "catalog/TableConstraints.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw {
 namespace {
@@ -117,7 +118,7 @@ TEST(CatalogIndexScripts, NorthwindIndexesAreTheScriptsIndexes) {
     const std::set<std::string> expected =
         scriptedIndexes(test::corpusDir() / "truth" / "scripts" / "mssamples_instnwnd.sql");
     ASSERT_EQ(expected.size(), 26u);
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(test::corpusFile("v655_northwind_script2008.mdf").string(), context);
     ASSERT_TRUE(database);
     std::set<std::string> found;

@@ -6,6 +6,7 @@
 
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/LoadedCatalog.h"
 #include "tools/fixtures/PageBuilder.h"
 
@@ -197,10 +198,10 @@ TEST_F(CatalogLoader, AStopDuringLoadingLeavesAUsableCatalog) {
     addTwoTables(writer);
     writer.addForeignKey(3000, "FK", 2000, {1}, 1000, {1});
     fixtures::catalogImage(writer, "Stopped").writeTo(dir.file("stopped.mdf"));
-    RunContext context;
+    fixtures::JobOwner context;
     DatabaseFile file(dir.file("stopped.mdf").string(), false, context);
     ASSERT_TRUE(file.isOpen());
-    context.stopRequested.store(true);
+    context.stop.request();
     Database db(file);
     EXPECT_TRUE(db.contents().foreignKeyColumns.empty());
     EXPECT_TRUE(db.contents().allocationUnits.empty());

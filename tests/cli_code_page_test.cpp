@@ -18,6 +18,7 @@
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "values/ValueText.h"
 
@@ -139,7 +140,7 @@ TEST_F(CliCodePage, SchemaNamesCollationsThatDifferFromTheDatabase) {
 }
 
 TEST_F(CliCodePage, EngineReportsTheUnknownCollationOnce) {
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened = OpenedDatabase::open(dir.file("codepages.mdf").string(), context);
     ASSERT_TRUE(opened);
     TableSelection selection = opened->selectTable(1000);

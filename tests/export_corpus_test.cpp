@@ -16,10 +16,10 @@
 #include <set>
 #include <sstream>
 
-#include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw {
 namespace {
@@ -178,7 +178,6 @@ size_t unmatchedRows(std::vector<Cells> want, std::vector<Cells> got, std::strin
 struct Exported {
     explicit Exported(const std::string& file, ExportTarget target, const std::filesystem::path& out) {
         context.sink = &sink;
-        context.options.recoveryMode = 1;
         database = OpenedDatabase::open(test::corpusFile(file).string(), context);
         if (!database) return;
         ExportOptions options;
@@ -188,7 +187,7 @@ struct Exported {
         summary = exportDatabase(*database, context, options);
     }
     test::RecordingSink sink;
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
     ExportSummary summary;
 };

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
 
 namespace pw {
@@ -54,7 +54,7 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
          {"Customers", "_export", "pagewright_definitions"}},
     };
     for (const Case& c : cases) {
-        RunContext context;
+        fixtures::JobOwner context;
         OpenOptions open;
         open.wholeFilePass = c.scan;
         auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context, open);
@@ -92,7 +92,7 @@ TEST(ExportLostAndFound, OrphanUnitsBecomeTablesOfTheirOwn) {
 TEST(ExportLostAndFound, ProvenanceNamesEachRowsPageSlotAndState) {
     test::TempDir dir;
     ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
-    RunContext context;
+    fixtures::JobOwner context;
     OpenOptions open;
     open.wholeFilePass = true;
     auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context, open);

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "export/CsvWriter.h"
 #include "export/Exporter.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw {
 namespace {
@@ -32,8 +32,8 @@ class StopAfterRows : public TableWriter {
 public:
     static constexpr const char* kFailure = "no space left on the device";
 
-    StopAfterRows(std::unique_ptr<TableWriter> inner, RunContext& context, std::string table, uint64_t stopAfter,
-                  bool fail = false)
+    StopAfterRows(std::unique_ptr<TableWriter> inner, fixtures::JobOwner& context, std::string table,
+                  uint64_t stopAfter, bool fail = false)
         : inner_(std::move(inner)), context_(context), table_(std::move(table)), stopAfter_(stopAfter), fail_(fail) {}
 
     TableStart beginTable(const TableSchema& table) override {
@@ -52,7 +52,7 @@ public:
         }
         const bool written = mirrored(inner_->writeBatch(rows, columns));
         seen_ += counting_ ? rows.size() : 0;
-        if (!fail_ && counting_ && seen_ >= stopAfter_) context_.stopRequested = true;
+        if (!fail_ && counting_ && seen_ >= stopAfter_) context_.stop.request();
         return written;
     }
     bool endTable() override { return mirrored(inner_->endTable()); }
@@ -71,11 +71,11 @@ private:
         return result;
     }
     void count(size_t rows) {
-        if (counting_ && (seen_ += rows) >= stopAfter_ && !fail_) context_.stopRequested = true;
+        if (counting_ && (seen_ += rows) >= stopAfter_ && !fail_) context_.stop.request();
     }
 
     std::unique_ptr<TableWriter> inner_;
-    RunContext& context_;
+    fixtures::JobOwner& context_;
     std::string table_;
     uint64_t stopAfter_;
     bool fail_;
@@ -163,7 +163,7 @@ TEST(ExportOutcome, AStoppedExportMarksItselfInEveryTarget) {
                                   : target == ExportTarget::Sqlite  ? "sqlite"
                                                                     : "csv";
         SCOPED_TRACE(label);
-        RunContext context;
+        fixtures::JobOwner context;
         auto database = OpenedDatabase::open(demo.string(), context);
         ASSERT_TRUE(database);
         ExportOptions options;
@@ -244,7 +244,7 @@ TEST(ExportOutcome, AFailedExportMarksItselfInEveryTarget) {
                                   : target == ExportTarget::Sqlite  ? "sqlite"
                                                                     : "csv";
         SCOPED_TRACE(label);
-        RunContext context;
+        fixtures::JobOwner context;
         auto database = OpenedDatabase::open(demo.string(), context);
         ASSERT_TRUE(database);
         ExportOptions options;

@@ -11,12 +11,12 @@
 #include <functional>
 #include <optional>
 
-#include "base/RunContext.h"
 #include "export/Exporter.h"
 #include "export/SqlScriptWriter.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 
 namespace pw {
@@ -139,7 +139,7 @@ struct ShopExport {
     }
     test::TempDir folder;
     test::RecordingSink sink;
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
     ExportSummary summary;
 };

@@ -14,6 +14,7 @@
 #include "presentation/KeyScripts.h"
 #include "presentation/ObjectDisplay.h"
 #include "tests/PresentationFakes.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/MissingFileFixture.h"
 #include "tools/fixtures/PagingFixture.h"
 
@@ -26,18 +27,27 @@ using Texts = std::vector<std::string>;
 // `stopAtPausePoint`th pause point (one per data page).
 class StoppingContent : public test::FakeContentSink {
 public:
-    explicit StoppingContent(RunContext& context) : context_(context) {}
+    explicit StoppingContent(fixtures::JobOwner& context) : context_(context) {}
     void pausePoint() override {
         FakeContentSink::pausePoint();
         if (stopAtPausePoint > 0 && pausePoints == stopAtPausePoint) {
-            context_.isRunning = false;
-            context_.stopRequested = true;
+            context_.stop.request();
         }
     }
     int stopAtPausePoint = 0;
 
 private:
-    RunContext& context_;
+    fixtures::JobOwner& context_;
+};
+
+// The display's messages, sent on to whichever sink a test names.
+struct ForwardedMessages : MessageSink {
+    MessageSink* target = &nullMessageSink();
+    void setProgressRange(uint32_t lower, uint32_t upper) override { target->setProgressRange(lower, upper); }
+    void setProgressPos(uint32_t position) override { target->setProgressPos(position); }
+    void setStatusText(const std::string& text) override { target->setStatusText(text); }
+    void recoveryError(const std::string& text) override { target->recoveryError(text); }
+    void addLogLine(const std::string& text) override { target->addLogLine(text); }
 };
 
 class DisplayTest : public ::testing::Test {
@@ -55,25 +65,23 @@ protected:
     }
 
     // What the window does for a click on `item`.
+    // Each display is a job of its own, which starts without the last one's Stop.
     bool select(TreeItem item) {
+        context.stop.clear();
         content.pausePoints = 0;
-        context.isRunning = true;
         display.resetPaging();
         bool result = display.displaySelectedObject(item);
-        EXPECT_FALSE(context.isRunning);
         EXPECT_FALSE(content.progressShown);
         return result;
     }
     void next() {
-        context.isRunning = true;
+        context.stop.clear();
         display.showNextRecords();
-        EXPECT_FALSE(context.isRunning);
         EXPECT_FALSE(content.progressShown);
     }
     void previous() {
-        context.isRunning = true;
+        context.stop.clear();
         display.showPreviousRecords();
-        EXPECT_FALSE(context.isRunning);
         EXPECT_FALSE(content.progressShown);
     }
 
@@ -98,7 +106,8 @@ protected:
     }
 
     test::TempDir folder;
-    RunContext context;
+    ForwardedMessages messages;
+    fixtures::JobOwner context{{}, &messages};
     EngineHolder engine;
     test::FakeTreeSink tree;
     StoppingContent content{context};
@@ -161,9 +170,7 @@ TEST_F(DisplayTest, A2500RowTablePagesBy1000AndBack) {
     EXPECT_EQ(firstValues(), numbers(1001, 2000));
 
     // A jump to a page, as "go to row" makes it.
-    context.isRunning = true;
     display.showRecordsPage(3);
-    EXPECT_FALSE(context.isRunning);
     EXPECT_EQ(firstValues(), numbers(2001, 2500));
 }
 
@@ -234,7 +241,6 @@ TEST_F(DisplayTest, StopEndsTheFillAtADataPageAndNextGoesOn) {
     EXPECT_EQ(content.caption, "Numbers[" + std::to_string(firstPageRows) + "]");
     EXPECT_EQ(content.logPane.back(), "Scanning process stopped.");
     EXPECT_TRUE(content.nextEnabled);  // Next stays usable
-    EXPECT_FALSE(context.stopRequested);
 
     // Next walks on from where the stop left the table.
     content.stopAtPausePoint = 0;
@@ -269,18 +275,15 @@ TEST_F(DisplayTest, ACancelledDisplayShowsNothingMore) {
     ObjectDisplay cancelled(context, engine, tree, quiet);
     ASSERT_TRUE(cancelled.buildObjectTree(engine.database->file().databaseName));
     target = &cancelled;
-    context.isRunning = true;
     cancelled.beginWork(7);
     cancelled.resetPaging();
     const TreeItem numbersTable = tree.childNamed(cancelled.treeBuilder().folders().userTables, "Numbers");
     EXPECT_FALSE(cancelled.displaySelectedObject(numbersTable));
-    EXPECT_FALSE(context.isRunning);
     EXPECT_EQ(quiet.pagesShown, 0);
     EXPECT_TRUE(quiet.logPane.empty() || quiet.logPane.back() != "Scanning process completed.");
     // The next piece of work starts uncancelled.
     target = nullptr;
     cancelled.beginWork(8);
-    context.isRunning = true;
     EXPECT_TRUE(cancelled.displaySelectedObject(numbersTable));
     ASSERT_TRUE(quiet.page);
     EXPECT_EQ(quiet.page->generation, 8u);
@@ -291,28 +294,27 @@ TEST_F(DisplayTest, ACancelledDisplayShowsNothingMore) {
 // full display page: the walk over the rest of the table is cut short.
 class StopAfterAFullPage : public MessageSink {
 public:
-    StopAfterAFullPage(RunContext& context, const test::FakeContentSink& content)
+    StopAfterAFullPage(fixtures::JobOwner& context, const test::FakeContentSink& content)
         : context_(context), content_(content) {}
     void setProgressPos(uint32_t) override {
         if (armed && content_.rows.size() == size_t(kRowsPerDisplayPage)) {
             armed = false;
-            context_.isRunning = false;
-            context_.stopRequested = true;
+            context_.stop.request();
         }
     }
     bool armed = true;
 
 private:
-    RunContext& context_;
+    fixtures::JobOwner& context_;
     const test::FakeContentSink& content_;
 };
 
 TEST_F(DisplayTest, AWalkStoppedAfterTheFirstPageIsTakenUpByTheNextPage) {
     openPaging({{"Numbers", 2500}});
     StopAfterAFullPage stopper(context, content);
-    context.sink = &stopper;
+    messages.target = &stopper;
     ASSERT_TRUE(select(userTable("Numbers")));
-    context.sink = &nullMessageSink();
+    messages.target = &nullMessageSink();
     EXPECT_FALSE(stopper.armed);
     EXPECT_EQ(firstValues(), numbers(1, 1000));
     EXPECT_TRUE(content.nextEnabled);
@@ -339,7 +341,7 @@ TEST_F(DisplayTest, DeletedRowsAreListedWithTheirStateWhenAskedFor) {
     EXPECT_EQ(content.columns, (Texts{"Id", "Label"}));
     EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "row 1"}, {"3", "row 3"}, {"5", "row 5"}}));
 
-    context.options.showDeleted = true;
+    engine.read.deletedRecords = true;
     ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_EQ(content.columns, (Texts{"Id", "Label", "Record State"}));
     EXPECT_EQ(content.rows, (std::vector<Texts>{{"1", "row 1", "live"},
@@ -352,7 +354,7 @@ TEST_F(DisplayTest, DeletedRowsAreListedWithTheirStateWhenAskedFor) {
     EXPECT_EQ(content.page->rows.origin(1).state, RowState::Ghost);
 
     // The state column goes with the table's columns at the next selection.
-    context.options.showDeleted = false;
+    engine.read.deletedRecords = false;
     ASSERT_TRUE(select(userTable("Numbers")));
     EXPECT_EQ(content.columns, (Texts{"Id", "Label"}));
 }

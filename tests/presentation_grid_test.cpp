@@ -20,6 +20,7 @@
 #include "presentation/ValueInspection.h"
 #include "presentation/ValueOrder.h"
 #include "tests/PresentationFakes.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/WideTableFixture.h"
 
 namespace pw {
@@ -206,7 +207,7 @@ TEST(PageInspection, HexLinesAndTheirPositions) {
 TEST(WidePage, AFourteenColumnTablePagesBy1000) {
     test::TempDir folder;
     ASSERT_TRUE(fixtures::writeWideTableDatabase(folder.file("wide.mdf"), 3000));
-    RunContext context;
+    fixtures::JobOwner context;
     EngineHolder engine;
     engine.database = OpenedDatabase::open(folder.file("wide.mdf").string(), context);
     ASSERT_TRUE(engine.database);
@@ -214,7 +215,6 @@ TEST(WidePage, AFourteenColumnTablePagesBy1000) {
     test::FakeContentSink content;
     ObjectDisplay display(context, engine, tree, content);
     ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName));
-    context.isRunning = true;
     display.resetPaging();
     ASSERT_TRUE(display.displaySelectedObject(
         tree.childNamed(display.treeBuilder().folders().userTables, fixtures::kWideTableName)));
@@ -279,7 +279,7 @@ protected:
         return rows;
     }
 
-    RunContext context;
+    fixtures::JobOwner context;
     EngineHolder engine;
     test::FakeTreeSink tree;
     test::FakeContentSink content;
@@ -352,7 +352,6 @@ TEST_F(GridCorpusTest, APageIsTakenApartIntoHeaderSlotsAndRecords) {
 TEST_F(GridCorpusTest, AWholeTableSortsByItsTypedValues) {
     open("v655_northwind_script2008.mdf");
     if (HasFatalFailure() || IsSkipped()) return;
-    context.isRunning = true;
     display.resetPaging();
     ASSERT_TRUE(display.displaySelectedObject(userTable("Order Details")));
     // Order Details: 2155 rows; sorted by Quantity (smallint) descending.
@@ -363,23 +362,18 @@ TEST_F(GridCorpusTest, AWholeTableSortsByItsTypedValues) {
     for (size_t r = 1; r < truth.size(); ++r) quantities.push_back(std::stoi(truth[r][quantity]));
     std::sort(quantities.rbegin(), quantities.rend());
 
-    context.isRunning = true;
     display.sortWholeTable(3, true);  // OrderID, ProductID, UnitPrice, Quantity, Discount
-    EXPECT_FALSE(context.isRunning);
     ASSERT_TRUE(content.page);
     EXPECT_EQ(content.page->sortedBy, "Quantity");
     EXPECT_EQ(content.pageLabel, "Page 1 of 3 \u2014 rows 1\u20131000 of 2155, sorted by Quantity descending");
     ASSERT_EQ(content.rows.size(), 1000u);
     for (size_t r = 0; r < 1000; ++r) ASSERT_EQ(std::stoi(content.rows[r][3]), quantities[r]) << r;
-    context.isRunning = true;
     display.showRecordsPage(3);
     ASSERT_EQ(content.rows.size(), 155u);
     for (size_t r = 0; r < 155; ++r) ASSERT_EQ(std::stoi(content.rows[r][3]), quantities[2000 + r]) << r;
 
     // A table past the budget is not sorted as a whole.
-    context.isRunning = true;
     EXPECT_EQ(display.pager().sortWholeTable(3, true, 8192), SortOutcome::TooLarge);
-    EXPECT_FALSE(context.isRunning);
 }
 
 TEST_F(GridCorpusTest, ARowReadAgainHasItsLargeValues) {

@@ -5,6 +5,7 @@
 
 #include "presentation/ObjectTreeBuilder.h"
 #include "tests/PresentationFakes.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw {
 namespace {
@@ -111,15 +112,15 @@ protected:
 
     bool build(const std::string& name = "Northwind") {
         builder.createTreeFolders(name);
-        return builder.fillObjectTree(*catalog->database);
+        return builder.fillObjectTree(*catalog->database, context);
     }
 
-    RunContext context;
+    fixtures::JobOwner context;
     test::RecordingSink progress;
     std::unique_ptr<test::HandMadeCatalog> catalog;
     test::FakeTreeSink tree;
     test::FakeContentSink content;
-    ObjectTreeBuilder builder{context, tree, content};
+    ObjectTreeBuilder builder{tree, content};
 };
 
 TEST_F(ObjectTreeTest, FoldersStandInTheirFixedOrder) {

@@ -16,9 +16,9 @@
 #include <future>
 #include <thread>
 
-#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
 
 namespace pw {
@@ -55,7 +55,7 @@ class BackgroundMapping : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
-        RunContext referenceContext;
+        fixtures::JobOwner referenceContext;
         DatabaseFile reference(path(), DatabaseFileOptions{false, MappingPolicy::AtOpen, {}}, referenceContext);
         ASSERT_TRUE(reference.isOpen());
         expected = dataPagesByObject(reference.pageMaps());
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(BackgroundMapping, AReaderWaitsForThePassAndGetsItsMap) {
-    RunContext context;
+    fixtures::JobOwner context;
     DatabaseFile file(path(), whenNeeded(), context);
     ASSERT_TRUE(file.isOpen());
     ASSERT_FALSE(file.isMapped());  // the boot page is at its place: no pass at open
@@ -105,7 +105,7 @@ TEST_F(BackgroundMapping, AReaderWaitsForThePassAndGetsItsMap) {
 }
 
 TEST_F(BackgroundMapping, StopEndsTheWaitAndAStoppedPassKeepsNothing) {
-    RunContext context;
+    fixtures::JobOwner context;
     DatabaseFile file(path(), whenNeeded(), context);
     ASSERT_FALSE(file.isMapped());
 
@@ -118,12 +118,12 @@ TEST_F(BackgroundMapping, StopEndsTheWaitAndAStoppedPassKeepsNothing) {
     progress.waitUntilHeld();
 
     // The reader's own Stop: it gives up waiting, with nothing mapped.
-    context.stopRequested = true;
+    context.stop.request();
     const PageMaps& given = file.pageMaps();
     EXPECT_TRUE(given.stopped);
     EXPECT_TRUE(given.data.empty());
     EXPECT_FALSE(file.isMapped());
-    context.stopRequested = false;
+    context.stop.clear();
 
     // The pass's own Stop: the file is left unmapped.
     cancel = true;

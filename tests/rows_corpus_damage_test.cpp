@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 
 namespace pw {
 namespace {
@@ -90,7 +90,7 @@ struct Figures {
 void checkFile(const std::string& name, bool wholeFilePass, const std::map<std::string, TruthEntry>& truth,
                Figures& figures) {
     SCOPED_TRACE(name + (wholeFilePass ? " (whole-file pass)" : " (fast open)"));
-    RunContext context;
+    fixtures::JobOwner context;
     OpenOptions options;
     options.wholeFilePass = wholeFilePass;
     auto opened = OpenedDatabase::open(test::corpusFile(name).string(), context, options);

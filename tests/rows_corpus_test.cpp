@@ -17,6 +17,7 @@
 #include "rows/DefinitionReader.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/CodePageText.h"
 #include "values/ValueText.h"
 
@@ -44,14 +45,13 @@ std::vector<std::string> split(const std::string& line, char separator = '\t') {
 
 struct Opened {
     explicit Opened(const std::filesystem::path& path, bool advanced) {
-        context.options.recoveryMode = advanced ? 2 : 1;
         context.sink = &sink;
         OpenOptions options;
         options.advancedMode = advanced;
         database = OpenedDatabase::open(path.string(), context, options);
     }
     test::RecordingSink sink;
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
 };
 
@@ -83,9 +83,9 @@ Lines tableLines(Opened& opened, const std::string& table) {
     const CatalogObject* object = tableNamed(opened.database->catalog(), table);
     if (!object) return {};
     TableSelection selection = opened.database->selectTable(object->objectId);
+    Lines lines(1);
     // The row truth holds the stored columns: a computed column that is not
     // persisted has no value in the records (the truth READMEs say so).
-    Lines lines(1);
     std::vector<bool> stored;
     for (const TableColumn& column : selection.layout.columns) {
         stored.push_back(!column.schema.computed || column.placement.stored);

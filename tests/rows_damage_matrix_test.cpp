@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/LostAndFound.h"
 #include "rows/OpenedDatabase.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -64,7 +64,7 @@ std::string rowText(const RowView& row) {
 
 Run readEverything(const std::filesystem::path& path) {
     Run run;
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened = OpenedDatabase::open(path.string(), context);
     if (!opened) return run;
     run.opened = true;
@@ -302,7 +302,7 @@ TableRead readTable(OpenedDatabase& opened, const std::string& name, bool carveD
 TEST(RowsDamageMatrix, LeftoversOfADroppedTableInATablesExtentsAreNoLossAndOfferedByLostAndFound) {
     PW_REQUIRE_CORPUS();
     const std::set<int32_t> leftoverPages = {553, 554, 555, 556, 557, 558, 559, 566, 567};
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened = OpenedDatabase::open(test::corpusFile("v904_kutuphane_from2017_tr.mdf").string(), context);
     ASSERT_TRUE(opened);
     opened->damage().clear();
@@ -341,7 +341,7 @@ TEST(RowsDamageMatrix, AFreePageNamingTheTableInABackupIsOfferedByTheDeletedScan
     PW_REQUIRE_CORPUS();
     for (bool wholeFilePass : {false, true}) {
         SCOPED_TRACE(wholeFilePass ? "whole-file pass" : "fast open");
-        RunContext context;
+        fixtures::JobOwner context;
         OpenOptions options;
         options.wholeFilePass = wholeFilePass;
         auto opened = OpenedDatabase::open(
@@ -365,7 +365,7 @@ TEST(RowsDamageMatrix, AFreePageNamingTheTableInABackupIsOfferedByTheDeletedScan
 TEST(RowsDamageMatrix, APageOfRandomBytesGivesSuspectRowsAndIsCountedOnce) {
     PW_REQUIRE_CORPUS();
     const std::string name = "v539_northwind_sql2000_msi.mdf";
-    RunContext pristineContext;
+    fixtures::JobOwner pristineContext;
     auto pristine = OpenedDatabase::open(test::corpusFile(name).string(), pristineContext);
     ASSERT_TRUE(pristine);
     TableRead before = readTable(*pristine, "dbo.Orders", false);
@@ -376,7 +376,7 @@ TEST(RowsDamageMatrix, APageOfRandomBytesGivesSuspectRowsAndIsCountedOnce) {
     for (size_t i = 0; i < 3000; ++i) bytes[265 * kPageSize + 3000 + i] = uint8_t(random());
     test::TempDir dir;
     test::writeFileBytes(dir.file("copy.mdf"), bytes);
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened = OpenedDatabase::open(dir.file("copy.mdf").string(), context);
     ASSERT_TRUE(opened);
     opened->damage().clear();

@@ -11,6 +11,7 @@
 #include "rows/OpenedDatabase.h"
 #include "tests/RowsFixtureFile.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 #include "tools/fixtures/TableFixtures.h"
@@ -99,7 +100,7 @@ TEST(RowsDamage, APageOfAnotherUnitInTheChainIsRejectedAndCounted) {
     test::TempDir dir;
     image.writeTo(dir.file("foreign.mdf"));
 
-    RunContext context;
+    fixtures::JobOwner context;
     auto opened = OpenedDatabase::open(dir.file("foreign.mdf").string(), context);
     ASSERT_TRUE(opened);
     const uint64_t catalogDamage = opened->damage().total();

@@ -14,6 +14,7 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -54,7 +55,7 @@ TableLines readLines(OpenedDatabase& database, int32_t objectId) {
 TEST(DemoDatabase, TheSmallDemoOpensFromItsBootPage) {
     test::TempDir dir;
     ASSERT_TRUE(fixtures::writeDemoDatabase(dir.file("demo.mdf")));
-    RunContext fastContext, passContext;
+    fixtures::JobOwner fastContext, passContext;
     auto fast = OpenedDatabase::open(dir.file("demo.mdf").string(), fastContext);
     OpenOptions scan;
     scan.wholeFilePass = true;
@@ -104,7 +105,7 @@ TEST(DemoDatabase, TheScaledDemoHoldsTheRowsAskedFor) {
     for (uint64_t rows : {uint64_t(1), uint64_t(62), uint64_t(520000)}) {
         test::TempDir dir;
         ASSERT_TRUE(fixtures::writeScaledDemoDatabase(dir.file("demo.mdf"), rows)) << rows;
-        RunContext context;
+        fixtures::JobOwner context;
         auto database = OpenedDatabase::open(dir.file("demo.mdf").string(), context);
         ASSERT_NE(database, nullptr) << rows;
         EXPECT_EQ(database->catalog().catalogRowCount(fixtures::kPaymentsTableId), int64_t(rows));
@@ -130,8 +131,7 @@ TEST(DemoDatabase, TheScaledDemoHoldsTheRowsAskedFor) {
 
         // Advanced mode finds the same rows by the pages' headers alone.
         if (rows > 1000) continue;
-        RunContext advancedContext;
-        advancedContext.options.recoveryMode = int32_t(RecoveryMode::Advanced);
+        fixtures::JobOwner advancedContext;
         OpenOptions advanced;
         advanced.advancedMode = true;
         auto byHeaders = OpenedDatabase::open(dir.file("demo.mdf").string(), advancedContext, advanced);
@@ -143,7 +143,7 @@ TEST(DemoDatabase, TheScaledDemoHoldsTheRowsAskedFor) {
 TEST(DemoDatabase, TheScaledDemoKeepsItsDocumentsLargeValues) {
     test::TempDir dir;
     ASSERT_TRUE(fixtures::writeScaledDemoDatabase(dir.file("demo.mdf"), 1000));
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(dir.file("demo.mdf").string(), context);
     ASSERT_NE(database, nullptr);
     const uint64_t documents = fixtures::demoDocumentCount(1000);
@@ -188,7 +188,7 @@ TEST(DemoDatabase, PaymentRecordsAreWhatTheGenericRecordBuilderMakes) {
 TEST(DemoDatabase, EveryTableOfTheScaledDemoReadsWithoutDamage) {
     test::TempDir dir;
     ASSERT_TRUE(fixtures::writeScaledDemoDatabase(dir.file("demo.mdf"), 100));
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(dir.file("demo.mdf").string(), context);
     ASSERT_NE(database, nullptr);
     size_t tables = 0;

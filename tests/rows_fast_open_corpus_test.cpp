@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -31,7 +31,7 @@ struct Reading {
 
 Reading readAll(const std::string& path, bool wholeFilePass) {
     Reading reading;
-    RunContext context;
+    fixtures::JobOwner context;
     OpenOptions options;
     options.wholeFilePass = wholeFilePass;
     auto opened = OpenedDatabase::open(path, context, options);

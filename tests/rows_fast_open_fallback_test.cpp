@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "base/RunContext.h"
 #include "rows/OpenedDatabase.h"
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
@@ -19,6 +18,7 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "values/ValueText.h"
 
@@ -66,7 +66,7 @@ TEST(FastOpenFallback, PagesTheAllocationMisplacesAreFoundByThePass) {
 
     test::TempDir dir;
     image.writeTo(dir.file("misplaced.mdf"));
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(dir.file("misplaced.mdf").string(), context);
     ASSERT_TRUE(database);
     EXPECT_FALSE(database->file().isMapped()) << "the catalog is found without the pass";

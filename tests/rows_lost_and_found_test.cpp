@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "catalog/Database.h"
 #include "rows/LostAndFound.h"
 #include "rows/OpenedDatabase.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/LostAndFoundFixture.h"
 #include "values/ValueText.h"
 
@@ -45,7 +45,7 @@ TEST(LostAndFound, ADroppedTablesPagesComeBackWithTheLayoutTheyFit) {
     // records in its own unit, and a third unit holds records of another
     // shape (tools/fixtures/LostAndFoundFixture.h).
     ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context);
     ASSERT_TRUE(database);
     std::vector<LostUnit> lost = surveyLostAndFound(*database);
@@ -82,7 +82,7 @@ TEST(LostAndFound, ARealFileWhoseColumnsAreLostGivesItsRowsBack) {
     std::map<int32_t, std::set<std::pair<int32_t, int32_t>>> pristine;  // table -> (page, slot)
     std::vector<int32_t> columnPages;
     {
-        RunContext context;
+        fixtures::JobOwner context;
         auto database = OpenedDatabase::open(test::corpusFile(name).string(), context);
         ASSERT_TRUE(database);
         for (const CatalogObject& object : database->catalog().objects()) {
@@ -106,7 +106,7 @@ TEST(LostAndFound, ARealFileWhoseColumnsAreLostGivesItsRowsBack) {
     for (int32_t page : columnPages)
         std::fill(bytes.begin() + long(page) * 8192, bytes.begin() + long(page + 1) * 8192, uint8_t(0));
     test::writeFileBytes(dir.file("copy.mdf"), bytes);
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(dir.file("copy.mdf").string(), context);
     ASSERT_TRUE(database);
 

@@ -18,6 +18,7 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DemoDatabase.h"
 #include "tools/fixtures/DemoTables.h"
+#include "tools/fixtures/JobOwner.h"
 #include "values/ValueText.h"
 
 namespace pw {
@@ -67,7 +68,7 @@ protected:
     }
 
     static test::TempDir* dir_;
-    RunContext context;
+    fixtures::JobOwner context;
     std::unique_ptr<OpenedDatabase> database;
     TableSelection payments;
 };
@@ -223,10 +224,7 @@ TEST(ParallelReadCorpus, EveryTableGivesTheSameTextAndDamage) {
     for (const std::string& name : files) {
         std::vector<std::pair<std::string, std::vector<DamageEntry>>> runs;
         for (unsigned threads : {1u, kThreads}) {
-            RunContext context;
-            context.options.showDeleted = true;
-            context.options.showAdvancedDeleted = true;
-            context.options.decodeThreads = threads;
+            fixtures::JobOwner context;
             auto database = OpenedDatabase::open(test::corpusFile(name).string(), context);
             if (!database) break;
             std::string text;
@@ -234,7 +232,7 @@ TEST(ParallelReadCorpus, EveryTableGivesTheSameTextAndDamage) {
                 if (object.type != "U ") continue;
                 const TableSelection selection = database->selectTable(object.objectId);
                 if (!selection.hasRows()) continue;
-                auto reader = database->readTable(selection, database->readOptions());
+                auto reader = database->readTable(selection, database->readOptions(ReadChoices{true, true, threads}));
                 text += database->catalog().qualifiedNameOf(object) + "\n";
                 text += tableText(*reader);
                 if (threads == 1) ++tables;
@@ -274,7 +272,7 @@ TEST_F(ParallelRead, DamageIsHandedOnInPageOrder) {
     test::writeFileBytes(copy.file("damaged.mdf"), bytes);
     std::vector<std::string> texts;
     for (unsigned threads : {1u, kThreads}) {
-        RunContext damagedContext;
+        fixtures::JobOwner damagedContext;
         auto opened = OpenedDatabase::open(copy.file("damaged.mdf").string(), damagedContext);
         ASSERT_NE(opened, nullptr);
         TableReadOptions options = opened->readOptions();

@@ -8,7 +8,6 @@
 #include <map>
 #include <string>
 
-#include "base/RunContext.h"
 #include "rows/OpenedDatabase.h"
 #include "storage/ByteReader.h"
 #include "storage/IamPage.h"
@@ -17,6 +16,7 @@
 #include "tests/TestSupport.h"
 #include "tools/fixtures/AllocationPages.h"
 #include "tools/fixtures/CatalogWriter.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "values/ValueText.h"
 
@@ -64,7 +64,7 @@ TEST(ReleasedPages, TheDeletedRecordScanGivesTheirRowsAsCarved) {
 
     test::TempDir dir;
     image.writeTo(dir.file("released.mdf"));
-    RunContext context;
+    fixtures::JobOwner context;
     auto database = OpenedDatabase::open(dir.file("released.mdf").string(), context);
     ASSERT_TRUE(database);
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "storage/IamChain.h"
 #include "storage/IamPage.h"
@@ -10,6 +9,7 @@
 #include "storage/SlottedPage.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 #include "tools/fixtures/RecordBuilder.h"
 
@@ -97,7 +97,7 @@ protected:
         return std::make_unique<DatabaseFile>(dir.file("iam.mdf").string(), false, context);
     }
     test::TempDir dir;
-    RunContext context;
+    fixtures::JobOwner context;
 };
 
 TEST_F(IamChainFile, WalkListsSinglePagesThenExtentsAndSkipsBadSlots) {

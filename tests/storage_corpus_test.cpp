@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 
 namespace pw {
@@ -31,7 +31,7 @@ TEST(StorageCorpus, BootFactsAndPageCountsMatchReference) {
         if (entry.at("kind") != "data") continue;
         ++checked;
         SCOPED_TRACE(entry.at("file"));
-        RunContext context;
+        fixtures::JobOwner context;
         DatabaseFile file(test::corpusFile(entry.at("file")).string(), false, context);
         ASSERT_TRUE(file.isOpen());
         EXPECT_EQ(file.pageOrigin, 0u);
@@ -59,7 +59,7 @@ TEST(StorageCorpus, SecondaryFilesAreNamedAsSuchAndTiedByTheirBindingId) {
     std::set<int16_t> fileIds;
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
-        RunContext context;
+        fixtures::JobOwner context;
         DatabaseFile file(test::corpusFile(name).string(), false, context);
         ASSERT_TRUE(file.isOpen());
         EXPECT_TRUE(file.isSecondaryFile());
@@ -73,7 +73,7 @@ TEST(StorageCorpus, SecondaryFilesAreNamedAsSuchAndTiedByTheirBindingId) {
     EXPECT_EQ(fileIds, (std::set<int16_t>{3, 4}));
     EXPECT_EQ(bindings.size(), 1u);
     // A primary file's header names file 1.
-    RunContext context;
+    fixtures::JobOwner context;
     DatabaseFile primary(test::corpusFile("v655_pubs_script2008.mdf").string(), false, context);
     EXPECT_FALSE(primary.isSecondaryFile());
     EXPECT_EQ(primary.fileHeader.fileId, 1);
@@ -86,7 +86,7 @@ TEST(StorageCorpus, AFileThatIsNoDatabaseIsRefused) {
     ASSERT_GT(program.size(), 8192u);
     test::writeFileBytes(dir.file("ls.mdf"), program);
     test::RecordingSink sink;
-    RunContext context;
+    fixtures::JobOwner context;
     context.sink = &sink;
     DatabaseFile file(dir.file("ls.mdf").string(), false, context);
     EXPECT_FALSE(file.isOpen());
@@ -114,7 +114,7 @@ protected:
         return count;
     }
     test::TempDir dir;
-    RunContext context;
+    fixtures::JobOwner context;
     std::vector<uint8_t> original;
 };
 
@@ -178,7 +178,7 @@ TEST_F(DamagedCopies, RefusedFilesReportTheirMessage) {
               "no page of it has a database page header: it is not a SQL Server data file, or every page of it is "
               "damaged");
 
-    RunContext missingContext;
+    fixtures::JobOwner missingContext;
     test::RecordingSink missingSink;
     missingContext.sink = &missingSink;
     DatabaseFile missing(dir.file("absent.mdf").string(), false, missingContext);
@@ -204,19 +204,19 @@ TEST_F(DamagedCopies, OnePageFileOpensAndReadsRespectBounds) {
 TEST_F(DamagedCopies, StopDuringMappingKeepsWhatWasFound) {
     PW_REQUIRE_CORPUS();
     struct StoppingSink : test::RecordingSink {
-        RunContext* context = nullptr;
+        fixtures::JobOwner* context = nullptr;
         bool mapping = false;
         void setStatusText(const std::string& text) override {
             mapping = text == "Mapping Database Objects...........";
         }
         void setProgressPos(uint32_t position) override {
-            if (mapping && position > 100) context->stopRequested = true;
+            if (mapping && position > 100) context->stop.request();
         }
     } sink;
     sink.context = &context;
     auto file = open(original, sink);
-    EXPECT_TRUE(file->isOpen());                 // system pages were met before the stop
-    EXPECT_FALSE(context.stopRequested.load());  // the open clears the request
+    EXPECT_TRUE(file->isOpen());            // system pages were met before the stop
+    EXPECT_TRUE(context.stop.requested());  // the request is the owner's: the open never clears it
     EXPECT_LT(mappedPages(*file), original.size() / 8192);
 }
 

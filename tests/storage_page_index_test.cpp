@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "base/RunContext.h"
 #include "storage/DatabaseFile.h"
 #include "storage/PageIndexFile.h"
 #include "tests/TestSupport.h"
 #include "tools/fixtures/DatabaseImage.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/PageBuilder.h"
 
 namespace pw {
@@ -106,7 +106,7 @@ protected:
         return file;
     }
     test::TempDir input, output;
-    RunContext context;
+    fixtures::JobOwner context;
 };
 
 TEST_F(PageIndexFolder, TheSecondOpenReadsTheIndexInsteadOfThePass) {

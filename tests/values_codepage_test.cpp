@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "tests/TestSupport.h"
+#include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/TableFixtures.h"
 #include "values/CodePageText.h"
 #include "values/ColumnPlan.h"

@@ -37,7 +37,7 @@ void GuiMessageSink::setStatusText(const std::string& text) {
 }
 
 void GuiMessageSink::recoveryError(const std::string& text) {
-    callOnGui(&window_, [&] { window_.showRecoveryError(qs(text)); });
+    callOnGui(&window_, [&] { window_.noteOpenFailure(qs(text)); });
 }
 
 void GuiMessageSink::addLogLine(const std::string& text) {
@@ -169,7 +169,7 @@ void GuiRecoveryHost::appendLogLine(const std::string& text) {
 }
 
 void GuiRecoveryHost::clearPanels() {
-    callOnGui(&window_, [&] { window_.clearPanels(); });
+    callOnGui(&window_, [&] { window_.releaseRun(); });
 }
 
 void GuiRecoveryHost::emptyTree() {
@@ -186,6 +186,10 @@ void GuiRecoveryHost::setCaptionText(const std::string& text) {
 
 void GuiRecoveryHost::information(const std::string& text) {
     callOnGui(&window_, [&] { window_.prompter().information(&window_, qs(text)); });
+}
+
+void GuiRecoveryHost::openFailed(const std::string& headline) {
+    callOnGui(&window_, [&] { window_.showOpenFailure(qs(headline)); });
 }
 
 }  // namespace pw::ui

@@ -82,6 +82,7 @@ public:
     void hideProgress() override;
     void setCaptionText(const std::string& text) override;
     void information(const std::string& text) override;
+    void openFailed(const std::string& headline) override;
 
 private:
     MainWindow& window_;

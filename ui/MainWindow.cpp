@@ -110,9 +110,9 @@ MainWindow::MainWindow(RunContext& context, Prompter& prompter, QWidget* parent)
     messageSink_ = std::make_unique<GuiMessageSink>(*this);
     treeSink_ = std::make_unique<GuiTreeSink>(*this, *tree());
     contentSink_ = std::make_unique<GuiContentSink>(*this);
-    objectDisplay_ = std::make_unique<ObjectDisplay>(context_, engine_, *treeSink_, *contentSink_);
-    display_ = objectDisplay_.get();
     context_.sink = messageSink_.get();
+    objectDisplay_ = std::make_unique<ObjectDisplay>(context_.job(), engine_, *treeSink_, *contentSink_);
+    display_ = objectDisplay_.get();
 }
 
 MainWindow::~MainWindow() {
@@ -120,13 +120,13 @@ MainWindow::~MainWindow() {
     // it to stop and let it finish its calls into this window first.
     pendingDisplay_ = nullptr;
     pauseGate_.open();
-    context_.stopRequested = true;
+    context_.stop.request();
     if (display_) display_->requestCancel();
     waitForBackgroundThread();
     stopSideThread();
     // The pass reads the engine objects, which go before the child objects.
     mapping_->cancel();
-    context_.stopRequested = false;
+    context_.stop.clear();
     context_.sink = &nullMessageSink();
 }
 
@@ -319,6 +319,8 @@ bool MainWindow::refuseWhileBusy() {
 bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
     if (backgroundAlive_) return false;
     joinBackground();  // ended already; only reaped late
+    // A Stop of work that has ended is not for this one.
+    context_.stop.clear();
     backgroundAlive_ = true;
     work_ = kind;
     background_ = std::thread([this, body = std::move(body)] {
@@ -326,8 +328,10 @@ bool MainWindow::runInBackground(std::function<void()> body, WorkKind kind) {
             body();
         } catch (const std::exception&) {
             // Only the standard library throws (memory): the work is over.
-            context_.isRunning = false;
         }
+        // The work is over, whichever way it ended; so is its Stop.
+        context_.isRunning = false;
+        context_.stop.clear();
         backgroundAlive_ = false;
         QMetaObject::invokeMethod(
             this, [this] { reapBackground(); }, Qt::QueuedConnection);
@@ -423,11 +427,15 @@ void MainWindow::waitForBackgroundMapping() {
     QCoreApplication::processEvents();
 }
 
-void MainWindow::releaseEngine() {
+void MainWindow::stopSideWork() {
     stopSideThread();
     mapping_->cancel();
     pendingLost_.reset();
     statusBar_->hideMappingProgress();
+}
+
+void MainWindow::releaseEngine() {
+    stopSideWork();
     // The display's page list and tree handles belong to the released run.
     objectDisplay_->resetForRun();
     engine_.release();
@@ -457,13 +465,7 @@ void MainWindow::openFile() {
     }
     context_.isRunning = true;
     selectedPath_ = context_.options.mdfPath;
-
-    tree()->deleteAll();
-    content_->setDefinitionText(QString());
-    content_->setPageLabel(QString());
-    content_->clearRecordList();
-    content_->setPreviousEnabled(false);
-    content_->setNextEnabled(false);
+    openFailure_.clear();
 
     const QString path = QString::fromStdString(selectedPath_);
     setCaptionText(path);
@@ -473,8 +475,9 @@ void MainWindow::openFile() {
     log_.open(context_.options.logFolder, currentLogTimestamp());
     appendLogLine(path + QStringLiteral(" File is selected for recovery...."));
 
-    releaseEngine();
-    clearPanels();
+    // The open database and its panels stay until the new file has opened;
+    // the work beside it ends (a failed open starts its pass again).
+    stopSideWork();
     runInBackground(
         [this, runPath = selectedPath_, backupSet] {
             GuiRecoveryHost host(*this);
@@ -491,7 +494,7 @@ void MainWindow::stop() {
     const bool confirmed = prompter_.askYesNo(this, QString::fromUtf8(kAskStop), PromptIcon::Information);
     if (confirmed && context_.isRunning) {
         context_.isRunning = false;
-        context_.stopRequested = true;
+        context_.stop.request();
         appendLogLine(QString::fromUtf8(kStopLogged));
     }
     pauseGate_.open();
@@ -583,11 +586,17 @@ void MainWindow::setProgressPos(uint32_t position) { statusBar_->setProgressPos(
 
 void MainWindow::setStatusText(const QString& text) { content_->setDefinitionText(text); }
 
-void MainWindow::showRecoveryError(const QString& text) {
+void MainWindow::noteOpenFailure(const QString& reason) {
+    openFailure_ = reason;
+    appendLogLine(reason);
+}
+
+void MainWindow::showOpenFailure(const QString& headline) {
     statusBar_->setProgressPos(0);
     content_->setDefinitionText(QString());
-    releaseEngine();
-    clearPanels();
+    const QString text = openFailure_.isEmpty() ? headline : openFailure_ + QLatin1Char('\n') + headline;
+    openFailure_.clear();
+    setCaptionText(engine_.hasDatabase() ? QString::fromStdString(engine_.database->file().path) : QString());
     prompter_.error(this, text);
 }
 
@@ -653,7 +662,6 @@ int MainWindow::displayObject(TreeItem item) {
             return;
         }
         // Nothing loaded to display.
-        context_.isRunning = false;
         contentSink_->showProgress(false);
     });
     return 1;
@@ -810,6 +818,11 @@ void MainWindow::writeLogFileLines(const std::vector<std::string>& lines) {
 }
 
 void MainWindow::showProgress(bool show) { statusBar_->showProgress(show); }
+
+void MainWindow::releaseRun() {
+    releaseEngine();
+    clearPanels();
+}
 
 void MainWindow::clearPanels() {
     content_->clearRecordList();

@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "base/RecoveryLog.h"
-#include "base/RunContext.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
 #include "presentation/TreeSink.h"
 #include "rows/LostAndFound.h"
 #include "storage/backup/BackupSetList.h"
 #include "ui/PauseGate.h"
+#include "ui/RunContext.h"
 
 class QAction;
 
@@ -127,7 +127,10 @@ public:
     void setProgressRange(uint32_t lower, uint32_t upper);
     void setProgressPos(uint32_t position);
     void setStatusText(const QString& text);
-    void showRecoveryError(const QString& text);
+    // The reason the engine gave for a failed open, kept for the one box
+    // showOpenFailure shows with `headline`; the open database stays.
+    void noteOpenFailure(const QString& reason);
+    void showOpenFailure(const QString& headline);
     // A display page of the record list (dropped when it belongs to a
     // display the window has moved on from).
     void showRecordPage(std::shared_ptr<const RecordPage> page);
@@ -167,6 +170,9 @@ public:
     void showProgress(bool show);
     // Empties the record list, the definition window and the tree.
     void clearPanels();
+    // Ends the side work on the open database, releases it and clears the
+    // panels (a new run's database is open).
+    void releaseRun();
 
     // True while a run or display is flagged, or a stopped thread has not
     // yet ended; commands that start work are refused meanwhile.
@@ -223,6 +229,8 @@ private:
     bool startPendingDisplay();
     void startDisplay(std::function<void()> body);
     void stopSideThread();
+    // Ends the page map's thread and the whole-file pass of the open database.
+    void stopSideWork();
     // After a run opened a database: the whole-file pass in the background.
     void startBackgroundMapping();
     // The orphan units the pass found, into the tree (when no background
@@ -236,6 +244,7 @@ private:
     Prompter& prompter_;
     RecoveryLog log_;
     int logLineCounter_ = 0;
+    QString openFailure_;
     // The pane line the display's row reports replace: the last one the
     // work appended (a Stop note is not replaced).
     int progressLine_ = -1;

@@ -47,17 +47,16 @@ OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode, in
 }
 
 // Opens the file, probes and maps it and loads its catalog (the boot page
-// gives name, version and collation).
-bool openDatabase(RecoveryJob& job) {
+// gives name, version and collation); null when it cannot be opened.
+std::unique_ptr<OpenedDatabase> openDatabase(RecoveryJob& job, bool advancedMode) {
     try {
-        job.engine.database = OpenedDatabase::open(
-            job.path, job.context, openOptionsFor(job.context.options, job.engine.advancedMode, job.backupSet));
+        return OpenedDatabase::open(job.path, job.context.job(),
+                                    openOptionsFor(job.context.options, advancedMode, job.backupSet));
     } catch (const std::exception&) {
         // Only the standard library throws here (memory); the run reports
         // an unopened file.
-        job.engine.database.reset();
+        return nullptr;
     }
-    return job.engine.hasDatabase();
 }
 
 // The name of the run's collation in the collation list: the boot page's
@@ -106,24 +105,30 @@ void runRecovery(RecoveryJob& job) {
     RecoveryHost& host = job.host;
 
     // 1. The catalog form is detected afresh by every run (the file's facts
-    // live in its opened database, released here with the previous run's).
+    // live in its opened database).
     context.options.legacyCatalog = false;
-    cleanup(job);
 
     // 2-4. Path, mode, start.
     if (!job.path.empty()) host.appendLogLine("Browse File Path:\t" + doubleBackslashes(job.path) + "\r\n");
-    job.engine.advancedMode = context.options.advancedMode();
-    host.appendLogLine(job.engine.advancedMode ? "Advanced mode is selected for file recovery."
-                                               : "Standard mode is selected for file recovery.");
+    const bool advancedMode = context.options.advancedMode();
+    host.appendLogLine(advancedMode ? "Advanced mode is selected for file recovery."
+                                    : "Standard mode is selected for file recovery.");
     host.appendLogLine("Scanning of file starts...");
 
-    // 5-7. Open, probe and map the file; load the catalog.
-    if (!openDatabase(job)) {
-        endWithoutTree(job);
+    // 5-7. Open, probe and map the file; load the catalog. The previous
+    // run's database goes only once this one is open.
+    std::unique_ptr<OpenedDatabase> opened = openDatabase(job, advancedMode);
+    if (!opened) {
+        context.isRunning = false;
+        host.hideProgress();
         host.appendLogLine(kAborted);
-        host.information(kAborted);
+        host.openFailed(kAborted);
         return;
     }
+    cleanup(job);
+    job.engine.database = std::move(opened);
+    job.engine.advancedMode = advancedMode;
+    job.engine.read = context.readChoices();
     const OpenedDatabase& database = *job.engine.database;
     if (database.catalog().objects().empty()) {
         host.appendLogLine(kNoObjects);

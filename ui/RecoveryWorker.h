@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/RunContext.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/ObjectDisplay.h"
 #include "presentation/TreeSink.h"
+#include "ui/RunContext.h"
 
 namespace pw::ui {
 
@@ -22,14 +22,18 @@ public:
     virtual ~RecoveryHost() = default;
     // One line into the log pane and the log file.
     virtual void appendLogLine(const std::string& text) = 0;
-    // Deletes the record list's rows and columns, empties the definition
-    // window and the object tree.
+    // Once the new database is open: ends what still reads the previous
+    // run's database (its page map, its whole-file pass), deletes the record
+    // list's rows and columns, empties the definition window and the tree.
     virtual void clearPanels() = 0;
     virtual void emptyTree() = 0;
     virtual void hideProgress() = 0;
     virtual void setCaptionText(const std::string& text) = 0;
     // An information box; returns when it is closed.
     virtual void information(const std::string& text) = 0;
+    // The open failed: one box, `headline` after the reason the engine gave
+    // (its sink's recoveryError), if any; returns when it is closed.
+    virtual void openFailed(const std::string& headline) { information(headline); }
 };
 
 struct RecoveryJob {
@@ -49,6 +53,8 @@ struct RecoveryJob {
 std::string doubleBackslashes(std::string_view path);
 
 // Runs steps 1 to 12 of a recovery run. Clears isRunning on every end path.
+// The database of the previous run stays open (and its tree shown) until
+// the new file has opened: a failed open changes nothing but the log.
 void runRecovery(RecoveryJob& job);
 
 }  // namespace pw::ui

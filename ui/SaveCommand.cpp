@@ -136,17 +136,18 @@ void SaveCommand::operator()() {
 
     RunContext& context = window_.context();
     context.isRunning = true;
-    context.stopRequested = false;
     window_.showProgress(true);
     window_.setCaptionText(QStringLiteral("Saving recovered data..........."));
     MainWindow* window = &window_;
-    bool started = window_.runInBackground([window, options] {
-        ExportSummary summary = exportDatabase(*window->engine().database, window->context(), options);
+    const JobControl job = context.job();
+    const ReadChoices read = window_.engine().read;
+    const CollationList collations = context.options.collations;
+    bool started = window_.runInBackground([window, options, job, read, collations] {
+        ExportSummary summary = exportDatabase(*window->engine().database, job, options, read, collations);
         QMetaObject::invokeMethod(
             window,
             [window, summary] {
                 window->context().isRunning = false;
-                window->context().stopRequested = false;
                 window->showProgress(false);
                 uint64_t rows = 0, undecodable = 0;
                 for (const TableExportSummary& table : summary.tables) {

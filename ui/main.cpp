@@ -28,7 +28,6 @@
 #include <memory>
 
 #include "base/CollationList.h"
-#include "base/RunContext.h"
 #include "presentation/ObjectDisplay.h"
 #include "ui/AppTexts.h"
 #include "ui/ContentPane.h"
@@ -41,6 +40,7 @@
 #include "ui/RecordGrid.h"
 #include "ui/RecordGridModel.h"
 #include "ui/RecoveryOptionsDialog.h"
+#include "ui/RunContext.h"
 #include "ui/SingleInstanceGuard.h"
 
 namespace {
@@ -142,7 +142,7 @@ void prepareView(pw::ui::MainWindow& window, const ScreenshotRequest& request) {
     }
 }
 
-int takeScreenshot(pw::RunContext& context, const ScreenshotRequest& request) {
+int takeScreenshot(pw::ui::RunContext& context, const ScreenshotRequest& request) {
     ConsolePrompter prompter;
     pw::ui::MainWindow window(context, prompter);
     window.resize(1280, 800);
@@ -205,7 +205,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    pw::RunContext context;
+    pw::ui::RunContext context;
     if (parser.isSet(screenshot)) {
         context.options.collations = pw::loadCollationList(pw::collationFilePath());
         const QStringList files = parser.positionalArguments();

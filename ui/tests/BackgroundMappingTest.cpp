@@ -27,6 +27,7 @@
 #include "ui/RecordGrid.h"
 #include "ui/RecordGridModel.h"
 #include "ui/StatusBar.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -37,14 +38,9 @@ const QString kCompleted = QStringLiteral("Scanning process completed.");
 const QString kBackgroundReason =
     QStringLiteral("the desktop application maps the whole file in the background to look for lost and found");
 
-QString corpusFile(const char* name) {
-    return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QLatin1String(name);
-}
-
 // The rows each user table of `path` holds, read as tables (ascending).
 QList<int> userTableRows(const QString& path) {
-    RunContext context;
-    auto database = OpenedDatabase::open(path.toStdString(), context);
+    auto database = OpenedDatabase::open(path.toStdString());
     QList<int> rows;
     if (!database) return rows;
     for (const CatalogObject& object : database->catalog().objects()) {
@@ -64,8 +60,7 @@ QList<int> userTableRows(const QString& path) {
 bool writeCopyWithoutColumns(const QString& source, const QString& target) {
     std::vector<int32_t> columnPages;
     {
-        RunContext context;
-        auto database = OpenedDatabase::open(source.toStdString(), context);
+        auto database = OpenedDatabase::open(source.toStdString());
         if (!database) return false;
         for (const PageEntry& entry : database->catalog().systemPagesOf(systemTable::kColumns))
             columnPages.push_back(entry.pageNumber);
@@ -237,15 +232,6 @@ private slots:
     }
 
 private:
-    bool requireCorpus() {
-        if (QFile::exists(QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/MANIFEST.tsv"))) return true;
-        if (qEnvironmentVariableIsSet("CI")) {
-            QTest::qFail("../shared/corpus is missing", __FILE__, __LINE__);
-            return false;
-        }
-        QTest::qSkip("../shared/corpus is absent; corpus tests skipped", __FILE__, __LINE__);
-        return false;
-    }
     void open(const QString& path) {
         const std::string logFolder = (folder_->path() + QLatin1Char('/')).toStdString();
         window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
@@ -260,12 +246,7 @@ private:
         QVERIFY(prompter_.messages().contains(kCompleted));
     }
     ObjectTree* tree() const { return window_->tree(); }
-    QStringList childTexts(TreeItem item) const {
-        QStringList texts;
-        for (TreeItem c = tree()->firstChild(item); c != kNoTreeItem; c = tree()->nextSibling(c))
-            texts << tree()->itemText(c);
-        return texts;
-    }
+    QStringList childTexts(TreeItem item) const { return test::childTexts(*tree(), item); }
 
     TestPrompter prompter_;
     std::unique_ptr<QTemporaryDir> folder_;

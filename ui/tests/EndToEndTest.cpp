@@ -24,6 +24,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/RecoveryOptionsDialog.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 const QString kCompleted = QStringLiteral("Scanning process completed.");
 const QString kWait = QStringLiteral("Please wait for the running process.");
-
-QString corpusDir() { return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus"); }
 
 // Names of the file's objects by type code, from truth/objects.tsv.
 std::map<QString, QStringList> truthObjects(const QString& file) {
@@ -259,16 +258,6 @@ private slots:
     }
 
 private:
-    bool requireCorpus() {
-        if (QFile::exists(corpusDir() + QStringLiteral("/MANIFEST.tsv"))) return true;
-        if (qEnvironmentVariableIsSet("CI")) {
-            QTest::qFail("../shared/corpus is missing", __FILE__, __LINE__);
-            return false;
-        }
-        QTest::qSkip("../shared/corpus is absent; corpus tests skipped", __FILE__, __LINE__);
-        return false;
-    }
-
     // The Open command with the real options dialog, filled and confirmed
     // as a user would; waits for the run to end.
     void openThroughDialog(const QString& path) {
@@ -285,46 +274,12 @@ private:
         window_->openFile();
         window_->waitForBackgroundThread();
     }
-    void useFile(const QString& path) {
-        const QString logFolder = logs_->path() + QLatin1Char('/');
-        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
-            options.mdfPath = path.toStdString();
-            options.logFolder = logFolder.toStdString();
-            options.recoveryMode = 1;
-            return true;
-        });
-    }
+    void useFile(const QString& path) { useOptions(*window_, path, logs_->path() + QLatin1Char('/')); }
 
-    QStringList childTexts(TreeItem item) const {
-        QStringList texts;
-        for (TreeItem c = window_->tree()->firstChild(item); c != kNoTreeItem; c = window_->tree()->nextSibling(c))
-            texts << window_->tree()->itemText(c);
-        return texts;
-    }
-    TreeItem child(TreeItem item, const QString& text) const {
-        for (TreeItem c = window_->tree()->firstChild(item); c != kNoTreeItem; c = window_->tree()->nextSibling(c))
-            if (window_->tree()->itemText(c) == text) return c;
-        return kNoTreeItem;
-    }
+    QStringList childTexts(TreeItem item) const { return test::childTexts(*window_->tree(), item); }
+    TreeItem child(TreeItem item, const QString& text) const { return childNamed(*window_->tree(), item, text); }
 
-    // A left click on the item's label; waits for the display to end.
-    void clickLabel(TreeItem item) {
-        ObjectTree* tree = window_->tree();
-        QTreeWidgetItem* widget = tree->widgetItem(item);
-        QVERIFY(widget);
-        for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent()) up->setExpanded(true);
-        tree->scrollToItem(widget);
-        QApplication::processEvents();
-        const QRect row = tree->visualItemRect(widget);
-        QPoint label(-1, -1);
-        for (int x = 0; x < tree->viewport()->width() && label.x() < 0; ++x)
-            if (tree->hitTest(QPoint(x, row.center().y())) == ObjectTree::HitArea::Label)
-                label = QPoint(x, row.center().y());
-        QVERIFY(label.x() >= 0);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
-        window_->waitForBackgroundThread();
-        QVERIFY(!context_->isRunning);
-    }
+    void clickLabel(TreeItem item) { test::clickLabel(*window_, item); }
     void page(QToolButton* button) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);

@@ -11,6 +11,9 @@
 
 #include "presentation/ContentSink.h"
 #include "presentation/DisplayController.h"
+#include "presentation/ObjectDisplay.h"
+#include "rows/OpenedDatabase.h"
+#include "tools/fixtures/PagingFixture.h"
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
 #include "ui/ContentPane.h"
@@ -20,6 +23,7 @@
 #include "ui/ObjectTree.h"
 #include "ui/ObjectTreePane.h"
 #include "ui/StatusBar.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -81,10 +85,6 @@ private:
     ContentSink& content_;
     uint64_t generation_ = 0;
 };
-
-QString corpusFile(const char* name) {
-    return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QString::fromLatin1(name);
-}
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -173,12 +173,12 @@ private slots:
         window_->stop();
         QCOMPARE(prompter_.questions(), QStringList{QStringLiteral("Are you sure to stop the running process?")});
         QVERIFY(context_->isRunning);
-        QVERIFY(!context_->stopRequested);
+        QVERIFY(!context_->stop.requested());
         prompter_.answer = true;
         window_->stop();
         QVERIFY(!context_->isRunning);
-        QVERIFY(context_->stopRequested);
-        context_->stopRequested = false;
+        QVERIFY(context_->stop.requested());
+        context_->stop.clear();
     }
 
     void helpAboutAndSaveWhileRunning() {
@@ -229,15 +229,52 @@ private slots:
         window_->openFile();
         window_->waitForBackgroundThread();
         QVERIFY(!context_->isRunning);
+        // One box: the reason, then the headline.
         QCOMPARE(
             prompter_.messages(),
-            (QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted...........\n"
-                                        "the file holds 100 bytes, less than one page (8192 bytes): it holds "
-                                        "no page of a database"),
-                         QStringLiteral("Scanning process aborted.")}));
+            QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted...........\n"
+                                       "the file holds 100 bytes, less than one page (8192 bytes): it holds "
+                                       "no page of a database\nScanning process aborted.")});
         QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
         QVERIFY(!window_->statusBar()->progressBar()->isVisible());
         QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+    }
+
+    void aFailedOpenKeepsTheOpenDatabaseAndShowsOneMessage() {
+        QTemporaryDir folder;
+        const QString good = folder.filePath(QStringLiteral("paging.mdf"));
+        QVERIFY(fixtures::writePagingDatabase(good.toStdString(), {{"Numbers", 20}}));
+        useOptions(good, folder.path() + QLatin1Char('/'));
+        window_->openFile();
+        window_->waitForBackgroundThread();
+        QVERIFY(window_->engine().hasDatabase());
+        const OpenedDatabase* open = window_->engine().database.get();
+        const TreeItem root = window_->objectDisplay().treeBuilder().folders().root;
+        QVERIFY(root != kNoTreeItem);
+        const QString rootText = window_->tree()->itemText(root);
+        prompter_.clear();
+
+        for (const QString& name : {QStringLiteral("missing.mdf"), QStringLiteral("tiny.mdf")}) {
+            const QString bad = folder.filePath(name);
+            if (name == QStringLiteral("tiny.mdf")) {
+                QFile file(bad);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(100, 'x'));
+            }
+            useOptions(bad, folder.path() + QLatin1Char('/'));
+            window_->openFile();
+            window_->waitForBackgroundThread();
+            QCOMPARE(prompter_.messages().size(), 1);
+            QVERIFY(prompter_.messages().first().endsWith(QStringLiteral("Scanning process aborted.")));
+            QCOMPARE(prompter_.lastIcon(), PromptIcon::Error);
+            prompter_.clear();
+            // The database, its tree and the idle state are as they were.
+            QCOMPARE(window_->engine().database.get(), open);
+            QCOMPARE(window_->objectDisplay().treeBuilder().folders().root, root);
+            QCOMPARE(window_->tree()->itemText(root), rootText);
+            QVERIFY(!window_->isBusy());
+            QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+        }
     }
 
     void aRunOverACorpusFileLogsEveryStep() {
@@ -365,14 +402,7 @@ private slots:
     }
 
 private:
-    void useOptions(const QString& path, const QString& logFolder) {
-        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
-            options.mdfPath = path.toStdString();
-            options.logFolder = logFolder.toStdString();
-            options.recoveryMode = 1;
-            return true;
-        });
-    }
+    void useOptions(const QString& path, const QString& logFolder) { test::useOptions(*window_, path, logFolder); }
 
     TestPrompter prompter_;
     std::unique_ptr<RunContext> context_;

@@ -40,6 +40,7 @@
 #include "ui/SaveCommand.h"
 #include "ui/StatusBar.h"
 #include "ui/ValueViewer.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/TestPrompter.h"
 #include "ui/tests/UiTests.h"
 
@@ -48,8 +49,6 @@ namespace {
 
 const QString kWait = QStringLiteral("Please wait for the running process.");
 const char* const kNorthwind = "v655_northwind_script2008.mdf";
-
-QString corpusDir() { return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus"); }
 
 // A truth table of truth/rows/nw2000: the header, then the rows, values
 // unescaped (\N stays as it is: NULL).
@@ -581,13 +580,7 @@ private:
         return true;
     }
     void open(const QString& path) {
-        const QString logFolder = folder_->path() + QLatin1Char('/');
-        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
-            options.mdfPath = path.toStdString();
-            options.logFolder = logFolder.toStdString();
-            options.recoveryMode = 1;
-            return true;
-        });
+        useOptions(*window_, path, folder_->path() + QLatin1Char('/'));
         window_->openFile();
         window_->waitForBackgroundThread();
         QVERIFY(prompter_.messages().contains(QStringLiteral("Scanning process completed.")));
@@ -596,28 +589,8 @@ private:
     TreeItem userTable(const QString& name) const {
         return child(window_->objectDisplay().treeBuilder().folders().userTables, name);
     }
-    TreeItem child(TreeItem item, const QString& text) const {
-        for (TreeItem c = window_->tree()->firstChild(item); c != kNoTreeItem; c = window_->tree()->nextSibling(c))
-            if (window_->tree()->itemText(c) == text) return c;
-        return kNoTreeItem;
-    }
-    void clickLabel(TreeItem item) {
-        ObjectTree* tree = window_->tree();
-        QTreeWidgetItem* widget = tree->widgetItem(item);
-        QVERIFY(widget);
-        for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent()) up->setExpanded(true);
-        tree->scrollToItem(widget);
-        QApplication::processEvents();
-        const QRect row = tree->visualItemRect(widget);
-        QPoint label(-1, -1);
-        for (int x = 0; x < tree->viewport()->width() && label.x() < 0; ++x)
-            if (tree->hitTest(QPoint(x, row.center().y())) == ObjectTree::HitArea::Label)
-                label = QPoint(x, row.center().y());
-        QVERIFY(label.x() >= 0);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
-        window_->waitForBackgroundThread();
-        QVERIFY(!context_->isRunning);
-    }
+    TreeItem child(TreeItem item, const QString& text) const { return childNamed(*window_->tree(), item, text); }
+    void clickLabel(TreeItem item) { test::clickLabel(*window_, item); }
     void page(QToolButton* button) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include "tools/fixtures/PagingFixture.h"
 #include "ui/RecoveryWorker.h"
+#include "ui/tests/GuiTestSupport.h"
 #include "ui/tests/UiTests.h"
 
 namespace pw::ui::test {
@@ -55,10 +56,6 @@ std::string earlierDatabase(const QTemporaryDir& folder) {
     return path;
 }
 
-QString corpusFile(const char* name) {
-    return QStringLiteral(PW_SOURCE_DIR "/../shared/corpus/files/") + QString::fromLatin1(name);
-}
-
 class RecoveryWorkerTest : public QObject {
     Q_OBJECT
 
@@ -79,7 +76,7 @@ private slots:
         context.options.legacyCatalog = true;  // left by an earlier run
         // The database of an earlier run, with its version and catalog form.
         EngineHolder engine;
-        engine.database = OpenedDatabase::open(earlierDatabase(folder), context);
+        engine.database = OpenedDatabase::open(earlierDatabase(folder), context.job());
         QVERIFY(engine.hasDatabase());
         const uint64_t generation = engine.generation;
         FakeHost host;
@@ -99,12 +96,12 @@ private slots:
                                   "File cannot be open...........\nit cannot be opened: No such file or directory"});
         QVERIFY(!context.isRunning);
         QVERIFY(!context.options.legacyCatalog);
-        // The earlier run's facts (version, catalog form) went with its
-        // database: nothing of it stands in for this run.
-        QVERIFY(!engine.hasDatabase());
-        QCOMPARE(engine.generation, generation + 1);
-        QCOMPARE(host.clears, 1);
-        QCOMPARE(host.treeEmptied, 1);
+        // A failed open changes nothing of the earlier run: its database
+        // and its tree stay.
+        QVERIFY(engine.hasDatabase());
+        QCOMPARE(engine.generation, generation);
+        QCOMPARE(host.clears, 0);
+        QCOMPARE(host.treeEmptied, 0);
         QCOMPARE(host.progressHidden, 1);
     }
 
@@ -127,7 +124,7 @@ private slots:
         QCOMPARE(host.lines.at(1), std::string("Advanced mode is selected for file recovery."));
         QCOMPARE(host.lines.back(), std::string("Scanning process aborted."));
         QCOMPARE(sink.errors.size(), size_t(1));
-        QVERIFY(engine.advancedMode);
+        QVERIFY(!engine.advancedMode);  // the engine is as it was: nothing opened
     }
 
     void aGoodFileEndsWithTheCompletionReport() {
