@@ -191,7 +191,9 @@ ServerColumn nulBytesColumnOf(const ServerColumn& text, const std::vector<Server
 }
 
 bool holdsNul(const Value& value) {
-    return (value.kind == ValueKind::Text || value.kind == ValueKind::Xml) &&
+    // An empty value may have no bytes at all (a null data pointer, which
+    // memchr must not be given).
+    return (value.kind == ValueKind::Text || value.kind == ValueKind::Xml) && !value.bytes.empty() &&
            std::memchr(value.bytes.data(), 0, value.bytes.size()) != nullptr;
 }
 
