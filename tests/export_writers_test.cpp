@@ -23,45 +23,15 @@
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteWriter.h"
 #include "tests/TestSupport.h"
+#include "tests/ValueBuilders.h"
 
 namespace pw {
 namespace {
 
-TableColumn column(const std::string& name, uint8_t systemType, int16_t maxLength, uint8_t precision = 0,
-                   uint8_t scale = 0) {
-    TableColumn c;
-    c.schema.name = name;
-    c.schema.systemTypeId = systemType;
-    c.schema.userTypeId = systemType;
-    c.schema.typeCode = typeCodeFor(systemType);
-    c.schema.maxLength = maxLength;
-    c.schema.precision = precision;
-    c.schema.scale = scale;
-    c.schema.nullable = true;
-    c.placement.stored = true;
-    return c;
-}
-
-Value kindValue(ValueKind kind) {
-    Value v;
-    v.kind = kind;
-    return v;
-}
-
-Value dateTimeValue(ValueKind kind, int32_t days, int64_t units, uint8_t scale = 0, int16_t offset = 0) {
-    Value v = kindValue(kind);
-    v.days = days;
-    v.integer = units;
-    v.scale = scale;
-    v.offsetMinutes = offset;
-    return v;
-}
-
-Value moneyValue(int64_t tenThousandths) {
-    Value v = kindValue(ValueKind::Money);
-    v.integer = tenThousandths;
-    return v;
-}
+using test::column;
+using test::dateTimeValue;
+using test::kindValue;
+using test::moneyValue;
 
 Value floatingValue(ValueKind kind, double number) {
     Value v = kindValue(kind);

@@ -279,7 +279,9 @@ TableRead readTable(OpenedDatabase& opened, const std::string& name, bool carveD
         if (object.type != "U " || opened.catalog().qualifiedNameOf(object) != name) continue;
         TableReadOptions options = opened.readOptions();
         options.carveDeleted = carveDeleted;
-        auto reader = opened.readTable(opened.selectTable(object.objectId), options);
+        // The reader keeps a reference to the selection: it must outlive the read.
+        const TableSelection selection = opened.selectTable(object.objectId);
+        auto reader = opened.readTable(selection, options);
         reader->read([&](const RowBatch& rows) {
             for (size_t r = 0; r < rows.size(); ++r) {
                 ++read.states[rows.origin(r).state];

@@ -9,48 +9,17 @@
 
 #include "export/MariaDbWriter.h"
 #include "export/PostgresWriter.h"
+#include "tests/ValueBuilders.h"
 #include "tests/servers/ServerInstances.h"
 
 namespace pw {
 namespace {
 
+using test::column;
+using test::dateTimeValue;
+using test::kindValue;
 using test::kNull;
-
-TableColumn column(const std::string& name, uint8_t systemType, int16_t maxLength, uint8_t precision = 0,
-                   uint8_t scale = 0) {
-    TableColumn c;
-    c.schema.name = name;
-    c.schema.systemTypeId = systemType;
-    c.schema.userTypeId = systemType;
-    c.schema.typeCode = typeCodeFor(systemType);
-    c.schema.maxLength = maxLength;
-    c.schema.precision = precision;
-    c.schema.scale = scale;
-    c.schema.nullable = true;
-    c.placement.stored = true;
-    return c;
-}
-
-Value kindValue(ValueKind kind) {
-    Value v;
-    v.kind = kind;
-    return v;
-}
-
-Value temporal(ValueKind kind, int32_t days, int64_t units, uint8_t scale = 0, int16_t offset = 0) {
-    Value v = kindValue(kind);
-    v.days = days;
-    v.integer = units;
-    v.scale = scale;
-    v.offsetMinutes = offset;
-    return v;
-}
-
-Value money(int64_t tenThousandths) {
-    Value v = kindValue(ValueKind::Money);
-    v.integer = tenThousandths;
-    return v;
-}
+using test::moneyValue;
 
 Value decimal(bool negative, unsigned __int128 magnitude, uint8_t precision, uint8_t scale) {
     Value v = kindValue(ValueKind::Decimal);
@@ -130,22 +99,23 @@ struct HardTable {
         variantInt.variantType = kInt;
         Value variantText = Value::makeText("h\xC3\xA9");
         variantText.variantType = kNVarChar;
-        rows.push_back({Value::makeInteger(1), money(INT64_MAX), money(INT32_MAX), decimal(false, nines(38), 38, 0),
-                        decimal(false, nines(38), 38, 38), temporal(ValueKind::DateTime, 0, 1),
-                        temporal(ValueKind::DateTime2, kDay99991231, 86400 * kUnitsPerSecond - 1, 7),
-                        temporal(ValueKind::Time, 0, 86400 * kUnitsPerSecond - 1, 7),
-                        temporal(ValueKind::DateTimeOffset, kDay20200601, 36000 * kUnitsPerSecond + 1234567, 7, 330),
-                        bytes(ValueKind::Guid, guid), bytes(ValueKind::Text, textWithNul),
-                        bytes(ValueKind::Text, unicodeWithNul), bytes(ValueKind::Binary, large),
-                        bytes(ValueKind::Binary, rowversion), variantInt, bytes(ValueKind::Xml, "<a>1</a>"),
-                        floating(0.1), Value::makeBoolean(true)});
-        rows.push_back({Value::makeInteger(2), money(INT64_MIN), money(INT32_MIN), decimal(true, nines(38), 38, 0),
-                        decimal(true, 1, 38, 38), temporal(ValueKind::DateTime, 0, 2),
-                        temporal(ValueKind::DateTime2, 0, 0, 7), temporal(ValueKind::Time, 0, 1, 7),
-                        temporal(ValueKind::DateTimeOffset, kDay20200101, 0, 7, -480), bytes(ValueKind::Guid, guid),
-                        Value::makeText(""), Value::makeText(""), bytes(ValueKind::Binary, ""),
-                        bytes(ValueKind::Binary, rowversion), variantText, bytes(ValueKind::Xml, "not <well"),
-                        floating(-1e300), Value::makeBoolean(false)});
+        rows.push_back(
+            {Value::makeInteger(1), moneyValue(INT64_MAX), moneyValue(INT32_MAX), decimal(false, nines(38), 38, 0),
+             decimal(false, nines(38), 38, 38), dateTimeValue(ValueKind::DateTime, 0, 1),
+             dateTimeValue(ValueKind::DateTime2, kDay99991231, 86400 * kUnitsPerSecond - 1, 7),
+             dateTimeValue(ValueKind::Time, 0, 86400 * kUnitsPerSecond - 1, 7),
+             dateTimeValue(ValueKind::DateTimeOffset, kDay20200601, 36000 * kUnitsPerSecond + 1234567, 7, 330),
+             bytes(ValueKind::Guid, guid), bytes(ValueKind::Text, textWithNul), bytes(ValueKind::Text, unicodeWithNul),
+             bytes(ValueKind::Binary, large), bytes(ValueKind::Binary, rowversion), variantInt,
+             bytes(ValueKind::Xml, "<a>1</a>"), floating(0.1), Value::makeBoolean(true)});
+        rows.push_back({Value::makeInteger(2), moneyValue(INT64_MIN), moneyValue(INT32_MIN),
+                        decimal(true, nines(38), 38, 0), decimal(true, 1, 38, 38),
+                        dateTimeValue(ValueKind::DateTime, 0, 2), dateTimeValue(ValueKind::DateTime2, 0, 0, 7),
+                        dateTimeValue(ValueKind::Time, 0, 1, 7),
+                        dateTimeValue(ValueKind::DateTimeOffset, kDay20200101, 0, 7, -480),
+                        bytes(ValueKind::Guid, guid), Value::makeText(""), Value::makeText(""),
+                        bytes(ValueKind::Binary, ""), bytes(ValueKind::Binary, rowversion), variantText,
+                        bytes(ValueKind::Xml, "not <well"), floating(-1e300), Value::makeBoolean(false)});
         std::vector<Value> nulls(schema.columns.size());
         nulls[0] = Value::makeInteger(3);
         rows.push_back(nulls);

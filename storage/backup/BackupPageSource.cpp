@@ -32,13 +32,13 @@ bool sameSet(const BackupSetInfo& a, const BackupSetInfo& b) {
 }  // namespace
 
 BackupPageSource::BackupPageSource(const std::vector<std::string>& paths, BackupOpenOptions options)
-    : options_(options) {
+    : options_(std::move(options)) {
     open({}, {}, paths);
 }
 
 BackupPageSource::BackupPageSource(std::vector<std::shared_ptr<const ByteSource>> sources,
                                    std::vector<std::string> labels, BackupOpenOptions options)
-    : options_(options) {
+    : options_(std::move(options)) {
     open(std::move(sources), std::move(labels), {});
 }
 

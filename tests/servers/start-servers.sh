@@ -16,21 +16,30 @@ pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 as_server=()
 if [ "$(id -u)" -eq 0 ]; then as_server=(runuser -u nobody --); fi
 if [ -n "$pg_bin" ] && [ -x "$pg_bin/initdb" ]; then
-  mkdir -p "$dir/pg"
-  if [ "$(id -u)" -eq 0 ]; then chown nobody "$dir/pg"; fi
+  # As root the server runs as "nobody", who may not pass through the
+  # folders above DIR (a checkout under /root): its folder is then a fresh
+  # one under /tmp, named in servers.txt and removed by stop-servers.sh.
+  pg_dir="$dir/pg"
+  if [ "$(id -u)" -eq 0 ]; then
+    pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/pagewright-pg.XXXXXX")
+    chmod 755 "$pg_dir"
+    chown nobody "$pg_dir"
+  fi
+  mkdir -p "$pg_dir"
+  echo "pg_dir=$pg_dir" >> "$status"
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-  if "${as_server[@]}" "$pg_bin/initdb" -D "$dir/pg/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
-       -E UTF8 --no-locale > "$dir/pg/initdb.log" 2>&1 &&
-     "${as_server[@]}" "$pg_bin/pg_ctl" -D "$dir/pg/data" -l "$dir/pg/server.log" -w -t 60 \
-       -o "-k $dir/pg -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-       start > "$dir/pg/pg_ctl.log" 2>&1 &&
-     "$pg_bin/psql" -h "$dir/pg" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
-       -c "CREATE DATABASE pw" -c "CREATE ROLE reader LOGIN" >> "$dir/pg/setup.log" 2>&1; then
-    echo "pg_socket_dir=$dir/pg" >> "$status"
+  if "${as_server[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
+       -E UTF8 --no-locale > "$pg_dir/initdb.log" 2>&1 &&
+     "${as_server[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 60 \
+       -o "-k $pg_dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+       start > "$pg_dir/pg_ctl.log" 2>&1 &&
+     "$pg_bin/psql" -h "$pg_dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
+       -c "CREATE DATABASE pw" -c "CREATE ROLE reader LOGIN" >> "$pg_dir/setup.log" 2>&1; then
+    echo "pg_socket_dir=$pg_dir" >> "$status"
     echo "pg_port=$port" >> "$status"
     echo "pg_bin=$pg_bin" >> "$status"
   else
-    echo "pg_error=PostgreSQL did not start (logs in $dir/pg)" >> "$status"
+    echo "pg_error=PostgreSQL did not start (logs in $pg_dir)" >> "$status"
   fi
 else
   echo "pg_error=PostgreSQL is not installed (tools/install-deps.sh installs postgresql)" >> "$status"
