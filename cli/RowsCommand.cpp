@@ -141,8 +141,11 @@ int runRows(const Arguments& arguments) {
     if (!input) return kExitUnreadable;
     const OpenedDatabase& database = *input->database;
 
-    // Lost and found: an orphan allocation unit by its name.
+    // Lost and found: an orphan allocation unit by its name, read as a
+    // table over its own pages. Otherwise the typed name resolves to one
+    // table; from here on it is its object id.
     const std::string& typed = arguments.positionals[1];
+    TableSelection selection;
     if (const uint64_t unitId = orphanUnitIdOf(typed)) {
         std::vector<LostUnit> lost = surveyLostAndFound(database, input->stop.signal());
         auto found = std::find_if(lost.begin(), lost.end(),
@@ -152,36 +155,15 @@ int runRows(const Arguments& arguments) {
                        " (tables FILE --scan lists them)");
             return kExitUsage;
         }
-        const TableSelection selection = lostUnitSelection(database, *found);
-        RowPrinter printer(printerOptions, selection);
-        writeOut(printer.begin());
-        uint64_t written = 0;
-        std::string lines;
-        if (limit > 0)
-            readLostUnit(
-                database, *found, database.readOptions(input->read).includeGhosts,
-                [&](const RowBatch& rows) {
-                    lines.clear();
-                    bool more = true;
-                    for (size_t r = 0; r < rows.size() && more; ++r) {
-                        printer.appendRow(lines, rows.row(r));
-                        more = ++written < limit;
-                    }
-                    writeOut(lines);
-                    return more && outputHealthy();
-                },
-                input->stop.signal());
-        writeOut(printer.end());
-        return finishCommand(*input);
+        selection = lostUnitSelection(database, *found);
+    } else {
+        ResolvedObject resolved = resolveObject(database.catalog(), typed, hasRowsOfItsOwn, "table");
+        if (!resolved.object) {
+            printError(wrongKindError(database.catalog(), typed, file, "table", resolved.error + " in " + file));
+            return kExitUsage;
+        }
+        selection = database.selectTable(resolved.object->objectId);
     }
-
-    // The typed name resolved to one table; from here on it is its object id.
-    ResolvedObject resolved = resolveObject(database.catalog(), typed, hasRowsOfItsOwn, "table");
-    if (!resolved.object) {
-        printError(wrongKindError(database.catalog(), typed, file, "table", resolved.error + " in " + file));
-        return kExitUsage;
-    }
-    const TableSelection selection = database.selectTable(resolved.object->objectId);
     RowPrinter printer(printerOptions, selection);
     writeOut(printer.begin());
 

@@ -172,7 +172,7 @@ bool ObjectDisplay::display(TreeItem item) {
         return false;
     }
     const bool rows = node.kind == TreeNodeKind::Table || node.kind == TreeNodeKind::LostUnit;
-    finishDisplay(node.kind == TreeNodeKind::LostUnit && pager_.lostUnit() ? pager_.lostUnit()->unit.name() : text,
+    finishDisplay(node.kind == TreeNodeKind::LostUnit && pager_.selection() ? pager_.selection()->object.name : text,
                   rows);
     return true;
 }
@@ -194,7 +194,8 @@ void ObjectDisplay::showLostUnit(const TreeNode& node) {
         content_.showRecordList(true);
         content_.setPreviousEnabled(false);
         content_.setNextEnabled(false);
-        pager_.showLostUnitRecords(lost, engine_.database->readOptions(engine_.read).includeGhosts, generation_.load());
+        pager_.showTableRecords(lostUnitSelection(*engine_.database, lost),
+                                engine_.database->readOptions(engine_.read).includeGhosts, generation_.load());
         return;
     }
 }

@@ -129,6 +129,11 @@ TableReadOptions OpenedDatabase::readOptions(const ReadChoices& choices) const {
 
 std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& selection, TableReadOptions options,
                                                        StopSignal stop) const {
+    if (!selection.orphan) countCatalogDoubts(selection);
+    return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
+}
+
+void OpenedDatabase::countCatalogDoubts(const TableSelection& selection) const {
     // Columns whose catalog row is half lost are counted once per table.
     for (const TableColumn& column : selection.layout.columns) {
         if (!column.schema.definitionLost) continue;
@@ -160,7 +165,6 @@ std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& sel
                             " read by column order, which may misplace their values");
         }
     }
-    return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
 }
 
 }  // namespace pw
