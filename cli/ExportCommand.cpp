@@ -187,7 +187,7 @@ int runExport(const Arguments& arguments) {
         printError("--tables names no table");
         return kExitUsage;
     }
-    options.databaseName = scriptBaseName(database.file().databaseName);
+    options.databaseName = scriptBaseName(database.file().databaseName());
 
     ExportSummary summary;
     int stopSignal = 0;

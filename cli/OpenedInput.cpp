@@ -165,7 +165,7 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
         return nullptr;
     }
     if (input->database->secondaryOnly() && !options.acceptsSecondary) {
-        const FileHeaderPage& header = input->database->file().fileHeader;
+        const FileHeaderPage& header = input->database->file().fileHeader();
         printError(path + " is secondary data file " + std::to_string(header.fileId) +
                    " of the database with binding id " + header.bindingIdText() +
                    ": it holds no catalog; open the primary file (.mdf) of its database, with this file beside it "

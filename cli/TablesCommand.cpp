@@ -140,7 +140,7 @@ int runTables(const Arguments& arguments) {
         return finishCommand(*input);
     }
 
-    std::printf("Database %s: %zu objects (%s catalog)\n", input->database->file().databaseName.c_str(),
+    std::printf("Database %s: %zu objects (%s catalog)\n", input->database->file().databaseName().c_str(),
                 database.objects().size(), database.legacyCatalog() ? "SQL Server 2000" : "2005 and later");
     // Names come last, so that no name's width moves another column; a
     // name holding a line break or TAB is shown with blanks.

@@ -44,7 +44,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, co
     }
     // A file shorter than its header says was cut: the pages past its end
     // are missing.
-    const uint64_t present = opened->file_->pageCount;
+    const uint64_t present = opened->file_->pageCount();
     const uint64_t declared = opened->file_->declaredPageCount(1);
     if (declared > present && declared <= uint64_t(INT32_MAX))
         opened->damage_.addPageRun(DamageKind::PageMissing, PagePointer{1, int32_t(present)}, int32_t(declared - 1),

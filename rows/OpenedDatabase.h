@@ -79,7 +79,7 @@ public:
     void recordDamage(const DamageTally& met) const { damage_.merge(met); }
     const OpenOptions& options() const { return options_; }
     // The file is a secondary data file opened alone: no catalog, no rows;
-    // file().fileHeader names its file id and its database's binding id.
+    // file().fileHeader() names its file id and its database's binding id.
     bool secondaryOnly() const { return file_->isSecondaryFile(); }
     // The database was read from a backup (file().delegate() is its source).
     bool fromBackup() const { return fromBackup_; }
