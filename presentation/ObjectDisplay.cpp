@@ -213,11 +213,6 @@ void ObjectDisplay::finishDisplay(const std::string& nodeText, bool table) {
     content_.appendLogLine(stopped ? kScanningStopped : kScanningCompleted);
 }
 
-std::string ObjectDisplay::scriptOf(const TreeNode& node) const {
-    if (!engine_.hasDatabase()) return std::string();
-    return constraintScript(*engine_.database, node);
-}
-
 std::string ObjectDisplay::constraintScript(const OpenedDatabase& database, const TreeNode& node) const {
     const Database& catalog = database.catalog();
     const CatalogObject* object = catalog.objectById(node.objectId);

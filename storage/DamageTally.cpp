@@ -50,7 +50,6 @@ uint64_t pageKeyOf(PagePointer page) {
 
 }  // namespace
 
-std::string_view damageKindText(DamageKind kind) { return kNames[size_t(kind)].plural; }
 std::string_view damageKindKey(DamageKind kind) { return kNames[size_t(kind)].key; }
 
 DamageTally::DamageTally(const DamageTally& other) {
