@@ -96,17 +96,11 @@ int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
 }
 
 int runFiles(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1) {
-        printError("usage: pagewright-cli files FILE [OPTIONS] (see: pagewright-cli files --help)");
-        return kExitUsage;
-    }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
-    options.acceptsSecondary = true;
-    auto input = openInput(arguments.positionals[0], options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.acceptsSecondary = true}, exitCode);
+    if (!input) return exitCode;
     if (input->database->secondaryOnly()) return listSiblingFiles(*input, format);
     const std::vector<DataFileRow>& dataFiles = input->database->catalog().contents().dataFiles;
     const DatabaseFile& file = input->database->file();
@@ -194,11 +188,14 @@ int runFiles(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"files", "FILE",
+    {"files",
+     "FILE",
      "Lists the data files the catalog names and the secondary files found beside the primary file, with their "
      "page counts and page origins.",
-     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, openOptions()), "",
-     runFiles});
+     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, openOptions()),
+     "",
+     runFiles,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -19,20 +19,11 @@ std::string trimmed(const std::string& text) {
 }
 
 int runInfo(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1) {
-        printError("usage: pagewright-cli info FILE [OPTIONS] (see: pagewright-cli info --help)");
-        return kExitUsage;
-    }
-    std::string format = arguments.value("format", "text");
-    if (format != "text" && format != "json") {
-        printError("unknown format '" + format + "' (text or json)");
-        return kExitUsage;
-    }
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
-    options.acceptsSecondary = true;
-    auto input = openInput(arguments.positionals[0], options);
-    if (!input) return kExitUnreadable;
+    std::string format;
+    if (!textOrJsonFormat(arguments, format)) return kExitUsage;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.acceptsSecondary = true}, exitCode);
+    if (!input) return exitCode;
     const DatabaseFile& file = input->database->file();
     if (input->database->secondaryOnly()) {
         // A secondary file holds no boot page and no catalog: it is named
@@ -117,14 +108,17 @@ int runInfo(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"info", "FILE",
+    {"info",
+     "FILE",
      "Shows the size, pages, page origin, version, database name, collation and page counts by type of a data "
      "file or backup.",
      withOptions({{"format", 0, "text|json",
                    "The output format (text by default); json holds numbers as numbers and the version text without "
                    "padding."}},
                  openOptions()),
-     "", runInfo});
+     "",
+     runInfo,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

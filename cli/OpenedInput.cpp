@@ -143,6 +143,20 @@ bool inputOptionsOf(const Arguments& arguments, InputOptions& options) {
     return true;
 }
 
+std::unique_ptr<OpenedInput> openVerbInput(const Arguments& arguments, InputUse use, int& exitCode) {
+    InputOptions options;
+    const bool parsed = use.readsRows ? inputOptionsOf(arguments, options) && threadsOption(arguments, options.threads)
+                                      : openOptionsOf(arguments, options);
+    if (!parsed) {
+        exitCode = kExitUsage;
+        return nullptr;
+    }
+    options.acceptsSecondary = use.acceptsSecondary;
+    auto input = openInput(arguments.positionals.at(0), options);
+    if (!input) exitCode = kExitUnreadable;
+    return input;
+}
+
 std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptions& options) {
     auto input = std::make_unique<OpenedInput>(options.messages);
     input->read = ReadChoices{options.showDeleted, options.showAdvancedDeleted, options.threads};

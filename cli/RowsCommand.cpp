@@ -122,10 +122,6 @@ bool printerOptionsOf(const Arguments& arguments, RowPrinterOptions& options) {
 }
 
 int runRows(const Arguments& arguments) {
-    if (arguments.positionals.size() != 2) {
-        printError("usage: pagewright-cli rows FILE TABLE [OPTIONS] (see: pagewright-cli rows --help)");
-        return kExitUsage;
-    }
     RowPrinterOptions printerOptions;
     if (!printerOptionsOf(arguments, printerOptions)) return kExitUsage;
     uint64_t limit = UINT64_MAX;
@@ -133,12 +129,10 @@ int runRows(const Arguments& arguments) {
         printError("--limit needs a whole number");
         return kExitUsage;
     }
-    InputOptions options;
-    if (!inputOptionsOf(arguments, options)) return kExitUsage;
-    if (!threadsOption(arguments, options.threads)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
-    auto input = openInput(file, options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.readsRows = true}, exitCode);
+    if (!input) return exitCode;
     const OpenedDatabase& database = *input->database;
 
     // Lost and found: an orphan allocation unit by its name, read as a
@@ -216,7 +210,8 @@ int runRows(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"rows", "FILE TABLE",
+    {"rows",
+     "FILE TABLE",
      "Writes every row of a table, large values included, as tsv, csv, json, jsonl or INSERT statements.",
      withOptions(
          {
@@ -243,7 +238,9 @@ CommandRegistration registration(
               "backslash)."},
          },
          withOptions(readOptions(), openOptions())),
-     kDetails, runRows});
+     kDetails,
+     runRows,
+     {2, 2}});
 
 }  // namespace
 }  // namespace pw::cli
