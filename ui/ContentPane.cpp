@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/DamageBanner.h"
 #include "ui/Icons.h"
 #include "ui/RecordGrid.h"
 #include "ui/RecordGridModel.h"
@@ -48,6 +49,8 @@ ContentPane::ContentPane(QWidget* parent) : QWidget(parent) {
     auto* gridLayout = new QVBoxLayout(gridPage_);
     gridLayout->setContentsMargins(0, 0, 0, 2);
     gridLayout->setSpacing(2);
+    damageBanner_ = new DamageBanner(gridPage_);
+    gridLayout->addWidget(damageBanner_);
     grid_ = new RecordGrid(gridPage_);
     gridLayout->addWidget(grid_, 1);
     auto* band = new QHBoxLayout;

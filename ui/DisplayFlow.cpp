@@ -78,6 +78,7 @@ int DisplayFlow::displayObject(TreeItem item) {
         default: break;
     }
     remembered_ = item;
+    emit objectDisplayStarted();
     ContentPane* content = panes_.content;
     content->clearRecordList();
     content->setDefinitionText(QString());

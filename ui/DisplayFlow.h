@@ -67,6 +67,10 @@ public:
     TreeItem rememberedItem() const { return remembered_; }
     uint64_t generation() const { return generation_; }
 
+signals:
+    // A new object's display starts (not a page of the one shown).
+    void objectDisplayStarted();
+
 private:
     // Starts display work now (1), or cancels the running display and
     // queues `again` (2); 0 when refused.

@@ -18,6 +18,8 @@
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
 #include "ui/ContentPane.h"
+#include "ui/DamageBanner.h"
+#include "ui/DamagePane.h"
 #include "ui/DisplayFlow.h"
 #include "ui/GuiSinks.h"
 #include "ui/HelpCommands.h"
@@ -31,6 +33,7 @@
 #include "ui/SaveCommand.h"
 #include "ui/SideViews.h"
 #include "ui/StatusBar.h"
+#include "ui/TableDamageWatch.h"
 #include "ui/WindowLayout.h"
 
 namespace pw::ui {
@@ -81,6 +84,7 @@ MainWindow::~MainWindow() {
     waitForBackgroundThread();
     jobs_->setEndedHandler(nullptr);
     sideViews_->stopMapThread();
+    damageWatch_->release();
     // The pass reads the engine objects, which go before the child objects.
     mapping_->cancel();
     context_.sink = &nullMessageSink();
@@ -142,9 +146,25 @@ void MainWindow::buildPieces() {
     contentSink_ = std::make_unique<GuiContentSink>(panes_, jobs_->pauseGate(), *displays_);
     objectDisplay_ = std::make_unique<ObjectDisplay>(jobs_->control(context_.sink), engine_, *treeSink_, *contentSink_);
     displays_->setController(objectDisplay_.get());
+    buildDamageViews();
     const OpenCommand::Parts parts{*this, context_, *jobs_, engine_, panes_, prompter_, *treeSink_, *objectDisplay_};
     opener_ = new OpenCommand(
         parts, [this] { releaseRun(); }, [this] { stopSideWork(); });
+}
+
+void MainWindow::buildDamageViews() {
+    damagePane_ = new DamagePane(this);
+    addDockWidget(Qt::BottomDockWidgetArea, damagePane_);
+    tabifyDockWidget(panes_.log, damagePane_);
+    damagePane_->hide();
+    damageWatch_ = new TableDamageWatch(engine_, panes_, objectDisplay_->treeBuilder(), *damagePane_, this);
+    connect(displays_, &DisplayFlow::objectDisplayStarted, damageWatch_, &TableDamageWatch::displayStarted);
+    connect(panes_.content->damageBanner(), &DamageBanner::detailsRequested, this, [this] {
+        damagePane_->show();
+        damagePane_->raise();
+    });
+    connect(damagePane_, &DamagePane::pageRequested, sideViews_,
+            [this](PagePointer page, int slot) { sideViews_->openPageView(page, slot); });
 }
 
 void MainWindow::connectCommands() {
@@ -191,6 +211,7 @@ void MainWindow::updateCommandStates() { panes_.action(Command::Stop)->setEnable
 
 void MainWindow::workEnded(WorkKind ended) {
     updateCommandStates();
+    if (ended == WorkKind::Display) damageWatch_->displayEnded();
     if (ended == WorkKind::Recovery) {
         // A run that opened a database while the page map shows: its map.
         sideViews_->databaseOpened();
@@ -230,6 +251,7 @@ void MainWindow::waitForBackgroundThread() {
     jobs_->waitUntilEnded();
     applyLostAndFound();
     sideViews_->waitForMapThread();
+    damageWatch_->waitUntilDone();
     QCoreApplication::processEvents();
     updateCommandStates();
 }
@@ -244,6 +266,7 @@ void MainWindow::waitForBackgroundMapping() {
 
 void MainWindow::stopSideWork() {
     sideViews_->stopMapThread();
+    damageWatch_->release();
     mapping_->cancel();
     pendingLost_.reset();
     panes_.status->hideMappingProgress();

@@ -5,7 +5,8 @@
 // talk straight to the panes (ui/GuiSinks.h); BackgroundJobs owns the
 // background thread, the busy flag and Stop; DisplayFlow runs what the user
 // selects; OpenCommand the Open command; SideViews the value viewer, page
-// view and page map; HelpCommands Help and About. The whole-file pass of an
+// view and page map; TableDamageWatch the loss of the table shown (tree
+// badge, banner, Damage pane); HelpCommands Help and About. The whole-file pass of an
 // opened database runs on a thread of its own (BackgroundMapping), beside
 // whatever the background thread does; its lost and found joins the tree
 // when no background work runs. The window keeps the close procedure.
@@ -31,6 +32,7 @@ class TreeSink;
 namespace pw::ui {
 
 class BackgroundMapping;
+class DamagePane;
 class DisplayFlow;
 class GuiContentSink;
 class GuiMessageSink;
@@ -39,6 +41,7 @@ class HelpCommands;
 class OpenCommand;
 class Prompter;
 class SideViews;
+class TableDamageWatch;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -54,6 +57,8 @@ public:
     SideViews& sideViews() { return *sideViews_; }
     OpenCommand& opener() { return *opener_; }
     HelpCommands& help() { return *help_; }
+    DamagePane& damagePane() { return *damagePane_; }
+    TableDamageWatch& damageWatch() { return *damageWatch_; }
     // The whole-file pass that runs in the background once a database is
     // open (see ui/BackgroundMapping.h); null never.
     BackgroundMapping* backgroundMapping() const { return mapping_; }
@@ -95,6 +100,8 @@ protected:
 private:
     void buildPanes();
     void buildPieces();
+    // The Damage pane and the watch that fills it, the tree and the banner.
+    void buildDamageViews();
     void connectCommands();
     void updateCommandStates();
     // A recovery run ended: the background pass starts, the map is read again.
@@ -115,6 +122,8 @@ private:
     SideViews* sideViews_ = nullptr;
     OpenCommand* opener_ = nullptr;
     HelpCommands* help_ = nullptr;
+    DamagePane* damagePane_ = nullptr;
+    TableDamageWatch* damageWatch_ = nullptr;
     BackgroundMapping* mapping_ = nullptr;
     // The pass's result, waiting for the background thread to end.
     std::unique_ptr<std::vector<LostUnit>> pendingLost_;
