@@ -103,7 +103,7 @@ void ContentPane::updateFilterNote() {
     filterNote_->setText(QStringLiteral("%1 of %2 rows shown by the filters").arg(shown).arg(page->rowCount()));
 }
 
-void ContentPane::showRecordPage(std::shared_ptr<const RecordPage> page) { grid_->showPage(std::move(page)); }
+void ContentPane::showRecordPage(const std::shared_ptr<const RecordPage>& page) { grid_->showPage(page); }
 void ContentPane::clearRecordList() { grid_->clear(); }
 int ContentPane::rowCount() const { return grid_->model()->rowCount(); }
 int ContentPane::columnCount() const { return grid_->model()->columnCount(); }

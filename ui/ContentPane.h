@@ -39,7 +39,7 @@ public:
     DamageBanner* damageBanner() const { return damageBanner_; }
 
     // Record list.
-    void showRecordPage(std::shared_ptr<const RecordPage> page);
+    void showRecordPage(const std::shared_ptr<const RecordPage>& page);
     void clearRecordList();
     int rowCount() const;
     int columnCount() const;

@@ -154,7 +154,7 @@ void DisplayFlow::goToRow(int64_t rowNumber) {
     showRecordsPage(pageNumber);
 }
 
-void DisplayFlow::showRecordPage(std::shared_ptr<const RecordPage> page) {
+void DisplayFlow::showRecordPage(const std::shared_ptr<const RecordPage>& page) {
     if (!page || page->generation != generation_) return;  // a display moved on from
     panes_.content->showRecordPage(page);
     if (pendingRow_ > 0) {

@@ -56,7 +56,7 @@ public:
 
     // A display page of the record list (dropped when it belongs to a
     // display the window has moved on from).
-    void showRecordPage(std::shared_ptr<const RecordPage> page);
+    void showRecordPage(const std::shared_ptr<const RecordPage>& page);
 
     // Starts the display queued behind a cancelled one; false when none
     // waits or work still runs.

@@ -166,6 +166,7 @@ void ObjectTree::sortChildren(TreeItem item) {
     if (!parentItem || parentItem->childCount() < 2) return;
     TreeItem current = selectedTreeItem();
     std::vector<std::pair<QTreeWidgetItem*, bool>> expanded;
+    expanded.reserve(size_t(parentItem->childCount()));
     for (int i = 0; i < parentItem->childCount(); ++i)
         expanded.emplace_back(parentItem->child(i), parentItem->child(i)->isExpanded());
     QList<QTreeWidgetItem*> children = parentItem->takeChildren();

@@ -247,7 +247,7 @@ int main(int argc, char* argv[]) {
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {
         // The first Open takes the file of the command line; later ones ask.
-        const QString dataFile = files.first();
+        const QString& dataFile = files.first();
         auto firstRun = std::make_shared<bool>(true);
         window.opener().setOptionsProvider([&window, dataFile, firstRun](pw::RecoveryOptions& options) {
             if (*firstRun) {
