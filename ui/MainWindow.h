@@ -58,7 +58,6 @@ public:
     OpenCommand& opener() { return *opener_; }
     HelpCommands& help() { return *help_; }
     DamagePane& damagePane() { return *damagePane_; }
-    TableDamageWatch& damageWatch() { return *damageWatch_; }
     // The whole-file pass that runs in the background once a database is
     // open (see ui/BackgroundMapping.h); null never.
     BackgroundMapping* backgroundMapping() const { return mapping_; }
