@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer (every warning an error, the benchmarks built
 # but not run), runs every test (with throwaway PostgreSQL and MariaDB
 # servers the tests start themselves),
-# builds and checks the Debian package, runs clang-tidy on the engine, then
+# builds and checks the Debian package, runs clang-tidy on the engine and the
+# desktop application, then
 # runs each fuzz target briefly.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"

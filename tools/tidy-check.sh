@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy at the top of the tree) on the engine's
-# sources: base storage catalog values rows export presentation cli. BUILD is a
+# sources (base storage catalog values rows export presentation cli) and the
+# desktop application's (ui, its tests left out). BUILD is a
 # configured build folder (its compile_commands.json gives each file's flags);
 # JOBS files are checked at a time. Any finding fails (exit status 1).
 #   tools/tidy-check.sh BUILD [JOBS]
@@ -16,6 +17,7 @@ files=()
 for layer in base storage catalog values rows export presentation cli; do
   while IFS= read -r file; do files+=("$root/$file"); done < <(git ls-files "$layer/*.cpp")
 done
+while IFS= read -r file; do files+=("$root/$file"); done < <(git ls-files "ui/*.cpp" ":!ui/tests/*")
 [ ${#files[@]} -gt 0 ] || { echo "no engine sources found" >&2; exit 2; }
 
 log="$build/clang-tidy.log"

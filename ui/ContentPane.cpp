@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/DamageBanner.h"
 #include "ui/Icons.h"
 #include "ui/RecordGrid.h"
 #include "ui/RecordGridModel.h"
@@ -48,6 +49,8 @@ ContentPane::ContentPane(QWidget* parent) : QWidget(parent) {
     auto* gridLayout = new QVBoxLayout(gridPage_);
     gridLayout->setContentsMargins(0, 0, 0, 2);
     gridLayout->setSpacing(2);
+    damageBanner_ = new DamageBanner(gridPage_);
+    gridLayout->addWidget(damageBanner_);
     grid_ = new RecordGrid(gridPage_);
     gridLayout->addWidget(grid_, 1);
     auto* band = new QHBoxLayout;
@@ -100,7 +103,7 @@ void ContentPane::updateFilterNote() {
     filterNote_->setText(QStringLiteral("%1 of %2 rows shown by the filters").arg(shown).arg(page->rowCount()));
 }
 
-void ContentPane::showRecordPage(std::shared_ptr<const RecordPage> page) { grid_->showPage(std::move(page)); }
+void ContentPane::showRecordPage(const std::shared_ptr<const RecordPage>& page) { grid_->showPage(page); }
 void ContentPane::clearRecordList() { grid_->clear(); }
 int ContentPane::rowCount() const { return grid_->model()->rowCount(); }
 int ContentPane::columnCount() const { return grid_->model()->columnCount(); }

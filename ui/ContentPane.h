@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace pw::ui {
 
+class DamageBanner;
 class RecordGrid;
 
 class ContentPane : public QWidget {
@@ -33,9 +34,12 @@ public:
     QLabel* filterNote() const { return filterNote_; }
     QToolButton* previousButton() const { return previous_; }
     QToolButton* nextButton() const { return next_; }
+    // Above the grid: what the read of the table shown lost (hidden for a
+    // healthy table).
+    DamageBanner* damageBanner() const { return damageBanner_; }
 
     // Record list.
-    void showRecordPage(std::shared_ptr<const RecordPage> page);
+    void showRecordPage(const std::shared_ptr<const RecordPage>& page);
     void clearRecordList();
     int rowCount() const;
     int columnCount() const;
@@ -62,6 +66,7 @@ private:
     void updateFilterNote();
 
     RecordGrid* grid_ = nullptr;
+    DamageBanner* damageBanner_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* gridPage_ = nullptr;
     QPlainTextEdit* definition_ = nullptr;

@@ -1,9 +1,13 @@
 #pragma once
-// The main window as background threads reach it: each adapter carries its
-// calls out on the window's thread while the calling thread waits (a call
-// made on the window's own thread runs at once). Progress, log lines, new
-// tree items and the display's pause points wait first while the window's
-// pause gate is closed (a question about the work is open).
+// The panes of the window as background threads reach them: each adapter
+// carries its calls out on the window's thread, straight to the pane that
+// shows them (log pane, status bar, content pane, tree), while the calling
+// thread waits (a call made on the window's own thread runs at once).
+// Progress, log lines, new tree items and the display's pause points wait
+// first while the pause gate is closed (a question about the work is open).
+
+#include <QString>
+#include <functional>
 
 #include "base/MessageSink.h"
 #include "presentation/ContentSink.h"
@@ -12,12 +16,19 @@
 
 namespace pw::ui {
 
-class MainWindow;
+class DisplayFlow;
 class ObjectTree;
+class OpenCommand;
+class PauseGate;
+class Prompter;
+struct WindowPanes;
 
 class GuiMessageSink : public MessageSink {
 public:
-    explicit GuiMessageSink(MainWindow& window) : window_(window) {}
+    // `openFailure` keeps the reason the engine gave for a failed open
+    // (window thread).
+    GuiMessageSink(const WindowPanes& panes, PauseGate& gate, std::function<void(const QString&)> openFailure)
+        : panes_(panes), gate_(gate), openFailure_(std::move(openFailure)) {}
     void setProgressRange(uint32_t lower, uint32_t upper) override;
     void setProgressPos(uint32_t position) override;
     void setStatusText(const std::string& text) override;
@@ -25,12 +36,14 @@ public:
     void addLogLine(const std::string& text) override;
 
 private:
-    MainWindow& window_;
+    const WindowPanes& panes_;
+    PauseGate& gate_;
+    std::function<void(const QString&)> openFailure_;
 };
 
 class GuiTreeSink : public TreeSink {
 public:
-    GuiTreeSink(MainWindow& window, ObjectTree& tree) : window_(window), tree_(tree) {}
+    GuiTreeSink(ObjectTree& tree, PauseGate& gate) : tree_(tree), gate_(gate) {}
     TreeItem insertItem(TreeItem parent, const std::string& text, bool asFirstChild) override;
     void deleteAll() override;
     std::string itemText(TreeItem item) const override;
@@ -48,13 +61,14 @@ public:
     void redraw() override;
 
 private:
-    MainWindow& window_;
     ObjectTree& tree_;
+    PauseGate& gate_;
 };
 
 class GuiContentSink : public ContentSink {
 public:
-    explicit GuiContentSink(MainWindow& window) : window_(window) {}
+    GuiContentSink(const WindowPanes& panes, PauseGate& gate, DisplayFlow& displays)
+        : panes_(panes), gate_(gate), displays_(displays) {}
     void showRecordPage(std::shared_ptr<const RecordPage> page) override;
     void clearRecordList() override;
     void showRecordList(bool show) override;
@@ -70,12 +84,17 @@ public:
     void pausePoint() override;
 
 private:
-    MainWindow& window_;
+    const WindowPanes& panes_;
+    PauseGate& gate_;
+    DisplayFlow& displays_;
 };
 
 class GuiRecoveryHost : public RecoveryHost {
 public:
-    explicit GuiRecoveryHost(MainWindow& window) : window_(window) {}
+    // `releaseRun` ends the work on the open database, releases it and
+    // empties the panels.
+    GuiRecoveryHost(const WindowPanes& panes, Prompter& prompter, std::function<void()> releaseRun, OpenCommand& opener)
+        : panes_(panes), prompter_(prompter), releaseRun_(std::move(releaseRun)), opener_(opener) {}
     void appendLogLine(const std::string& text) override;
     void clearPanels() override;
     void emptyTree() override;
@@ -85,7 +104,10 @@ public:
     void openFailed(const std::string& headline) override;
 
 private:
-    MainWindow& window_;
+    const WindowPanes& panes_;
+    Prompter& prompter_;
+    std::function<void()> releaseRun_;
+    OpenCommand& opener_;
 };
 
 }  // namespace pw::ui

@@ -88,7 +88,15 @@ void ObjectTree::deleteAll() {
     clear();
     items_.clear();
     icons_.clear();
+    damaged_.clear();
     model_.clear();
+}
+
+void ObjectTree::markDamage(TreeItem item, const QString& toolTip) {
+    QTreeWidgetItem* w = widgetItem(item);
+    if (!w || !damaged_.insert(item).second) return;
+    w->setIcon(0, icons::withDamageBadge(w->icon(0)));
+    w->setToolTip(0, w->toolTip(0) + QLatin1Char('\n') + toolTip);
 }
 
 QString ObjectTree::itemText(TreeItem item) const {
@@ -158,6 +166,7 @@ void ObjectTree::sortChildren(TreeItem item) {
     if (!parentItem || parentItem->childCount() < 2) return;
     TreeItem current = selectedTreeItem();
     std::vector<std::pair<QTreeWidgetItem*, bool>> expanded;
+    expanded.reserve(size_t(parentItem->childCount()));
     for (int i = 0; i < parentItem->childCount(); ++i)
         expanded.emplace_back(parentItem->child(i), parentItem->child(i)->isExpanded());
     QList<QTreeWidgetItem*> children = parentItem->takeChildren();

@@ -8,6 +8,7 @@
 
 #include <QTreeWidget>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "presentation/CheckTreeModel.h"
 #include "presentation/TreeSink.h"
@@ -35,6 +36,10 @@ public:
     void setIcon(TreeItem item, TreeIcon icon);
     void setToolTip(TreeItem item, const QString& text);
     TreeIcon iconOf(TreeItem item) const;
+    // A table that lost data: its icon gets a badge and `toolTip` is added
+    // to the item's own. Marked once; unmarked with the tree.
+    void markDamage(TreeItem item, const QString& toolTip);
+    bool hasDamageMark(TreeItem item) const { return damaged_.count(item) > 0; }
     bool isBold(TreeItem item) const;
     void sortChildren(TreeItem item);
     TreeItem selectedTreeItem() const;
@@ -67,6 +72,7 @@ private:
     CheckTreeModel model_;
     std::unordered_map<TreeItem, QTreeWidgetItem*> items_;
     std::unordered_map<TreeItem, TreeIcon> icons_;
+    std::unordered_set<TreeItem> damaged_;
     QIcon nodeIcon_;
 };
 

@@ -259,6 +259,7 @@ void PageMapView::updateLegend() {
         for (const MappedPage& page : map_.pages)
             if (page.owner != 0) ++counts[page.owner];
         std::vector<std::pair<uint64_t, int32_t>> ranked;
+        ranked.reserve(counts.size());
         for (const auto& [owner, count] : counts) ranked.emplace_back(count, owner);
         std::sort(ranked.rbegin(), ranked.rend());
         for (size_t i = 0; i < ranked.size() && i < 12; ++i) {

@@ -137,7 +137,7 @@ RecordGrid::RecordGrid(QWidget* parent) : QWidget(parent) {
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { emit currentCellChanged(); });
 }
 
-void RecordGrid::showPage(std::shared_ptr<const RecordPage> page) {
+void RecordGrid::showPage(const std::shared_ptr<const RecordPage>& page) {
     const bool newTable = !page || page->tableId != shownTable_ || page->lostUnitId != shownLostUnit_ ||
                           page->columns.size() != shownColumns_;
     model_->setPage(page);

@@ -35,7 +35,7 @@ public:
     QAction* copyAction() const { return copy_; }
     QAction* findAction() const { return find_; }
 
-    void showPage(std::shared_ptr<const RecordPage> page);
+    void showPage(const std::shared_ptr<const RecordPage>& page);
     void clear();
 
     // Copies the selected cells (the current one when nothing is selected).

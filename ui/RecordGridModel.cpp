@@ -23,7 +23,9 @@ QString textOf(const Value& value) { return QString::fromStdString(listedText(va
 QString cellText(const Value& value) {
     if (value.isNull()) return QString::fromLatin1(kNullText);
     QString text = QString::fromStdString(valueText(value));
-    if (text.size() > RecordGridModel::kCellTextLength * 2) text.truncate(RecordGridModel::kCellTextLength * 2);
+    // Twice the length shown: the text is cut at the length shown later.
+    constexpr qsizetype kKeptLength = qsizetype(RecordGridModel::kCellTextLength) * 2;
+    if (text.size() > kKeptLength) text.truncate(kKeptLength);
     text.replace(QLatin1String("\r\n"), QString(kLineBreakMark));
     text.replace(QLatin1Char('\n'), kLineBreakMark);
     text.replace(QLatin1Char('\r'), kLineBreakMark);

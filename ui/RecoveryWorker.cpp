@@ -19,6 +19,11 @@ constexpr const char* kUnknownVersion = "Database version: Unknown SQL Version";
 constexpr const char* kUnknownCollation = "Unknown Collation";
 constexpr const char* kDefaultDatabaseName = "RepairDataBase";
 
+// The run is over: the owner's busy flag drops.
+void markIdle(RecoveryJob& job) {
+    if (job.busy) *job.busy = false;
+}
+
 // Releases the engine objects of the previous run and empties the panels.
 void cleanup(RecoveryJob& job) {
     // The display state of the previous run refers to its engine objects.
@@ -30,7 +35,7 @@ void cleanup(RecoveryJob& job) {
 // Ends the run without a tree: the flag drops, the progress bar goes.
 void endWithoutTree(RecoveryJob& job) {
     job.host.emptyTree();
-    job.context.isRunning = false;
+    markIdle(job);
     job.host.hideProgress();
 }
 
@@ -50,7 +55,7 @@ OpenOptions openOptionsFor(const RecoveryOptions& options, bool advancedMode, in
 // gives name, version and collation); null when it cannot be opened.
 std::unique_ptr<OpenedDatabase> openDatabase(RecoveryJob& job, bool advancedMode) {
     try {
-        return OpenedDatabase::open(job.path, job.context.job(),
+        return OpenedDatabase::open(job.path, job.control,
                                     openOptionsFor(job.context.options, advancedMode, job.backupSet));
     } catch (const std::exception&) {
         // Only the standard library throws here (memory); the run reports
@@ -119,7 +124,7 @@ void runRecovery(RecoveryJob& job) {
     // run's database goes only once this one is open.
     std::unique_ptr<OpenedDatabase> opened = openDatabase(job, advancedMode);
     if (!opened) {
-        context.isRunning = false;
+        markIdle(job);
         host.hideProgress();
         host.appendLogLine(kAborted);
         host.openFailed(kAborted);
@@ -147,7 +152,7 @@ void runRecovery(RecoveryJob& job) {
     if (!buildObjectTree(job, databaseName)) {
         host.emptyTree();
         host.hideProgress();
-        context.isRunning = false;
+        markIdle(job);
         host.appendLogLine(kTreeFailed);
         host.information(kTreeFailed);
         return;
@@ -156,7 +161,7 @@ void runRecovery(RecoveryJob& job) {
     // 12. Done.
     finishObjectTree(job);
     host.hideProgress();
-    context.isRunning = false;
+    markIdle(job);
     host.setCaptionText("Scanning completed for selected mdf file");
     host.appendLogLine("Scanning completed for selected mdf file.");
     host.information("Scanning process completed.");

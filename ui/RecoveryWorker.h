@@ -6,9 +6,11 @@
 // RecoveryHost and TreeSink, whose calls the window carries out on its own
 // thread while the worker waits. Nothing here depends on Qt.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
+#include "base/JobControl.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/ObjectDisplay.h"
 #include "presentation/TreeSink.h"
@@ -47,12 +49,16 @@ struct RecoveryJob {
     ObjectDisplay* display = nullptr;
     // A backup: the set to open (OpenOptions::backupSet).
     int backupSet = 0;
+    // The Stop and the sinks the run answers to (lent by the job's owner).
+    JobControl control{};
+    // The owner's busy flag, cleared on every end path (may be null).
+    std::atomic<bool>* busy = nullptr;
 };
 
 // "Browse File Path:\t" logs the path with every backslash doubled.
 std::string doubleBackslashes(std::string_view path);
 
-// Runs steps 1 to 12 of a recovery run. Clears isRunning on every end path.
+// Runs steps 1 to 12 of a recovery run. Clears the busy flag on every end path.
 // The database of the previous run stays open (and its tree shown) until
 // the new file has opened: a failed open changes nothing but the log.
 void runRecovery(RecoveryJob& job);

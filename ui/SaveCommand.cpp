@@ -10,10 +10,13 @@
 #include "presentation/ObjectDisplay.h"
 #include "rows/OpenedDatabase.h"
 #include "ui/AppTexts.h"
+#include "ui/CaptionBar.h"
+#include "ui/LogPane.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/Prompter.h"
 #include "ui/SaveDialog.h"
+#include "ui/StatusBar.h"
 
 namespace pw::ui {
 
@@ -101,19 +104,19 @@ void SaveCommand::operator()() {
     const OpenedDatabase& database = *engine.database;
     if (!onlyTables.empty()) {
         options.tableIds = onlyTables;
-    } else if (window_.tree()) {
+    } else if (window_.panes().tree()) {
         const TreeItem userTables = window_.objectDisplay().treeBuilder().folders().userTables;
-        options.tableIds = checkedUserTables(*window_.tree(), userTables);
-        const std::vector<PartlyChecked> partly = partlyCheckedUserTables(*window_.tree(), userTables);
+        options.tableIds = checkedUserTables(*window_.panes().tree(), userTables);
+        const std::vector<PartlyChecked> partly = partlyCheckedUserTables(*window_.panes().tree(), userTables);
         if (!partly.empty()) {
             if (!prompter.askYesNo(&window_, partlyCheckedQuestion(partly), PromptIcon::Question)) return;
             for (const PartlyChecked& table : partly) {
                 options.tableIds.push_back(table.tableId);
                 if (table.checkedColumns < table.columns)
-                    window_.appendLogLine(QStringLiteral("%1: saved with all %2 columns (%3 checked).")
-                                              .arg(table.name)
-                                              .arg(table.columns)
-                                              .arg(table.checkedColumns));
+                    window_.panes().log->appendLine(QStringLiteral("%1: saved with all %2 columns (%3 checked).")
+                                                        .arg(table.name)
+                                                        .arg(table.columns)
+                                                        .arg(table.checkedColumns));
             }
         }
     }
@@ -135,42 +138,47 @@ void SaveCommand::operator()() {
     }
 
     RunContext& context = window_.context();
-    context.isRunning = true;
-    window_.showProgress(true);
-    window_.setCaptionText(QStringLiteral("Saving recovered data..........."));
+    BackgroundJobs& jobs = window_.jobs();
+    const WindowPanes& panes = window_.panes();
+    jobs.busyFlag() = true;
+    panes.status->showProgress(true);
+    panes.caption->setText(QStringLiteral("Saving recovered data..........."));
     MainWindow* window = &window_;
-    const JobControl job = context.job();
+    const JobControl job = jobs.control(context.sink);
     const ReadChoices read = window_.engine().read;
     const CollationList collations = context.options.collations;
-    bool started = window_.runInBackground([window, options, job, read, collations] {
-        ExportSummary summary = exportDatabase(*window->engine().database, job, options, read, collations);
-        QMetaObject::invokeMethod(
-            window,
-            [window, summary] {
-                window->context().isRunning = false;
-                window->showProgress(false);
-                uint64_t rows = 0, undecodable = 0;
-                for (const TableExportSummary& table : summary.tables) {
-                    rows += table.rows;
-                    undecodable += table.undecodableValues;
-                }
-                QString line = QStringLiteral("Saved %1 rows of %2 table(s); %3 values could not be decoded.")
-                                   .arg(rows)
-                                   .arg(summary.tables.size())
-                                   .arg(undecodable);
-                window->appendLogLine(line);
-                window->setCaptionText(line);
-                if (!summary.ok) window->prompter().error(window, QString::fromStdString(summary.error));
-                else
-                    window->prompter().information(window, summary.stopped
-                                                               ? QStringLiteral("Saving process stopped.")
-                                                               : QStringLiteral("Saving process completed."));
-            },
-            Qt::BlockingQueuedConnection);
-    });
+    bool started = jobs.start(
+        [window, options, job, read, collations] {
+            ExportSummary summary = exportDatabase(*window->engine().database, job, options, read, collations);
+            QMetaObject::invokeMethod(
+                window,
+                [window, summary] {
+                    const WindowPanes& shown = window->panes();
+                    window->jobs().busyFlag() = false;
+                    shown.status->showProgress(false);
+                    uint64_t rows = 0, undecodable = 0;
+                    for (const TableExportSummary& table : summary.tables) {
+                        rows += table.rows;
+                        undecodable += table.undecodableValues;
+                    }
+                    QString line = QStringLiteral("Saved %1 rows of %2 table(s); %3 values could not be decoded.")
+                                       .arg(rows)
+                                       .arg(summary.tables.size())
+                                       .arg(undecodable);
+                    shown.log->appendLine(line);
+                    shown.caption->setText(line);
+                    if (!summary.ok) window->prompter().error(window, QString::fromStdString(summary.error));
+                    else
+                        window->prompter().information(window, summary.stopped
+                                                                   ? QStringLiteral("Saving process stopped.")
+                                                                   : QStringLiteral("Saving process completed."));
+                },
+                Qt::BlockingQueuedConnection);
+        },
+        WorkKind::Save);
     if (!started) {
-        context.isRunning = false;
-        window_.showProgress(false);
+        jobs.busyFlag() = false;
+        panes.status->showProgress(false);
         prompter.information(&window_, QString::fromUtf8(kWaitForRunning));
     }
 }

@@ -22,6 +22,11 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
     addWidget(separator);
+    damageText_ = new QLabel(this);
+    damageText_->setObjectName(QStringLiteral("damageText"));
+    damageText_->setStyleSheet(QStringLiteral("QLabel { color: #b01010; }"));
+    addPermanentWidget(damageText_);
+    damageText_->hide();
     mappingText_ = new QLabel(this);
     mappingText_->setObjectName(QStringLiteral("mappingText"));
     mappingText_->setToolTip(QStringLiteral("The whole file is read in the background to find pages no table owns"));
@@ -80,6 +85,12 @@ void StatusBar::hideMappingProgress() {
     mappingText_->hide();
     mappingBar_->hide();
     mappingText_->clear();
+}
+
+void StatusBar::showDamageSummary(const QString& text) {
+    damageText_->setText(text);
+    damageText_->setToolTip(text);
+    damageText_->setVisible(!text.isEmpty());
 }
 
 void StatusBar::showProgress(bool show) {

@@ -2,7 +2,8 @@
 // The status bar: the product's web link, a separator, the application
 // title at the right, and the progress bar, hidden except while work runs.
 // Left of the title, the background mapping pass shows its own small text
-// and bar ("Mapping pages: 42%") while it runs.
+// and bar ("Mapping pages: 42%") while it runs, and the loss the last table
+// read met stays until the next run.
 
 #include <QStatusBar>
 
@@ -25,6 +26,10 @@ public:
     void showMappingProgress(int percent);
     void hideMappingProgress();
     QLabel* mappingLabel() const { return mappingText_; }
+    // The loss the last table read met ("dbo.Orders: 688 of 830 rows read
+    // …"), shown left of the title; empty: hidden.
+    void showDamageSummary(const QString& text);
+    QLabel* damageLabel() const { return damageText_; }
     QProgressBar* mappingBar() const { return mappingBar_; }
 
 protected:
@@ -37,6 +42,7 @@ private:
     QLabel* title_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* mappingText_ = nullptr;
+    QLabel* damageText_ = nullptr;
     QProgressBar* mappingBar_ = nullptr;
 };
 

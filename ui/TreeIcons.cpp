@@ -175,4 +175,22 @@ QIcon pageMap() {
     });
 }
 
+QIcon withDamageBadge(const QIcon& base) {
+    constexpr int kSide = 16;
+    constexpr int kBadge = 9;
+    QPixmap picture = base.pixmap(kSide, kSide);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(kSide - kBadge, kSide - kBadge, kBadge, kBadge);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor(0xd0, 0x20, 0x20));
+    painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setPen(QPen(Qt::white, 1.5));
+    const qreal middle = badge.center().x();
+    painter.drawLine(QPointF(middle, badge.top() + 2), QPointF(middle, badge.bottom() - 3.5));
+    painter.drawPoint(QPointF(middle, badge.bottom() - 2));
+    painter.end();
+    return QIcon(picture);
+}
+
 }  // namespace pw::ui::icons

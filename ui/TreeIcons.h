@@ -12,5 +12,7 @@ QIcon treeIcon(TreeIcon kind);
 QIcon valueView();
 QIcon pageView();
 QIcon pageMap();
+// `base` with a red badge at its lower right: the object lost data.
+QIcon withDamageBadge(const QIcon& base);
 
 }  // namespace pw::ui::icons

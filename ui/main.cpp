@@ -31,16 +31,19 @@
 #include "presentation/ObjectDisplay.h"
 #include "ui/AppTexts.h"
 #include "ui/ContentPane.h"
+#include "ui/DisplayFlow.h"
 #include "ui/FilterHeader.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
 #include "ui/ObjectTreePane.h"
+#include "ui/OpenCommand.h"
 #include "ui/PageMapView.h"
 #include "ui/Prompter.h"
 #include "ui/RecordGrid.h"
 #include "ui/RecordGridModel.h"
 #include "ui/RecoveryOptionsDialog.h"
 #include "ui/RunContext.h"
+#include "ui/SideViews.h"
 #include "ui/SingleInstanceGuard.h"
 
 namespace {
@@ -82,7 +85,7 @@ void showTable(pw::ui::MainWindow& window, const QString& name) {
     const pw::Database& catalog = window.engine().database->catalog();
     int32_t tableId = pw::userTableWithMostRows(catalog);
     if (!name.isEmpty()) tableId = catalog.findObject(name.toStdString(), "U ").objectId;
-    pw::ui::ObjectTree* tree = window.tree();
+    pw::ui::ObjectTree* tree = window.panes().tree();
     const pw::ObjectTreeBuilder& builder = window.objectDisplay().treeBuilder();
     const pw::TreeFolders& folders = builder.folders();
     for (pw::TreeItem folder : {folders.root, folders.tables, folders.userTables, folders.views,
@@ -92,7 +95,7 @@ void showTable(pw::ui::MainWindow& window, const QString& name) {
     if (table == pw::kNoTreeItem) return;
     tree->selectTreeItem(table);
     tree->scrollToItem(tree->widgetItem(table), QAbstractItemView::PositionAtCenter);
-    window.displayObject(table);
+    window.displays().displayObject(table);
     window.waitForBackgroundThread();
 }
 
@@ -115,7 +118,7 @@ int firstLargeColumn(const pw::ui::RecordGridModel& model) {
 }
 
 void prepareView(pw::ui::MainWindow& window, const ScreenshotRequest& request) {
-    pw::ui::RecordGrid* grid = window.contentPane()->grid();
+    pw::ui::RecordGrid* grid = window.panes().content->grid();
     pw::ui::RecordGridModel* model = grid->model();
     if (!request.filter.isEmpty()) {
         const int colon = int(request.filter.indexOf(QLatin1Char(':')));
@@ -130,14 +133,14 @@ void prepareView(pw::ui::MainWindow& window, const ScreenshotRequest& request) {
     if (request.view == QStringLiteral("viewer")) {
         const int column = request.column.isEmpty() ? firstLargeColumn(*model) : columnNamed(*model, request.column);
         if (column >= 0 && model->rowCount() > 0) grid->view()->setCurrentIndex(model->index(0, column));
-        window.openValueViewer();
+        window.sideViews().openValueViewer();
     } else if (request.view == QStringLiteral("page")) {
         if (model->rowCount() > 0) {
             grid->view()->setCurrentIndex(model->index(0, 0));
-            window.showRowPage(0);
+            window.sideViews().showRowPage(0);
         }
     } else if (request.view == QStringLiteral("map")) {
-        window.openPageMap();
+        window.sideViews().openPageMap();
         window.waitForBackgroundThread();
     }
 }
@@ -147,14 +150,14 @@ int takeScreenshot(pw::ui::RunContext& context, const ScreenshotRequest& request
     pw::ui::MainWindow window(context, prompter);
     window.resize(1280, 800);
     window.show();
-    window.resizeDocks({window.treePane()}, {280}, Qt::Horizontal);
+    window.resizeDocks({window.panes().treePane}, {280}, Qt::Horizontal);
     QApplication::processEvents();
     if (!request.dataFile.isEmpty()) {
-        window.setOptionsProvider([&](pw::RecoveryOptions& options) {
+        window.opener().setOptionsProvider([&](pw::RecoveryOptions& options) {
             useDefaultOptions(options, request.dataFile);
             return true;
         });
-        window.openFile();
+        window.opener().openFile();
         window.waitForBackgroundThread();
         showTable(window, request.table);
         prepareView(window, request);
@@ -244,9 +247,9 @@ int main(int argc, char* argv[]) {
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {
         // The first Open takes the file of the command line; later ones ask.
-        const QString dataFile = files.first();
+        const QString& dataFile = files.first();
         auto firstRun = std::make_shared<bool>(true);
-        window.setOptionsProvider([&window, dataFile, firstRun](pw::RecoveryOptions& options) {
+        window.opener().setOptionsProvider([&window, dataFile, firstRun](pw::RecoveryOptions& options) {
             if (*firstRun) {
                 *firstRun = false;
                 useDefaultOptions(options, dataFile);
@@ -255,7 +258,7 @@ int main(int argc, char* argv[]) {
             pw::ui::RecoveryOptionsDialog dialog(options, window.prompter(), &window);
             return dialog.exec() == QDialog::Accepted;
         });
-        QTimer::singleShot(0, &window, [&window] { window.openFile(); });
+        QTimer::singleShot(0, &window, [&window] { window.opener().openFile(); });
     }
     return app.exec();
 }

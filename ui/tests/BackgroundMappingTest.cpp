@@ -111,7 +111,7 @@ private slots:
         window_->waitForBackgroundMapping();
         QCOMPARE(QString::fromStdString(window_->engine().database->file().mappingReason()),
                  QStringLiteral("the allocation cannot be followed: the boot page names no first page of the catalog"));
-        QVERIFY(!window_->statusBar()->mappingLabel()->isVisible());
+        QVERIFY(!window_->panes().status->mappingLabel()->isVisible());
 
         const TreeFolders& f = window_->objectDisplay().treeBuilder().folders();
         QVERIFY(f.lostAndFound != kNoTreeItem);
@@ -122,9 +122,9 @@ private slots:
                               orphanName(fixtures::kOddRecordsObjectId) + QStringLiteral("  (1 page, 1 row)")}));
 
         // A unit whose records fit Customers: its rows with the table's columns.
-        QVERIFY(window_->displayObject(tree()->firstChild(f.lostAndFound)) == 1);
+        QVERIFY(window_->displays().displayObject(tree()->firstChild(f.lostAndFound)) == 1);
         window_->waitForBackgroundThread();
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         QCOMPARE(panel->rowCount(), 2);
         QCOMPARE(panel->headerText(1), QStringLiteral("Name"));
         QCOMPARE(panel->cellText(0, 0), QStringLiteral("7"));
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(model->page()->lostUnitId, (uint64_t(256) << 48) | (uint64_t(fixtures::kDroppedTableObjectId) << 16));
 
         // Records that fit no table: raw, the fixed part and each variable column.
-        QVERIFY(window_->displayObject(tree()->nextSibling(tree()->firstChild(f.lostAndFound))) == 1);
+        QVERIFY(window_->displays().displayObject(tree()->nextSibling(tree()->firstChild(f.lostAndFound))) == 1);
         window_->waitForBackgroundThread();
         QCOMPARE(panel->rowCount(), 1);
         QCOMPARE(panel->headerText(0), QStringLiteral("_fixed"));
@@ -155,7 +155,7 @@ private slots:
         open(copy);
         window_->waitForBackgroundMapping();
         QCOMPARE(QString::fromStdString(window_->engine().database->file().mappingReason()), kBackgroundReason);
-        QVERIFY(!window_->statusBar()->mappingLabel()->isVisible());
+        QVERIFY(!window_->panes().status->mappingLabel()->isVisible());
         // Each user table's rows came back as a unit of lost and found.
         const TreeItem folder = window_->objectDisplay().treeBuilder().folders().lostAndFound;
         QVERIFY(folder != kNoTreeItem);
@@ -169,10 +169,10 @@ private slots:
         }
         std::sort(unitRows.begin(), unitRows.end());
         QCOMPARE(unitRows, tableRows);
-        QVERIFY(window_->displayObject(tree()->firstChild(folder)) == 1);
+        QVERIFY(window_->displays().displayObject(tree()->firstChild(folder)) == 1);
         window_->waitForBackgroundThread();
-        QVERIFY(window_->contentPane()->rowCount() > 0);
-        QCOMPARE(window_->contentPane()->grid()->model()->originAt(0)->state, RowState::Orphan);
+        QVERIFY(window_->panes().content->rowCount() > 0);
+        QCOMPARE(window_->panes().content->grid()->model()->originAt(0)->state, RowState::Orphan);
     }
 
     void aSoundFileGainsNoFolder() {
@@ -200,12 +200,12 @@ private slots:
         QVERIFY(!window_->engine().database->file().isMapped());
         // Tables are read meanwhile.
         const TreeFolders& f = window_->objectDisplay().treeBuilder().folders();
-        QVERIFY(window_->displayObject(tree()->firstChild(f.userTables)) == 1);
+        QVERIFY(window_->displays().displayObject(tree()->firstChild(f.userTables)) == 1);
         window_->waitForBackgroundThread();
-        QVERIFY(window_->contentPane()->rowCount() > 0);
+        QVERIFY(window_->panes().content->rowCount() > 0);
         QVERIFY(window_->backgroundMapping()->isRunning());
-        QVERIFY(window_->statusBar()->mappingLabel()->isVisible());
-        QVERIFY(window_->statusBar()->mappingLabel()->text().startsWith(QStringLiteral("Mapping pages: ")));
+        QVERIFY(window_->panes().status->mappingLabel()->isVisible());
+        QVERIFY(window_->panes().status->mappingLabel()->text().startsWith(QStringLiteral("Mapping pages: ")));
 
         // Another file: the pass ends at once, the new file is mapped in turn.
         auto begun = std::chrono::steady_clock::now();
@@ -221,7 +221,7 @@ private slots:
         window_->close();
         QVERIFY(!window_->backgroundMapping()->isRunning());
         QVERIFY(!window_->engine().hasDatabase());
-        QVERIFY(!window_->statusBar()->mappingLabel()->isVisible());
+        QVERIFY(!window_->panes().status->mappingLabel()->isVisible());
         QVERIFY(std::chrono::steady_clock::now() - begun < std::chrono::seconds(5));
 
         // Quitting (the window destroyed) during the pass.
@@ -234,18 +234,18 @@ private slots:
 private:
     void open(const QString& path) {
         const std::string logFolder = (folder_->path() + QLatin1Char('/')).toStdString();
-        window_->setOptionsProvider([path, logFolder](RecoveryOptions& options) {
+        window_->opener().setOptionsProvider([path, logFolder](RecoveryOptions& options) {
             options.mdfPath = path.toStdString();
             options.logFolder = logFolder;
             options.recoveryMode = 1;
             return true;
         });
         prompter_.clear();
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         QVERIFY(prompter_.messages().contains(kCompleted));
     }
-    ObjectTree* tree() const { return window_->tree(); }
+    ObjectTree* tree() const { return window_->panes().tree(); }
     QStringList childTexts(TreeItem item) const { return test::childTexts(*tree(), item); }
 
     TestPrompter prompter_;

@@ -84,10 +84,10 @@ private slots:
         if (!requireCorpus()) return;
         openThroughDialog(corpusDir() + QStringLiteral("/files/") + name);
         QVERIFY(prompter_.messages().contains(kCompleted));
-        QVERIFY(!context_->isRunning);
+        QVERIFY(!window_->jobs().busyFlag());
 
         const TreeFolders& f = window_->objectDisplay().treeBuilder().folders();
-        ObjectTree* tree = window_->tree();
+        ObjectTree* tree = window_->panes().tree();
         QCOMPARE(tree->itemText(f.root), QStringLiteral("C:\\DBS\\NORTHWND.MDF"));
         std::map<QString, QStringList> truth = truthObjects(name);
         const struct {
@@ -116,14 +116,14 @@ private slots:
         // A click on a table lists its rows.
         TreeItem shippers = child(f.userTables, QStringLiteral("Shippers"));
         clickLabel(shippers);
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         QCOMPARE(panel->rowCount(), 3);
         QCOMPARE(panel->headerText(0), QStringLiteral("ShipperID"));
         QCOMPARE(panel->cellText(0, 1), QStringLiteral("Speedy Express"));
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 of 1 \u2014 rows 1\u20133 of 3"));
         QVERIFY(panel->recordList()->isVisible());
         QVERIFY(!panel->nextButton()->isEnabled());
-        QCOMPARE(window_->logList()->lines().last(), kCompleted);
+        QCOMPARE(window_->panes().logList()->lines().last(), kCompleted);
 
         // A view's definition.
         clickLabel(child(f.views, QStringLiteral("Current Product List")));
@@ -151,8 +151,9 @@ private slots:
         QCOMPARE(childTexts(f.userTables), textOrder(truth[QStringLiteral("U ")]));
         QCOMPARE(sorted(childTexts(f.views)), sorted(truth[QStringLiteral("V ")]));
         clickLabel(child(f.userTables, QStringLiteral("authors")));
-        QCOMPARE(window_->contentPane()->rowCount(), 23);
-        QCOMPARE(window_->contentPane()->pageLabelText(), QString::fromUtf8("Page 1 of 1 \u2014 rows 1\u201323 of 23"));
+        QCOMPARE(window_->panes().content->rowCount(), 23);
+        QCOMPARE(window_->panes().content->pageLabelText(),
+                 QString::fromUtf8("Page 1 of 1 \u2014 rows 1\u201323 of 23"));
     }
 
     void aTableOf2500RowsPagesBy1000() {
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {{"Numbers", 2500}}));
         openThroughDialog(path);
         QVERIFY(prompter_.messages().contains(kCompleted));
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
         QCOMPARE(panel->rowCount(), 1000);
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 of 3 \u2014 rows 1\u20131000 of 2500"));
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 2 of 3 \u2014 rows 1001\u20132000 of 2500"));
         QVERIFY(panel->previousButton()->isEnabled());
         QVERIFY(panel->nextButton()->isEnabled());
-        QVERIFY(!context_->isRunning);
+        QVERIFY(!window_->jobs().busyFlag());
     }
 
     void theLogFileHoldsTheRunAndTheRows() {
@@ -191,9 +192,9 @@ private slots:
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {}));
         openThroughDialog(path);
         clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Gaps")));
-        QCOMPARE(window_->contentPane()->cellText(1, 0), QStringLiteral("NULL"));
+        QCOMPARE(window_->panes().content->cellText(1, 0), QStringLiteral("NULL"));
 
-        QFile log(QString::fromStdString(window_->log().path()));
+        QFile log(QString::fromStdString(window_->panes().log->file().path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray bytes = log.readAll();
         QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
@@ -211,7 +212,7 @@ private slots:
             "Gaps[4]\r\nScanning process completed.\r\n");
         QVERIFY2(text.endsWith(display), qPrintable(text.right(400)));
         // The pane keeps only the last row report.
-        const QStringList pane = window_->logList()->lines();
+        const QStringList pane = window_->panes().logList()->lines();
         QCOMPARE(pane.mid(pane.size() - 3),
                  (QStringList{QStringLiteral(" row 4 inserted"), QStringLiteral("Gaps[4]"), kCompleted}));
     }
@@ -227,34 +228,34 @@ private slots:
         bool stopped = false;
         QStringList refusals;
         const QString mapping = QStringLiteral("Mapping Database Objects...........");
-        QPlainTextEdit* definition = window_->contentPane()->definitionWindow();
+        QPlainTextEdit* definition = window_->panes().content->definitionWindow();
         auto hook = connect(definition, &QPlainTextEdit::textChanged, window_.get(), [&] {
-            if (stopped || window_->contentPane()->definitionText() != mapping) return;
+            if (stopped || window_->panes().content->definitionText() != mapping) return;
             stopped = true;
             const int before = int(prompter_.messages().size());
-            window_->openFile();  // refused while the run works
+            window_->opener().openFile();  // refused while the run works
             refusals = prompter_.messages().mid(before);
             window_->stop();
         });
         useFile(path);
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         disconnect(hook);
         QVERIFY(stopped);
         QCOMPARE(refusals, QStringList{kWait});
-        QVERIFY(!context_->isRunning);
-        QVERIFY(!window_->isBusy());
-        QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
+        QVERIFY(!window_->jobs().busyFlag());
+        QVERIFY(!window_->jobs().isBusy());
+        QCOMPARE(window_->panes().logList()->lines().last(), QStringLiteral("Scanning process aborted."));
         QVERIFY(prompter_.questions().contains(QStringLiteral("Are you sure to stop the running process?")));
 
         // Still usable: the same data without the tail opens and shows rows.
         std::filesystem::resize_file(file, pagingSize);
         prompter_.clear();
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         QVERIFY(prompter_.messages().contains(kCompleted));
         clickLabel(child(window_->objectDisplay().treeBuilder().folders().userTables, QStringLiteral("Numbers")));
-        QCOMPARE(window_->contentPane()->rowCount(), 1000);
+        QCOMPARE(window_->panes().content->rowCount(), 1000);
     }
 
 private:
@@ -262,7 +263,7 @@ private:
     // as a user would; waits for the run to end.
     void openThroughDialog(const QString& path) {
         const QString logFolder = logs_->path() + QLatin1Char('/');
-        window_->setOptionsProvider([this, path, logFolder](RecoveryOptions& options) {
+        window_->opener().setOptionsProvider([this, path, logFolder](RecoveryOptions& options) {
             RecoveryOptionsDialog dialog(options, prompter_, window_.get());
             QTimer::singleShot(0, &dialog, [&dialog, path, logFolder] {
                 dialog.acceptChosenMdfPath(path);
@@ -271,20 +272,22 @@ private:
             });
             return dialog.exec() == QDialog::Accepted;
         });
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
     }
     void useFile(const QString& path) { useOptions(*window_, path, logs_->path() + QLatin1Char('/')); }
 
-    QStringList childTexts(TreeItem item) const { return test::childTexts(*window_->tree(), item); }
-    TreeItem child(TreeItem item, const QString& text) const { return childNamed(*window_->tree(), item, text); }
+    QStringList childTexts(TreeItem item) const { return test::childTexts(*window_->panes().tree(), item); }
+    TreeItem child(TreeItem item, const QString& text) const {
+        return childNamed(*window_->panes().tree(), item, text);
+    }
 
     void clickLabel(TreeItem item) { test::clickLabel(*window_, item); }
     void page(QToolButton* button) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         window_->waitForBackgroundThread();
-        QVERIFY(!context_->isRunning);
+        QVERIFY(!window_->jobs().busyFlag());
     }
 
     TestPrompter prompter_;

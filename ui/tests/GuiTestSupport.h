@@ -9,8 +9,13 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include "ui/DisplayFlow.h"
+#include "ui/HelpCommands.h"
+#include "ui/LogPane.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
+#include "ui/OpenCommand.h"
+#include "ui/SideViews.h"
 
 namespace pw::ui::test {
 
@@ -30,7 +35,7 @@ inline bool requireCorpus() {
 
 // The options the next Open takes, in Standard mode, without the dialog.
 inline void useOptions(MainWindow& window, const QString& path, const QString& logFolder) {
-    window.setOptionsProvider([path, logFolder](RecoveryOptions& options) {
+    window.opener().setOptionsProvider([path, logFolder](RecoveryOptions& options) {
         options.mdfPath = path.toStdString();
         options.logFolder = logFolder.toStdString();
         options.recoveryMode = 1;
@@ -52,7 +57,7 @@ inline TreeItem childNamed(const ObjectTree& tree, TreeItem item, const QString&
 
 // A left click on the item's label; waits for the display to end.
 inline void clickLabel(MainWindow& window, TreeItem item) {
-    ObjectTree* tree = window.tree();
+    ObjectTree* tree = window.panes().tree();
     QTreeWidgetItem* widget = tree->widgetItem(item);
     QVERIFY(widget);
     for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent()) up->setExpanded(true);
@@ -66,7 +71,7 @@ inline void clickLabel(MainWindow& window, TreeItem item) {
     QVERIFY(label.x() >= 0);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
     window.waitForBackgroundThread();
-    QVERIFY(!window.isBusy());
+    QVERIFY(!window.jobs().isBusy());
 }
 
 }  // namespace pw::ui::test

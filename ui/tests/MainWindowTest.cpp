@@ -14,6 +14,7 @@
 #include "presentation/ObjectDisplay.h"
 #include "rows/OpenedDatabase.h"
 #include "tools/fixtures/PagingFixture.h"
+#include "ui/BackgroundJobs.h"
 #include "ui/CaptionBar.h"
 #include "ui/CommandBar.h"
 #include "ui/ContentPane.h"
@@ -36,8 +37,8 @@ const QString kWait = QStringLiteral("Please wait for the running process.");
 // one page of two rows handed over in one piece.
 class FakeDisplay : public DisplayController {
 public:
-    FakeDisplay(RunContext& context, TreeSink& tree, ContentSink& content)
-        : context_(context), tree_(tree), content_(content) {}
+    FakeDisplay(std::atomic<bool>& busy, TreeSink& tree, ContentSink& content)
+        : busy_(busy), tree_(tree), content_(content) {}
     void beginWork(uint64_t generation) override { generation_ = generation; }
     void resetPaging() override { ++resets; }
     bool displaySelectedObject(TreeItem item) override {
@@ -59,7 +60,7 @@ public:
         content_.setPreviousEnabled(false);
         content_.setNextEnabled(false);
         content_.showProgress(false);
-        context_.isRunning = false;
+        busy_ = false;
         content_.appendLogLine("Scanning process completed.");
         return true;
     }
@@ -78,9 +79,9 @@ public:
 private:
     void finish() {
         content_.showProgress(false);
-        context_.isRunning = false;
+        busy_ = false;
     }
-    RunContext& context_;
+    std::atomic<bool>& busy_;
     TreeSink& tree_;
     ContentSink& content_;
     uint64_t generation_ = 0;
@@ -106,25 +107,25 @@ private slots:
 
     void windowBuilds() {
         QCOMPARE(window_->windowTitle(), QStringLiteral("Orvex Pagewright"));
-        QCOMPARE(window_->treePane()->windowTitle(), QStringLiteral("MS SQL Database Objects"));
-        QCOMPARE(window_->logPane()->windowTitle(), QStringLiteral("Output"));
+        QCOMPARE(window_->panes().treePane->windowTitle(), QStringLiteral("MS SQL Database Objects"));
+        QCOMPARE(window_->panes().log->windowTitle(), QStringLiteral("Output"));
         for (QDockWidget* pane :
-             {static_cast<QDockWidget*>(window_->treePane()), static_cast<QDockWidget*>(window_->logPane())}) {
+             {static_cast<QDockWidget*>(window_->panes().treePane), static_cast<QDockWidget*>(window_->panes().log)}) {
             QVERIFY(!(pane->features() & QDockWidget::DockWidgetClosable));
             QVERIFY(!(pane->features() & QDockWidget::DockWidgetFloatable));
         }
-        QCOMPARE(window_->dockWidgetArea(window_->treePane()), Qt::LeftDockWidgetArea);
-        QCOMPARE(window_->dockWidgetArea(window_->logPane()), Qt::BottomDockWidgetArea);
-        QCOMPARE(window_->captionBar()->text(),
+        QCOMPARE(window_->dockWidgetArea(window_->panes().treePane), Qt::LeftDockWidgetArea);
+        QCOMPARE(window_->dockWidgetArea(window_->panes().log), Qt::BottomDockWidgetArea);
+        QCOMPARE(window_->panes().caption->text(),
                  QStringLiteral("Select MDF database file to continue the recovery process."));
-        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
-        QVERIFY(window_->contentPane()->definitionWindow()->isVisible());
-        QVERIFY(window_->contentPane()->definitionWindow()->isReadOnly());
-        QVERIFY(!window_->contentPane()->recordList()->isVisible());
-        QVERIFY(!window_->contentPane()->pageLabel()->isVisible());
-        QCOMPARE(window_->contentPane()->previousButton()->toolTip(), QStringLiteral("Previous Records"));
-        QCOMPARE(window_->contentPane()->nextButton()->toolTip(), QStringLiteral("Next Records"));
-        QCOMPARE(window_->contentPane()->columnCount(), 0);
+        QVERIFY(!window_->panes().status->progressBar()->isVisible());
+        QVERIFY(window_->panes().content->definitionWindow()->isVisible());
+        QVERIFY(window_->panes().content->definitionWindow()->isReadOnly());
+        QVERIFY(!window_->panes().content->recordList()->isVisible());
+        QVERIFY(!window_->panes().content->pageLabel()->isVisible());
+        QCOMPARE(window_->panes().content->previousButton()->toolTip(), QStringLiteral("Previous Records"));
+        QCOMPARE(window_->panes().content->nextButton()->toolTip(), QStringLiteral("Next Records"));
+        QCOMPARE(window_->panes().content->columnCount(), 0);
 
         const struct {
             Command command;
@@ -136,7 +137,7 @@ private slots:
             {Command::About, "About", "About Orvex Pagewright"},
         };
         for (const auto& c : commands) {
-            QAction* action = window_->commandAction(c.command);
+            QAction* action = window_->panes().action(c.command);
             QVERIFY(action);
             QCOMPARE(action->text(), QString::fromLatin1(c.text));
             QCOMPARE(action->toolTip(), QString::fromLatin1(c.tip));
@@ -145,66 +146,65 @@ private slots:
     }
 
     void stopIsEnabledExactlyWhileRunning() {
-        QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
-        context_->isRunning = true;
-        QTRY_VERIFY(window_->commandAction(Command::Stop)->isEnabled());
-        context_->isRunning = false;
-        QTRY_VERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+        QVERIFY(!window_->panes().action(Command::Stop)->isEnabled());
+        window_->jobs().busyFlag() = true;
+        QTRY_VERIFY(window_->panes().action(Command::Stop)->isEnabled());
+        window_->jobs().busyFlag() = false;
+        QTRY_VERIFY(!window_->panes().action(Command::Stop)->isEnabled());
     }
 
     void openWhileBusyIsRefused() {
         int dialogs = 0;
-        window_->setOptionsProvider([&](RecoveryOptions&) { return ++dialogs, false; });
-        context_->isRunning = true;
-        window_->openFile();
+        window_->opener().setOptionsProvider([&](RecoveryOptions&) { return ++dialogs, false; });
+        window_->jobs().busyFlag() = true;
+        window_->opener().openFile();
         QCOMPARE(prompter_.messages(), QStringList{kWait});
         QCOMPARE(prompter_.lastIcon(), PromptIcon::Information);
         QCOMPARE(dialogs, 0);
-        context_->isRunning = false;
-        window_->openFile();  // cancelled options dialog: nothing starts
+        window_->jobs().busyFlag() = false;
+        window_->opener().openFile();  // cancelled options dialog: nothing starts
         QCOMPARE(dialogs, 1);
-        QVERIFY(!context_->isRunning);
-        QVERIFY(window_->logList()->lines().isEmpty());
+        QVERIFY(!window_->jobs().busyFlag());
+        QVERIFY(window_->panes().logList()->lines().isEmpty());
     }
 
     void stopAsksAndRaisesTheStopFlag() {
-        context_->isRunning = true;
+        window_->jobs().busyFlag() = true;
         prompter_.answer = false;
         window_->stop();
         QCOMPARE(prompter_.questions(), QStringList{QStringLiteral("Are you sure to stop the running process?")});
-        QVERIFY(context_->isRunning);
-        QVERIFY(!context_->stop.requested());
+        QVERIFY(window_->jobs().busyFlag());
+        QVERIFY(!window_->jobs().stopRequested());
         prompter_.answer = true;
         window_->stop();
-        QVERIFY(!context_->isRunning);
-        QVERIFY(context_->stop.requested());
-        context_->stop.clear();
+        QVERIFY(!window_->jobs().busyFlag());
+        QVERIFY(window_->jobs().stopRequested());
     }
 
     void helpAboutAndSaveWhileRunning() {
         int helps = 0;
-        window_->setHelpOpener([&] { ++helps; });
-        context_->isRunning = true;
-        window_->showHelp();
-        window_->showAbout();
+        window_->help().setHelpOpener([&] { ++helps; });
+        window_->jobs().busyFlag() = true;
+        window_->help().showHelp();
+        window_->help().showAbout();
         window_->save();
         const QString stopFirst = QStringLiteral("Please stop the running process to continue the process.");
         QCOMPARE(prompter_.messages(), (QStringList{stopFirst, stopFirst, kWait}));
         QCOMPARE(helps, 0);
-        context_->isRunning = false;
-        window_->showHelp();
+        window_->jobs().busyFlag() = false;
+        window_->help().showHelp();
         QCOMPARE(helps, 1);
     }
 
     void closeIsRefusedWhileRunningAndConfirmedOtherwise() {
         int ended = 0, code = 0;
         window_->setTerminator([&](int exitCode) { ++ended, code = exitCode; });
-        context_->isRunning = true;
+        window_->jobs().busyFlag() = true;
         window_->close();
         QCOMPARE(prompter_.messages(),
                  QStringList{QStringLiteral("Please stop the running process to close the application.")});
         QVERIFY(window_->isVisible());
-        context_->isRunning = false;
+        window_->jobs().busyFlag() = false;
         prompter_.answer = false;
         window_->close();
         QCOMPARE(prompter_.questions(), QStringList{QStringLiteral("Do you want to close the application?")});
@@ -226,18 +226,18 @@ private slots:
         file.write(QByteArray(100, 'x'));
         file.close();
         useOptions(path, folder.path() + QLatin1Char('/'));
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
-        QVERIFY(!context_->isRunning);
+        QVERIFY(!window_->jobs().busyFlag());
         // One box: the reason, then the headline.
         QCOMPARE(
             prompter_.messages(),
             QStringList{QStringLiteral("Wheteher File is not valid mdf file or file is highly corrupted...........\n"
                                        "the file holds 100 bytes, less than one page (8192 bytes): it holds "
                                        "no page of a database\nScanning process aborted.")});
-        QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process aborted."));
-        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
-        QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+        QCOMPARE(window_->panes().logList()->lines().last(), QStringLiteral("Scanning process aborted."));
+        QVERIFY(!window_->panes().status->progressBar()->isVisible());
+        QVERIFY(!window_->panes().action(Command::Stop)->isEnabled());
     }
 
     void aFailedOpenKeepsTheOpenDatabaseAndShowsOneMessage() {
@@ -245,13 +245,13 @@ private slots:
         const QString good = folder.filePath(QStringLiteral("paging.mdf"));
         QVERIFY(fixtures::writePagingDatabase(good.toStdString(), {{"Numbers", 20}}));
         useOptions(good, folder.path() + QLatin1Char('/'));
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         QVERIFY(window_->engine().hasDatabase());
         const OpenedDatabase* open = window_->engine().database.get();
         const TreeItem root = window_->objectDisplay().treeBuilder().folders().root;
         QVERIFY(root != kNoTreeItem);
-        const QString rootText = window_->tree()->itemText(root);
+        const QString rootText = window_->panes().tree()->itemText(root);
         prompter_.clear();
 
         for (const QString& name : {QStringLiteral("missing.mdf"), QStringLiteral("tiny.mdf")}) {
@@ -262,7 +262,7 @@ private slots:
                 file.write(QByteArray(100, 'x'));
             }
             useOptions(bad, folder.path() + QLatin1Char('/'));
-            window_->openFile();
+            window_->opener().openFile();
             window_->waitForBackgroundThread();
             QCOMPARE(prompter_.messages().size(), 1);
             QVERIFY(prompter_.messages().first().endsWith(QStringLiteral("Scanning process aborted.")));
@@ -271,9 +271,9 @@ private slots:
             // The database, its tree and the idle state are as they were.
             QCOMPARE(window_->engine().database.get(), open);
             QCOMPARE(window_->objectDisplay().treeBuilder().folders().root, root);
-            QCOMPARE(window_->tree()->itemText(root), rootText);
-            QVERIFY(!window_->isBusy());
-            QVERIFY(!window_->commandAction(Command::Stop)->isEnabled());
+            QCOMPARE(window_->panes().tree()->itemText(root), rootText);
+            QVERIFY(!window_->jobs().isBusy());
+            QVERIFY(!window_->panes().action(Command::Stop)->isEnabled());
         }
     }
 
@@ -285,12 +285,12 @@ private slots:
         }
         QTemporaryDir logs;
         useOptions(path, logs.path() + QLatin1Char('/'));
-        window_->openFile();
-        QVERIFY(window_->isBusy());
-        window_->openFile();  // a second Open while the run works
+        window_->opener().openFile();
+        QVERIFY(window_->jobs().isBusy());
+        window_->opener().openFile();  // a second Open while the run works
         window_->waitForBackgroundThread();
 
-        QStringList lines = window_->logList()->lines();
+        QStringList lines = window_->panes().logList()->lines();
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[0], path + QStringLiteral(" File is selected for recovery...."));
         QCOMPARE(lines[1], QStringLiteral("Browse File Path:\t") + path + QStringLiteral("\r\n"));
@@ -305,12 +305,12 @@ private slots:
                  QStringLiteral("Retrieving  Objects of Sysobjvalues System Tables has been done..........."));
         QCOMPARE(lines[10], QStringLiteral("Scanning completed for selected mdf file."));
         QCOMPARE(prompter_.messages(), (QStringList{kWait, QStringLiteral("Scanning process completed.")}));
-        QCOMPARE(window_->captionBar()->text(), QStringLiteral("Scanning completed for selected mdf file"));
-        QVERIFY(!context_->isRunning);
+        QCOMPARE(window_->panes().caption->text(), QStringLiteral("Scanning completed for selected mdf file"));
+        QVERIFY(!window_->jobs().busyFlag());
         QVERIFY(window_->engine().hasDatabase());
 
         // The log file holds the same lines after its mark and separator.
-        QFile log(QString::fromStdString(window_->log().path()));
+        QFile log(QString::fromStdString(window_->panes().log->file().path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QByteArray bytes = log.readAll();
         QVERIFY(bytes.startsWith("\xFF\xFE\r\0\n\0*\0"));
@@ -328,37 +328,37 @@ private slots:
     }
 
     void aSelectionWhileBusyIsRefusedAndKeepsTheDisplayedItem() {
-        ObjectTree* tree = window_->tree();
+        ObjectTree* tree = window_->panes().tree();
         TreeItem root = tree->insertItem(kNoTreeItem, "pubs", false);
         TreeItem a = tree->insertItem(root, "authors", true);
         TreeItem b = tree->insertItem(root, "titles", true);
-        FakeDisplay display(*context_, window_->treeSink(), window_->contentSink());
-        window_->setDisplayController(&display);
-        QCOMPARE(window_->displayObject(a), 1);
+        FakeDisplay display(window_->jobs().busyFlag(), window_->treeSink(), window_->contentSink());
+        window_->displays().setController(&display);
+        QCOMPARE(window_->displays().displayObject(a), 1);
         window_->waitForBackgroundThread();
         QCOMPARE(display.shownText, std::string("authors"));
         QCOMPARE(display.resets, 1);
-        QCOMPARE(window_->rememberedItem(), a);
+        QCOMPARE(window_->displays().rememberedItem(), a);
 
-        context_->isRunning = true;
+        window_->jobs().busyFlag() = true;
         tree->selectTreeItem(b);
-        QCOMPARE(window_->displayObject(b), 0);
+        QCOMPARE(window_->displays().displayObject(b), 0);
         QCOMPARE(tree->selectedTreeItem(), a);
         QCOMPARE(prompter_.messages(), QStringList{kWait});
-        QCOMPARE(window_->showNextRecords(), 0);
-        QCOMPARE(window_->showPreviousRecords(), 0);
+        QCOMPARE(window_->displays().showNextRecords(), 0);
+        QCOMPARE(window_->displays().showPreviousRecords(), 0);
         QCOMPARE(display.nextPages, 0);
-        context_->isRunning = false;
-        window_->setDisplayController(nullptr);
+        window_->jobs().busyFlag() = false;
+        window_->displays().setController(nullptr);
     }
 
     void aLabelClickRunsTheDisplayThroughTheSinks() {
-        ObjectTree* tree = window_->tree();
+        ObjectTree* tree = window_->panes().tree();
         TreeItem root = tree->insertItem(kNoTreeItem, "pubs", false);
         TreeItem table = tree->insertItem(root, "authors", true);
         tree->expandAll();
-        FakeDisplay display(*context_, window_->treeSink(), window_->contentSink());
-        window_->setDisplayController(&display);
+        FakeDisplay display(window_->jobs().busyFlag(), window_->treeSink(), window_->contentSink());
+        window_->displays().setController(&display);
 
         QRect row = tree->visualItemRect(tree->widgetItem(table));
         QPoint label(-1, -1);
@@ -369,9 +369,9 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
         window_->waitForBackgroundThread();
 
-        ContentPane* panel = window_->contentPane();
-        QCOMPARE(window_->captionBar()->text(), QStringLiteral("authors"));
-        QStringList lines = window_->logList()->lines();
+        ContentPane* panel = window_->panes().content;
+        QCOMPARE(window_->panes().caption->text(), QStringLiteral("authors"));
+        QStringList lines = window_->panes().logList()->lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral(" row 2 inserted"));  // replaced the "Please wait" line
         QCOMPARE(lines[1], QStringLiteral("Scanning process completed."));
@@ -381,23 +381,23 @@ private slots:
         QCOMPARE(panel->columnCount(), 2);  // the page's two columns, nothing else
         QCOMPARE(panel->cellText(1, 1), QStringLiteral("beta"));
         QCOMPARE(panel->pageLabelText(), QStringLiteral("Page 1 of 1 - rows 1-2 of 2"));
-        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
+        QVERIFY(!window_->panes().status->progressBar()->isVisible());
 
-        QCOMPARE(window_->showNextRecords(), 1);
+        QCOMPARE(window_->displays().showNextRecords(), 1);
         window_->waitForBackgroundThread();
         QCOMPARE(display.nextPages, 1);
-        QVERIFY(!context_->isRunning);
-        window_->setDisplayController(nullptr);
+        QVERIFY(!window_->jobs().busyFlag());
+        window_->displays().setController(nullptr);
     }
 
     void aSelectionWithoutADatabaseEndsQuietly() {
-        TreeItem root = window_->tree()->insertItem(kNoTreeItem, "RepairDataBase", false);
-        QCOMPARE(window_->displayObject(root), 1);
+        TreeItem root = window_->panes().tree()->insertItem(kNoTreeItem, "RepairDataBase", false);
+        QCOMPARE(window_->displays().displayObject(root), 1);
         window_->waitForBackgroundThread();
-        QVERIFY(!context_->isRunning);
-        QCOMPARE(window_->logList()->lines(),
+        QVERIFY(!window_->jobs().busyFlag());
+        QCOMPARE(window_->panes().logList()->lines(),
                  QStringList{QStringLiteral("Please wait while RepairDataBase folder is scanning.")});
-        QVERIFY(!window_->statusBar()->progressBar()->isVisible());
+        QVERIFY(!window_->panes().status->progressBar()->isVisible());
         QVERIFY(prompter_.messages().isEmpty());
     }
 

@@ -107,7 +107,7 @@ private slots:
 
     void ordersShowAndTablesSwitchWithoutStaleColumns() {
         if (!openNorthwind()) return;
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         clickLabel(userTable(QStringLiteral("Orders")));
         QCOMPARE(panel->rowCount(), 830);
         QCOMPARE(panel->columnCount(), 14);
@@ -153,7 +153,7 @@ private slots:
 
     void sortFilterFindCopyAndGoToRow() {
         if (!openNorthwind()) return;
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         RecordGrid* grid = panel->grid();
         clickLabel(userTable(QStringLiteral("Orders")));
         const std::vector<QStringList> truth = truthRows(QStringLiteral("Orders"));
@@ -235,11 +235,11 @@ private slots:
 
         // Go to a row of another display page.
         clickLabel(userTable(QStringLiteral("Order Details")));
-        window_->goToRow(1500);
+        window_->displays().goToRow(1500);
         window_->waitForBackgroundThread();
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 2 of 3 \u2014 rows 1001\u20132000 of 2155"));
         QCOMPARE(grid->model()->rowNumber(view->currentIndex().row()), int64_t(1500));
-        window_->goToRow(12);
+        window_->displays().goToRow(12);
         window_->waitForBackgroundThread();
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 of 3 \u2014 rows 1\u20131000 of 2155"));
         QCOMPARE(grid->model()->rowNumber(view->currentIndex().row()), int64_t(12));
@@ -247,7 +247,7 @@ private slots:
 
     void aLongNtextValueShowsWholeInTheViewer() {
         if (!openNorthwind()) return;
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         RecordGrid* grid = panel->grid();
         clickLabel(userTable(QStringLiteral("Employees")));
         const std::vector<QStringList> truth = truthRows(QStringLiteral("Employees"));
@@ -265,8 +265,8 @@ private slots:
         const QModelIndex cell = grid->model()->index(0, address);
         QVERIFY(!grid->model()->data(cell).toString().contains(QLatin1Char('\n')));
         view->setCurrentIndex(cell);
-        window_->openValueViewer();
-        ValueViewer* viewer = window_->valueViewer();
+        window_->sideViews().openValueViewer();
+        ValueViewer* viewer = window_->sideViews().valueViewer();
         QVERIFY(viewer->isVisible());
         const QString id = panel->cellText(0, 0);
         // "507 - 20th Ave. E.\r\nApt. 2A": the text shows its line break, the
@@ -288,7 +288,7 @@ private slots:
 
         // Sorted over the whole table, the listing leaves large values
         // unread: the viewer reads the one it shows.
-        QCOMPARE(window_->sortWholeTable(1, false), 1);  // LastName
+        QCOMPARE(window_->displays().sortWholeTable(1, false), 1);  // LastName
         window_->waitForBackgroundThread();
         QVERIFY(panel->pageLabelText().contains(QStringLiteral("sorted by LastName")));
         const Value* unread = grid->model()->valueAt(grid->model()->index(0, notes));
@@ -306,7 +306,7 @@ private slots:
                                    QStringLiteral("FK_Orders_Shippers"));
         QVERIFY(key != kNoTreeItem);
         clickLabel(key);
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         QVERIFY(!panel->recordListShown());
         QCOMPARE(
             panel->definitionText(),
@@ -316,7 +316,7 @@ private slots:
 
     void savingAPartlyCheckedTableAsksAndSavesItsColumns() {
         if (!openNorthwind()) return;
-        ObjectTree* tree = window_->tree();
+        ObjectTree* tree = window_->panes().tree();
         const TreeItem orders = userTable(QStringLiteral("Orders"));
         clickLabel(orders);  // fills its column nodes
         tree->toggleCheck(orders);
@@ -366,23 +366,23 @@ private slots:
             QVERIFY2(text.contains(QLatin1Char('[') + column + QLatin1Char(']')), qPrintable(column));
         QVERIFY(text.contains(QStringLiteral("10248")));
         QVERIFY(!text.contains(QStringLiteral("CREATE TABLE [dbo].[Shippers]")));  // not checked
-        QVERIFY(
-            window_->logList()->lines().contains(QStringLiteral("Orders: saved with all 14 columns (13 checked).")));
+        QVERIFY(window_->panes().logList()->lines().contains(
+            QStringLiteral("Orders: saved with all 14 columns (13 checked).")));
     }
 
     void stopInTheMiddleOfAPageThenNext() {
         const QString path = folder_->filePath(QStringLiteral("paging.mdf"));
         QVERIFY(fixtures::writePagingDatabase(std::filesystem::path(path.toStdString()), {{"Numbers", 2500}}));
         open(path);
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
 
         // Stop at the display's first progress report; the question holds
         // the work while it is open.
         bool stopped = false, heldWhileAsking = false;
-        prompter_.onQuestion = [&](const QString&) { heldWhileAsking = window_->pauseGate().isClosed(); };
+        prompter_.onQuestion = [&](const QString&) { heldWhileAsking = window_->jobs().pauseGate().isClosed(); };
         auto hook =
-            connect(window_->statusBar()->progressBar(), &QProgressBar::valueChanged, window_.get(), [&](int value) {
-                if (stopped || value <= 0 || !context_->isRunning) return;
+            connect(window_->panes().status->progressBar(), &QProgressBar::valueChanged, window_.get(), [&](int value) {
+                if (stopped || value <= 0 || !window_->jobs().busyFlag()) return;
                 stopped = true;
                 window_->stop();
             });
@@ -390,13 +390,13 @@ private slots:
         disconnect(hook);
         QVERIFY(stopped);
         QVERIFY(heldWhileAsking);
-        QVERIFY(!window_->pauseGate().isClosed());
+        QVERIFY(!window_->jobs().pauseGate().isClosed());
         const int shown = panel->rowCount();
         QVERIFY(shown > 0 && shown < 1000);
         QCOMPARE(panel->cellText(shown - 1, 0), QString::number(shown));
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 \u2014 rows 1\u2013%1 (stopped)").arg(shown));
         QVERIFY(panel->nextButton()->isEnabled());
-        const QStringList lines = window_->logList()->lines();
+        const QStringList lines = window_->panes().logList()->lines();
         QVERIFY(lines.contains(QString::fromUtf8(kStopLogged)));
         QCOMPARE(lines.last(), QStringLiteral("Scanning process stopped."));
 
@@ -421,18 +421,18 @@ private slots:
         prompter_.clear();
         // The second request comes while the first display works: it is
         // not refused, and it is what the window shows in the end.
-        QCOMPARE(window_->displayObject(userTable(QStringLiteral("Numbers"))), 1);
-        QVERIFY(window_->isBusy());
-        QCOMPARE(window_->runningWork(), MainWindow::WorkKind::Display);
-        QCOMPARE(window_->displayObject(userTable(QStringLiteral("Short"))), 1);
+        QCOMPARE(window_->displays().displayObject(userTable(QStringLiteral("Numbers"))), 1);
+        QVERIFY(window_->jobs().isBusy());
+        QCOMPARE(window_->jobs().runningWork(), WorkKind::Display);
+        QCOMPARE(window_->displays().displayObject(userTable(QStringLiteral("Short"))), 1);
         window_->waitForBackgroundThread();
         QVERIFY(!prompter_.messages().contains(kWait));
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         QCOMPARE(panel->rowCount(), 999);
         QCOMPARE(panel->pageLabelText(), QString::fromUtf8("Page 1 of 1 \u2014 rows 1\u2013999 of 999"));
-        QCOMPARE(window_->rememberedItem(), userTable(QStringLiteral("Short")));
-        QVERIFY(!context_->isRunning);
-        const QStringList lines = window_->logList()->lines();
+        QCOMPARE(window_->displays().rememberedItem(), userTable(QStringLiteral("Short")));
+        QVERIFY(!window_->jobs().busyFlag());
+        const QStringList lines = window_->panes().logList()->lines();
         QCOMPARE(lines.last(), QStringLiteral("Scanning process completed."));
         QVERIFY(lines.contains(QStringLiteral("Short[999]")));
         // The cancelled display ended without its summary.
@@ -444,7 +444,7 @@ private slots:
         QApplication::processEvents();
         window_->resize(820, 560);
         QApplication::processEvents();
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         QVERIFY2(panel->width() > 300, qPrintable(QString::number(panel->width())));
         QVERIFY2(panel->height() > 150, qPrintable(QString::number(panel->height())));
     }
@@ -459,26 +459,26 @@ private slots:
         }
         int asked = 0;
         size_t sets = 0;
-        window_->setBackupSetChooser([&](const BackupSetListing& listing) {
+        window_->opener().setBackupSetChooser([&](const BackupSetListing& listing) {
             ++asked;
             sets = listing.sets.size();
             return -1;  // Cancel
         });
         const QString logFolder = folder_->path() + QLatin1Char('/');
         QString path = several;
-        window_->setOptionsProvider([&path, logFolder](RecoveryOptions& options) {
+        window_->opener().setOptionsProvider([&path, logFolder](RecoveryOptions& options) {
             options.mdfPath = path.toStdString();
             options.logFolder = logFolder.toStdString();
             return true;
         });
-        window_->openFile();
+        window_->opener().openFile();
         QCOMPARE(asked, 1);
         QCOMPARE(sets, size_t(6));
-        QVERIFY(!window_->isBusy());  // cancelled: no run
-        QVERIFY(window_->logList()->lines().isEmpty());
+        QVERIFY(!window_->jobs().isBusy());  // cancelled: no run
+        QVERIFY(window_->panes().logList()->lines().isEmpty());
         // A backup of one set opens without the question.
         path = single;
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         QCOMPARE(asked, 1);
         QVERIFY(prompter_.messages().contains(QStringLiteral("Scanning process completed.")));
@@ -488,12 +488,12 @@ private slots:
 
     void pageViewAndPageMap() {
         if (!openNorthwind()) return;
-        ContentPane* panel = window_->contentPane();
+        ContentPane* panel = window_->panes().content;
         clickLabel(userTable(QStringLiteral("Shippers")));
         // The first row's page, its record highlighted.
         const RowOrigin origin = *panel->grid()->model()->originAt(0);
-        window_->showRowPage(0);
-        PageView* view = window_->pageView();
+        window_->sideViews().showRowPage(0);
+        PageView* view = window_->sideViews().pageView();
         QVERIFY(view->isVisible());
         QCOMPARE(view->inspection().page, origin.page);
         QVERIFY(view->inspection().read);
@@ -504,9 +504,9 @@ private slots:
         QCOMPARE(hex.count(QLatin1Char('\n')), 512);  // 8192 bytes, 16 a line
 
         // The page map counts the file's pages as the page truth does.
-        window_->openPageMap();
+        window_->sideViews().openPageMap();
         window_->waitForBackgroundThread();
-        PageMapView* map = window_->pageMapView();
+        PageMapView* map = window_->sideViews().pageMapView();
         QVERIFY(map->hasMap());
         std::map<int, int> truth, counted;
         QFile pages(corpusDir() + QStringLiteral("/truth/pages.tsv"));
@@ -531,30 +531,30 @@ private slots:
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         // Enter on the selected tree item displays it.
-        ObjectTree* tree = window_->tree();
+        ObjectTree* tree = window_->panes().tree();
         const TreeItem shippers = userTable(QStringLiteral("Shippers"));
         tree->selectTreeItem(shippers);
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Return);
         window_->waitForBackgroundThread();
-        QCOMPARE(window_->contentPane()->rowCount(), 3);
-        QCOMPARE(window_->rememberedItem(), shippers);
+        QCOMPARE(window_->panes().content->rowCount(), 3);
+        QCOMPARE(window_->displays().rememberedItem(), shippers);
         // F5 displays it again.
-        const int lines = int(window_->logList()->lines().size());
+        const int lines = int(window_->panes().logList()->lines().size());
         QTest::keyClick(window_.get(), Qt::Key_F5);
         window_->waitForBackgroundThread();
-        QVERIFY(window_->logList()->lines().size() > lines);
-        QCOMPARE(window_->logList()->lines().last(), QStringLiteral("Scanning process completed."));
+        QVERIFY(window_->panes().logList()->lines().size() > lines);
+        QCOMPARE(window_->panes().logList()->lines().last(), QStringLiteral("Scanning process completed."));
         // Ctrl+O and Ctrl+S reach their commands.
         int asked = 0;
-        window_->setOptionsProvider([&](RecoveryOptions&) { return ++asked, false; });
+        window_->opener().setOptionsProvider([&](RecoveryOptions&) { return ++asked, false; });
         QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(asked, 1);
         int saves = 0;
         window_->setSaveHandler([&] { ++saves; });
         QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(saves, 1);
-        QCOMPARE(window_->commandAction(Command::Open)->shortcut(), QKeySequence(QKeySequence::Open));
+        QCOMPARE(window_->panes().action(Command::Open)->shortcut(), QKeySequence(QKeySequence::Open));
         // Each kind of object has its picture.
         const TreeFolders& folders = window_->objectDisplay().treeBuilder().folders();
         QCOMPARE(tree->iconOf(shippers), TreeIcon::Table);
@@ -581,7 +581,7 @@ private:
     }
     void open(const QString& path) {
         useOptions(*window_, path, folder_->path() + QLatin1Char('/'));
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         QVERIFY(prompter_.messages().contains(QStringLiteral("Scanning process completed.")));
         prompter_.clear();
@@ -589,13 +589,15 @@ private:
     TreeItem userTable(const QString& name) const {
         return child(window_->objectDisplay().treeBuilder().folders().userTables, name);
     }
-    TreeItem child(TreeItem item, const QString& text) const { return childNamed(*window_->tree(), item, text); }
+    TreeItem child(TreeItem item, const QString& text) const {
+        return childNamed(*window_->panes().tree(), item, text);
+    }
     void clickLabel(TreeItem item) { test::clickLabel(*window_, item); }
     void page(QToolButton* button) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         window_->waitForBackgroundThread();
-        QVERIFY(!context_->isRunning);
+        QVERIFY(!window_->jobs().busyFlag());
     }
 
     TestPrompter prompter_;

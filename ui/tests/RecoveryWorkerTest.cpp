@@ -70,18 +70,19 @@ private slots:
         QTemporaryDir folder;
         const std::string path = folder.filePath(QStringLiteral("missing.mdf")).toStdString();
         RunContext context;
+        std::atomic<bool> busy{false};
         FakeSink sink;
         context.sink = &sink;
-        context.isRunning = true;
+        busy = true;
         context.options.legacyCatalog = true;  // left by an earlier run
         // The database of an earlier run, with its version and catalog form.
         EngineHolder engine;
-        engine.database = OpenedDatabase::open(earlierDatabase(folder), context.job());
+        engine.database = OpenedDatabase::open(earlierDatabase(folder), JobControl{{}, &sink});
         QVERIFY(engine.hasDatabase());
         const uint64_t generation = engine.generation;
         FakeHost host;
         NullTree tree;
-        RecoveryJob job{context, engine, host, tree, path};
+        RecoveryJob job{context, engine, host, tree, path, nullptr, 0, JobControl{{}, context.sink}, &busy};
         runRecovery(job);
 
         std::vector<std::string> expected{
@@ -94,7 +95,7 @@ private slots:
         QCOMPARE(host.boxes, std::vector<std::string>{"Scanning process aborted."});
         QCOMPARE(sink.errors, std::vector<std::string>{
                                   "File cannot be open...........\nit cannot be opened: No such file or directory"});
-        QVERIFY(!context.isRunning);
+        QVERIFY(!busy);
         QVERIFY(!context.options.legacyCatalog);
         // A failed open changes nothing of the earlier run: its database
         // and its tree stay.
@@ -113,13 +114,15 @@ private slots:
         file.write(QByteArray(100, 'x'));
         file.close();
         RunContext context;
+        std::atomic<bool> busy{false};
         FakeSink sink;
         context.sink = &sink;
         context.options.recoveryMode = 2;
         EngineHolder engine;
         FakeHost host;
         NullTree tree;
-        RecoveryJob job{context, engine, host, tree, path.toStdString()};
+        RecoveryJob job{context, engine, host, tree, path.toStdString(), nullptr, 0, JobControl{{}, context.sink},
+                        &busy};
         runRecovery(job);
         QCOMPARE(host.lines.at(1), std::string("Advanced mode is selected for file recovery."));
         QCOMPARE(host.lines.back(), std::string("Scanning process aborted."));
@@ -134,11 +137,13 @@ private slots:
             QSKIP("../shared/corpus is absent; corpus tests skipped");
         }
         RunContext context;
-        context.isRunning = true;
+        std::atomic<bool> busy{false};
+        busy = true;
         EngineHolder engine;
         FakeHost host;
         NullTree tree;
-        RecoveryJob job{context, engine, host, tree, path.toStdString()};
+        RecoveryJob job{context, engine, host, tree, path.toStdString(), nullptr, 0, JobControl{{}, context.sink},
+                        &busy};
         runRecovery(job);
         QVERIFY(engine.hasDatabase());
         QVERIFY(engine.database->file().isOpen());
@@ -152,7 +157,7 @@ private slots:
         QCOMPARE(host.lines[5], std::string("Scanning completed for selected mdf file."));
         QCOMPARE(host.caption, std::string("Scanning completed for selected mdf file"));
         QCOMPARE(host.boxes, std::vector<std::string>{"Scanning process completed."});
-        QVERIFY(!context.isRunning);
+        QVERIFY(!busy);
     }
 };
 

@@ -10,8 +10,10 @@
 
 #include "presentation/ObjectDisplay.h"
 #include "tools/fixtures/DemoDatabase.h"
+#include "ui/LogPane.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
+#include "ui/OpenCommand.h"
 #include "ui/SaveCommand.h"
 #include "ui/SaveDialog.h"
 
@@ -63,10 +65,10 @@ private slots:
     }
 
     void saveWhileBusyIsRefused() {
-        context_->isRunning = true;
+        window_->jobs().busyFlag() = true;
         window_->save();
         QCOMPARE(prompter_.messages().value(0), QStringLiteral("Please wait for the running process."));
-        context_->isRunning = false;
+        window_->jobs().busyFlag() = false;
     }
 
     void theDialogRequiresATarget() {
@@ -104,7 +106,7 @@ private slots:
             save();
             window_->waitForBackgroundThread();
             QCOMPARE(prompter_.messages().value(0), kCompleted);
-            QVERIFY(!context_->isRunning);
+            QVERIFY(!window_->jobs().busyFlag());
         }
         QVERIFY(std::filesystem::exists(out / "PagewrightDemo.sql"));
         QVERIFY(std::filesystem::exists(out / "demo.sqlite"));
@@ -114,7 +116,7 @@ private slots:
 
     void onlyCheckedTablesAreSavedAndFilesAreNotReplacedWithoutYes() {
         openDemo();
-        ObjectTree* tree = window_->tree();
+        ObjectTree* tree = window_->panes().tree();
         TreeItem products = kNoTreeItem;
         for (int top = 0; top < tree->topLevelItemCount() && products == kNoTreeItem; ++top)
             products = find(tree, tree->handleOf(tree->topLevelItem(top)), QStringLiteral("Products"));
@@ -158,13 +160,13 @@ private:
     }
     void openDemo() {
         const QString logFolder = folder_->path() + QLatin1Char('/');
-        window_->setOptionsProvider([this, logFolder](RecoveryOptions& options) {
+        window_->opener().setOptionsProvider([this, logFolder](RecoveryOptions& options) {
             options.mdfPath = demo_.toStdString();
             options.logFolder = logFolder.toStdString();
             options.recoveryMode = 1;
             return true;
         });
-        window_->openFile();
+        window_->opener().openFile();
         window_->waitForBackgroundThread();
         prompter_.clear();
     }

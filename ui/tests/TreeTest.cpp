@@ -157,8 +157,8 @@ private slots:
         QTRY_VERIFY(done.load());
         worker.join();
         QCOMPARE(text, std::string("A"));
-        QCOMPARE(window.tree()->itemData(last), int64_t(7));
-        QCOMPARE(window.tree()->topLevelItemCount(), 1);
+        QCOMPARE(window.panes().tree()->itemData(last), int64_t(7));
+        QCOMPARE(window.panes().tree()->topLevelItemCount(), 1);
     }
 
 private:

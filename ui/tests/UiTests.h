@@ -17,6 +17,7 @@ std::unique_ptr<QObject> makeEndToEndTest();
 std::unique_ptr<QObject> makeSaveCommandTest();
 std::unique_ptr<QObject> makeRecordGridTest();
 std::unique_ptr<QObject> makeBackgroundMappingTest();
+std::unique_ptr<QObject> makeDamageViewTest();
 
 inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     std::vector<std::unique_ptr<QObject>> suites;
@@ -30,6 +31,7 @@ inline std::vector<std::unique_ptr<QObject>> makeSuites() {
     suites.push_back(makeSaveCommandTest());
     suites.push_back(makeRecordGridTest());
     suites.push_back(makeBackgroundMappingTest());
+    suites.push_back(makeDamageViewTest());
     return suites;
 }
 
