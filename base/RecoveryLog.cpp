@@ -50,8 +50,6 @@ std::string logFilePath(const std::string& logFolder, const LogTimestamp& time) 
     return path;
 }
 
-std::string_view logRunSeparator() { return separatorText(); }
-
 RecoveryLog::~RecoveryLog() { close(); }
 
 void RecoveryLog::open(const std::string& logFolder, const LogTimestamp& time) {

@@ -34,9 +34,6 @@ std::string formatLogTimestamp(const LogTimestamp& time);
 // expected to end with a separator already.
 std::string logFilePath(const std::string& logFolder, const LogTimestamp& time);
 
-// The separator that starts every run in the file: CR LF, 80 '*', CR LF.
-std::string_view logRunSeparator();
-
 class RecoveryLog {
 public:
     RecoveryLog() = default;

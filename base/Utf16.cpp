@@ -112,10 +112,6 @@ char* writeUtf16leAsUtf8(char* out, std::span<const uint8_t> bytes, size_t& repl
     return writeUnits(out, bytes, false, replaced, stopped);
 }
 
-size_t appendUtf16leAsUtf8(std::string& out, std::span<const uint8_t> bytes) {
-    out.reserve(out.size() + bytes.size() / 2);
-    return decodeInto(out, bytes, false);
-}
 std::string utf16leToUtf8(std::span<const uint8_t> bytes) { return decode(bytes, false); }
 std::string utf16leToUtf8UntilNul(std::span<const uint8_t> bytes) { return decode(bytes, true); }
 

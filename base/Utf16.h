@@ -14,10 +14,6 @@ namespace pw {
 std::string utf16leToUtf8(std::span<const uint8_t> bytes);
 // Decodes up to the first zero code unit.
 std::string utf16leToUtf8UntilNul(std::span<const uint8_t> bytes);
-// Appends the UTF-8 of little-endian UTF-16 code units (an odd trailing
-// byte is ignored, zero code units are kept); returns how many unpaired
-// surrogates became U+FFFD.
-size_t appendUtf16leAsUtf8(std::string& out, std::span<const uint8_t> bytes);
 // The most UTF-8 bytes one UTF-16 code unit becomes (a surrogate pair of
 // two units becomes four).
 constexpr size_t kMostUtf8BytesPerUtf16Unit = 3;

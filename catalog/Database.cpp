@@ -127,11 +127,11 @@ void Database::load(DatabaseFile& file, DamageTally* damage, StopSignal stop) {
     // looked for through the allocation first, and only what cannot be
     // followed costs the whole-file pass.
     if (!file.isMapped()) {
-        if (!file.bootPage) {
+        if (!file.bootPage()) {
             mapForCatalog("the boot page cannot be read");
         } else {
             PageStore quiet(file);  // what this meets is met again below, and counted then
-            CatalogAllocation allocation = readCatalogAllocation(*file.bootPage, quiet, stop);
+            CatalogAllocation allocation = readCatalogAllocation(*file.bootPage(), quiet, stop);
             if (allocation.problem.empty()) {
                 allocationSystemPages_ = std::move(allocation.systemPages);
                 throughAllocation_ = true;
@@ -157,7 +157,7 @@ void Database::load(DatabaseFile& file, DamageTally* damage, StopSignal stop) {
 void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, DamageTally* damage, StopSignal stop) {
     CatalogContents& c = contents_;
 
-    if (file.bootPage) c.databaseCollationId = file.bootPage->collationId;
+    if (file.bootPage()) c.databaseCollationId = file.bootPage()->collationId;
     CatalogReader pages(systemPages, file, damage, stop);
 
     if (!stop.requested())
@@ -171,8 +171,8 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
         missingDataFiles_.clear();
         for (const DataFileRow& row : c.dataFiles) {
             if (row.fileId <= 1 || (row.status & kDataFileIsLog)) continue;
-            auto found = file.secondaryFiles.find(int16_t(row.fileId));
-            if (found != file.secondaryFiles.end() && found->second.path == row.physicalName) continue;
+            auto found = file.secondaryFiles().find(int16_t(row.fileId));
+            if (found != file.secondaryFiles().end() && found->second.path == row.physicalName) continue;
             missingDataFiles_.push_back(row);
             if (!damage) continue;
             damage->add(DamageKind::FileMissing, {int16_t(row.fileId), 0}, -1,
@@ -196,7 +196,7 @@ void Database::loadTables(DatabaseFile& file, const PageMap& systemPages, Damage
         // (its column rows can still name the tables) rather than a SQL
         // Server 2000 one, unless the boot page says the file is that old.
         if (c.objects.empty() &&
-            !(file.bootPage && file.bootPage->version > 0 && file.bootPage->version < kFirst2005FormatVersion))
+            !(file.bootPage() && file.bootPage()->version > 0 && file.bootPage()->version < kFirst2005FormatVersion))
             c.legacyCatalog = false;
     }
     const bool legacy = c.legacyCatalog;

@@ -136,6 +136,22 @@ public:
     int64_t catalogRowCount(int32_t objectId) const;
 
 private:
+    // The steps of selectTable (catalog/TableSelection.cpp).
+    struct RowsetLayoutRows;
+    // Picks the table's rowset and allocation units into `selection` and
+    // gives the rows that place its columns.
+    RowsetLayoutRows chooseRowsetOf(int32_t objectId, TableSelection& selection) const;
+    static void placeColumns(TableLayout& layout, const RowsetLayoutRows& rows);
+    // A column's schema from its type ids, with its alias type's name.
+    ColumnSchema schemaOfType(uint8_t systemTypeId, int32_t userTypeId) const;
+    // The table's columns by its column rows (SQL Server 2000, or later).
+    std::vector<TableColumn> legacyColumnsOf(int32_t objectId) const;
+    std::vector<TableColumn> columnsOf(int32_t objectId) const;
+    // Key marks: primary, unique and clustered keys from the indexes;
+    // foreign keys from the reference pairs.
+    void markIndexKeys(int32_t objectId, TableLayout& layout) const;
+    void markForeignKeys(int32_t objectId, TableLayout& layout) const;
+
     void load(DatabaseFile& databaseFile, DamageTally* damage, StopSignal stop);
     void loadTables(DatabaseFile& databaseFile, const PageMap& systemPages, DamageTally* damage, StopSignal stop);
     std::vector<PagePointer> dataPagesOfUnits(const std::vector<AllocationUnitRow>& units) const;

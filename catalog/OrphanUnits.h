@@ -5,7 +5,7 @@
 // leftovers, a table whose catalog rows were destroyed), or one of a user
 // table whose columns are all lost, is an orphan. Its
 // pages are not thrown away: they are listed here and read as rows by the
-// value layer (values/LostAndFound.h).
+// table reader (rows/LostAndFound.h).
 //
 // Finding orphans needs the whole-file pass (it runs on the first call).
 

@@ -101,7 +101,7 @@ void scanListedFiles(DatabaseFile& file, std::vector<DataFileRow>& dataFiles) {
         if (!handle->isOpen()) continue;  // a log file listed as .ndf, a file moved away: skipped
         FileGeometry geometry = geometryOf(*handle);
         // A file of that name that another database wrote is not this one's.
-        if (!sameDatabase(file.fileHeader, fileHeaderOf(*handle, geometry))) continue;
+        if (!sameDatabase(file.fileHeader(), fileHeaderOf(*handle, geometry))) continue;
         row.size = geometry.size;
         row.pageCount = geometry.pageCount;
         row.pageOrigin = int32_t(geometry.origin);
@@ -135,10 +135,10 @@ void searchDirectory(DatabaseFile& file, const std::string& directory, std::vect
         FileGeometry geometry = geometryOf(*handle);
         // A match at the file's own origin keeps it (stray bytes at the start);
         // only a match at byte 0 moves the pages there (stray bytes at the end).
-        ProbeResult probe = DatabaseFile::probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.job());
+        ProbeResult probe = probePageOrigin(*handle, geometry.pageCount, geometry.origin, file.job());
         if (probe == ProbeResult::MatchAtZero) geometry.origin = 0;
         // A stray file of another database is never mixed in.
-        if (!sameDatabase(file.fileHeader, fileHeaderOf(*handle, geometry))) continue;
+        if (!sameDatabase(file.fileHeader(), fileHeaderOf(*handle, geometry))) continue;
         int16_t fileNumber = fileNumberOf(*handle, geometry, file.job());
         if (fileNumber <= 1) continue;  // no read could reach its pages
         row.fileId = fileNumber;
@@ -171,7 +171,7 @@ std::string baseNameOfPhysicalName(const std::string& physicalName) {
 }
 
 void resolveSecondaryFiles(DatabaseFile& file, std::vector<DataFileRow>& dataFiles) {
-    std::string directory = directoryOfPath(file.path);
+    std::string directory = directoryOfPath(file.path());
     if (dataFiles.empty()) {
         searchDirectory(file, directory, dataFiles);
         return;

@@ -123,25 +123,6 @@ bool isFixedLengthType(TypeCode code) {
     }
 }
 
-bool isLargeValueType(TypeCode code, int16_t maxLength) {
-    switch (code) {
-        case TypeCode::Text:
-        case TypeCode::NText:
-        case TypeCode::Image:
-        case TypeCode::Xml:
-        // The variable-length types: max types, and values moved to row-overflow pages.
-        case TypeCode::VarChar:
-        case TypeCode::NVarChar:
-        case TypeCode::VarBinary:
-        case TypeCode::ClrType:
-        case TypeCode::Geometry:
-        case TypeCode::Geography:
-        case TypeCode::HierarchyId:
-        case TypeCode::SqlVariant: return true;
-        default: (void)maxLength; return false;
-    }
-}
-
 bool isNarrowTextType(TypeCode code) {
     return code == TypeCode::Char || code == TypeCode::VarChar || code == TypeCode::Text;
 }

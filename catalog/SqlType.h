@@ -104,9 +104,6 @@ std::string_view systemTypeName(uint8_t systemTypeId, int32_t userTypeId = 0);
 // Types whose values take a fixed number of bytes in the fixed part of a
 // record (bit shares bytes with up to seven other bit columns).
 bool isFixedLengthType(TypeCode code);
-// Types whose values may be stored outside the row (text pointers or
-// large-value roots).
-bool isLargeValueType(TypeCode code, int16_t maxLength);
 // Character types decoded through a code page (char, varchar, text).
 bool isNarrowTextType(TypeCode code);
 // Unicode character types (nchar, nvarchar, ntext).

@@ -22,6 +22,14 @@ TablePagePlan planTablePages(const Database& database, const PageStore& store, c
                              bool advancedMode, StopSignal stop, DamageTally* damage) {
     TablePagePlan plan;
     if (!selection.hasRows()) return plan;
+    if (selection.orphan) {
+        plan.pageObjectId = selection.unit.pageObjectId();
+        plan.pageIndexId = selection.unit.pageIndexId();
+        plan.orphan = true;
+        plan.orphanPages = selection.orphan->pages;
+        plan.rawRecords = selection.orphan->rawRecords;
+        return plan;
+    }
     const int32_t objectId = selection.object.objectId;
     const DatabaseFile* file = database.file();
     const std::string tableName = database.qualifiedNameOf(selection.object);

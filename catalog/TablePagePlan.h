@@ -7,6 +7,8 @@
 //   both fail, the pages the mapping pass attributed to the unit.
 // - Advanced mode trusts no allocation structure: the pages whose headers
 //   name the table's unit, in file order.
+// - An orphan unit (lost and found) is read over its own pages alone
+//   (TableSelection::orphan).
 // Every list is checked page by page when read: a page feeds the table only
 // when its header names the table's allocation unit.
 
@@ -50,6 +52,14 @@ struct TablePagePlan {
     bool mappedOnly = false;
     // The catalog says the table is empty and it has no pages at all.
     bool emptyTable = false;
+    // An orphan unit: only `orphanPages` are read, unchecked by allocation
+    // and PFS, each taken only when its header names the unit and its own
+    // place (a page that names another is no page of it); nothing met on
+    // them is counted as damage, and their rows take state orphan.
+    bool orphan = false;
+    std::vector<PagePointer> orphanPages;
+    // With `orphan`: the records are read raw (OrphanPages::rawRecords).
+    bool rawRecords = false;
 
     // Whether a page whose header says (objectId, indexId) is one of the table's.
     bool ownsPage(int32_t objectId, uint16_t indexId) const {

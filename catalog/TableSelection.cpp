@@ -40,7 +40,62 @@ std::string computedTextOf(const ComputedColumnTexts& texts, int32_t objectId, i
     return found == texts.end() ? std::string() : found->second;
 }
 
+// Column ids are unique, so a stable sort orders them as any sort would.
+void sortByColumnId(std::vector<TableColumn>& columns) {
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TableColumn& a, const TableColumn& b) { return a.schema.columnId < b.schema.columnId; });
+}
+
+// The texts of computed columns (those the records do not store).
+void attachComputedTexts(TableLayout& layout, const ComputedColumnTexts& computedTexts, int32_t objectId) {
+    for (TableColumn& column : layout.columns) {
+        if (column.placement.stored) continue;
+        std::string text = computedTextOf(computedTexts, objectId, column.schema.columnId);
+        if (!text.empty()) {
+            column.schema.computedText = text;
+            column.schema.computed = true;
+        }
+    }
+}
+
+// Half-lost column rows: a column without a name is named by its id; a
+// column of a type no server has takes the type its rowset column records
+// (2005 and later: `rowsetColumns`), else it is read as raw bytes.
+void repairHalfLostColumns(TableLayout& layout, const std::vector<const RowsetColumnRow*>& rowsetColumns) {
+    for (TableColumn& column : layout.columns) {
+        ColumnSchema& schema = column.schema;
+        const bool nameLost = schema.name.empty();
+        const bool typeLost =
+            column.placement.stored && schema.typeCode == TypeCode::Unknown && schema.systemTypeId != 0;
+        if (!nameLost && !typeLost) continue;
+        schema.definitionLost = true;
+        if (nameLost) schema.name = "_col" + std::to_string(schema.columnId);
+        if (!typeLost) continue;
+        for (const RowsetColumnRow* row : rowsetColumns) {
+            if (row->rowsetColumnId != schema.columnId) continue;
+            const StoredType stored = parseRowsetTypeInformation(row->typeInformation);
+            if (typeCodeFor(stored.systemTypeId) == TypeCode::Unknown) break;
+            schema.systemTypeId = stored.systemTypeId;
+            schema.userTypeId = stored.systemTypeId;
+            schema.typeCode = typeCodeFor(stored.systemTypeId);
+            schema.maxLength = stored.maxLength;
+            schema.precision = stored.precision;
+            schema.scale = stored.scale;
+            break;
+        }
+    }
+}
+
 }  // namespace
+
+// The catalog rows that place a 2005-and-later table's columns in its
+// records: the rowset's column rows, or (the 2005 release) its layout
+// tables of their own.
+struct Database::RowsetLayoutRows {
+    std::vector<const RowsetColumnRow*> rowsetColumns;
+    std::vector<RowsetColumnInfoRow> layoutInfos;
+    std::vector<RowsetColumnLinkRow> layoutLinks;
+};
 
 bool Database::isObjectWithoutRows(const std::string& type) {
     static const char* const kTypes[] = {"PK", "X ", "P ", "C ", "FN", "IF", "TR", "V ", "D ", "TT", "F ", "TF",
@@ -74,142 +129,126 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
     selection.schemaName = schemaNameOf(*object);
     selection.catalogRowCount = catalogRowCount(objectId);
     if (isObjectWithoutRows(object->type)) return selection;
-    const bool legacy = legacyCatalog();
     TableLayout& layout = selection.layout;
-    layout.legacyCatalog = legacy;
+    layout.legacyCatalog = legacyCatalog();
     layout.databaseCollationId = contents_.databaseCollationId;
 
-    // Rowset and allocation units.
-    std::vector<const RowsetColumnRow*> rowsetColumns;
-    std::vector<RowsetColumnInfoRow> layoutInfos;
-    std::vector<RowsetColumnLinkRow> layoutLinks;
-    if (legacy) {
+    RowsetLayoutRows layoutRows;
+    if (layout.legacyCatalog) {
         auto clustered = contents_.legacyClusteredIndexes.find(objectId);
         if (clustered != contents_.legacyClusteredIndexes.end()) selection.legacyClustered = clustered->second;
+        layout.form = LayoutForm::Legacy;
+        layout.columns = legacyColumnsOf(objectId);
+        sortByColumnId(layout.columns);
     } else {
-        selection.rowset = chooseRowset(objectId);
-        selection.unit = chooseAllocationUnit(selection.rowset);
-        selection.units = allocationUnitsOf(objectId);
-        for (size_t position : positionsOf(index_.rowsetColumnsByRowset, selection.rowset.rowsetId))
-            rowsetColumns.push_back(&contents_.rowsetColumns[position]);
-        if (rowsetColumns.empty()) {
-            // The 2005 release keeps the layout in two tables of its own.
-            for (size_t position : positionsOf(index_.layoutInfosByRowset, selection.rowset.rowsetId))
-                layoutInfos.push_back(contents_.rowsetColumnInfos[position]);
-            for (size_t position : positionsOf(index_.layoutLinksByRowset, selection.rowset.rowsetId))
-                layoutLinks.push_back(contents_.rowsetColumnLinks[position]);
-        }
+        layoutRows = chooseRowsetOf(objectId, selection);
+        layout.form = layoutRows.rowsetColumns.empty() ? LayoutForm::Legacy : LayoutForm::Rowset;
+        layout.columns = columnsOf(objectId);
+        sortByColumnId(layout.columns);
+        placeColumns(layout, layoutRows);
+        sortByColumnId(layout.columns);
+        attachComputedTexts(layout, computedTexts, objectId);
     }
-    layout.form = (!legacy && !rowsetColumns.empty()) ? LayoutForm::Rowset : LayoutForm::Legacy;
+    repairHalfLostColumns(layout, layoutRows.rowsetColumns);
+    markIndexKeys(objectId, layout);
+    markForeignKeys(objectId, layout);
+    return selection;
+}
 
-    auto schemaFor = [&](uint8_t systemTypeId, int32_t userTypeId) {
-        ColumnSchema schema;
-        schema.systemTypeId = systemTypeId;
-        schema.userTypeId = userTypeId;
-        schema.typeCode = typeCodeFor(systemTypeId, userTypeId);
-        if (userTypeId >= kFirstUserTypeId && schema.typeCode != TypeCode::ClrType) {
-            ScalarTypeRow alias = findScalarType(userTypeId, userTypeId);
-            if (alias.typeId == userTypeId) schema.aliasTypeName = alias.name;
-        }
-        return schema;
-    };
+Database::RowsetLayoutRows Database::chooseRowsetOf(int32_t objectId, TableSelection& selection) const {
+    selection.rowset = chooseRowset(objectId);
+    selection.unit = chooseAllocationUnit(selection.rowset);
+    selection.units = allocationUnitsOf(objectId);
+    RowsetLayoutRows rows;
+    for (size_t position : positionsOf(index_.rowsetColumnsByRowset, selection.rowset.rowsetId))
+        rows.rowsetColumns.push_back(&contents_.rowsetColumns[position]);
+    if (rows.rowsetColumns.empty()) {
+        // The 2005 release keeps the layout in two tables of its own.
+        for (size_t position : positionsOf(index_.layoutInfosByRowset, selection.rowset.rowsetId))
+            rows.layoutInfos.push_back(contents_.rowsetColumnInfos[position]);
+        for (size_t position : positionsOf(index_.layoutLinksByRowset, selection.rowset.rowsetId))
+            rows.layoutLinks.push_back(contents_.rowsetColumnLinks[position]);
+    }
+    return rows;
+}
 
-    // The table's columns; the first row with a column id wins.
+void Database::placeColumns(TableLayout& layout, const RowsetLayoutRows& rows) {
+    if (!rows.rowsetColumns.empty()) placeByRowsetColumns(layout, rows.rowsetColumns);
+    else if (!rows.layoutInfos.empty()) placeByPhysicalColumns(layout, rows.layoutInfos, rows.layoutLinks);
+    else placeInColumnOrder(layout);
+}
+
+ColumnSchema Database::schemaOfType(uint8_t systemTypeId, int32_t userTypeId) const {
+    ColumnSchema schema;
+    schema.systemTypeId = systemTypeId;
+    schema.userTypeId = userTypeId;
+    schema.typeCode = typeCodeFor(systemTypeId, userTypeId);
+    if (userTypeId >= kFirstUserTypeId && schema.typeCode != TypeCode::ClrType) {
+        ScalarTypeRow alias = findScalarType(userTypeId, userTypeId);
+        if (alias.typeId == userTypeId) schema.aliasTypeName = alias.name;
+    }
+    return schema;
+}
+
+std::vector<TableColumn> Database::legacyColumnsOf(int32_t objectId) const {
+    // The first row with a column id wins.
+    std::vector<TableColumn> columns;
     std::unordered_set<int32_t> seenColumnIds;
     const uint32_t owner = uint32_t(objectId) & kColumnOwnerMask;
-    if (legacy) {
-        for (size_t position : positionsOf(index_.legacyColumnsByOwner, owner)) {
-            const LegacyColumnRow& row = contents_.legacyColumns[position];
-            if (row.systemTypeId == 0 || !seenColumnIds.insert(row.columnId).second) continue;
-            TableColumn column;
-            column.schema = schemaFor(row.systemTypeId, row.userTypeId);
-            column.schema.columnId = row.columnId;
-            column.schema.name = row.name;
-            column.schema.maxLength = row.length;
-            column.schema.precision = row.precision;
-            column.schema.scale = row.scale;
-            column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
-            column.schema.nullable = (row.typeStatus & kLegacyTypeStatusNotNull) == 0;
-            column.schema.identity = !row.identityText.empty();
-            column.schema.identityText = row.identityText;
-            column.placement.stored = true;
-            column.placement.placed = true;
-            column.placement.physicalColumnId = row.columnId;
-            column.placement.leafOffset = row.offset;
-            column.placement.legacyRowOffset = row.rowOffset;
-            layout.columns.push_back(std::move(column));
-        }
-    } else {
-        for (size_t position : positionsOf(index_.columnsByOwner, owner)) {
-            const ColumnRow& row = contents_.columns[position];
-            if (row.number != 0 || row.systemTypeId == 0 || !seenColumnIds.insert(row.columnId).second) continue;
-            TableColumn column;
-            column.schema = schemaFor(row.systemTypeId, row.userTypeId);
-            column.schema.columnId = row.columnId;
-            column.schema.name = row.name;
-            column.schema.maxLength = row.maxLength;
-            column.schema.precision = row.precision;
-            column.schema.scale = row.scale;
-            column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
-            column.schema.nullable = (row.status & kColumnNotNull) == 0;
-            column.schema.sparse = ((row.status >> kColumnSparseBit) & 1) != 0;
-            column.schema.rowGuid = (row.status & kColumnRowGuid) != 0;
-            column.schema.identity = (row.status & kColumnIdentity) != 0 && !row.identityText.empty();
-            column.schema.identityText = row.identityText;
-            column.schema.computed = (row.status & kColumnComputed) != 0;
-            column.placement.physicalColumnId = row.columnId;
-            layout.columns.push_back(std::move(column));
-        }
+    for (size_t position : positionsOf(index_.legacyColumnsByOwner, owner)) {
+        const LegacyColumnRow& row = contents_.legacyColumns[position];
+        if (row.systemTypeId == 0 || !seenColumnIds.insert(row.columnId).second) continue;
+        TableColumn column;
+        column.schema = schemaOfType(row.systemTypeId, row.userTypeId);
+        column.schema.columnId = row.columnId;
+        column.schema.name = row.name;
+        column.schema.maxLength = row.length;
+        column.schema.precision = row.precision;
+        column.schema.scale = row.scale;
+        column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
+        column.schema.nullable = (row.typeStatus & kLegacyTypeStatusNotNull) == 0;
+        column.schema.identity = !row.identityText.empty();
+        column.schema.identityText = row.identityText;
+        column.placement.stored = true;
+        column.placement.placed = true;
+        column.placement.physicalColumnId = row.columnId;
+        column.placement.leafOffset = row.offset;
+        column.placement.legacyRowOffset = row.rowOffset;
+        columns.push_back(std::move(column));
     }
-    // Column ids are unique here, so a stable sort orders them as any sort would.
-    std::stable_sort(layout.columns.begin(), layout.columns.end(),
-                     [](const TableColumn& a, const TableColumn& b) { return a.schema.columnId < b.schema.columnId; });
+    return columns;
+}
 
-    if (!legacy) {
-        if (!rowsetColumns.empty()) placeByRowsetColumns(layout, rowsetColumns);
-        else if (!layoutInfos.empty()) placeByPhysicalColumns(layout, layoutInfos, layoutLinks);
-        else placeInColumnOrder(layout);
-        std::stable_sort(layout.columns.begin(), layout.columns.end(), [](const TableColumn& a, const TableColumn& b) {
-            return a.schema.columnId < b.schema.columnId;
-        });
-        for (TableColumn& column : layout.columns) {
-            if (column.placement.stored) continue;
-            std::string text = computedTextOf(computedTexts, objectId, column.schema.columnId);
-            if (!text.empty()) {
-                column.schema.computedText = text;
-                column.schema.computed = true;
-            }
-        }
+std::vector<TableColumn> Database::columnsOf(int32_t objectId) const {
+    // The first row with a column id wins.
+    std::vector<TableColumn> columns;
+    std::unordered_set<int32_t> seenColumnIds;
+    const uint32_t owner = uint32_t(objectId) & kColumnOwnerMask;
+    for (size_t position : positionsOf(index_.columnsByOwner, owner)) {
+        const ColumnRow& row = contents_.columns[position];
+        if (row.number != 0 || row.systemTypeId == 0 || !seenColumnIds.insert(row.columnId).second) continue;
+        TableColumn column;
+        column.schema = schemaOfType(row.systemTypeId, row.userTypeId);
+        column.schema.columnId = row.columnId;
+        column.schema.name = row.name;
+        column.schema.maxLength = row.maxLength;
+        column.schema.precision = row.precision;
+        column.schema.scale = row.scale;
+        column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
+        column.schema.nullable = (row.status & kColumnNotNull) == 0;
+        column.schema.sparse = ((row.status >> kColumnSparseBit) & 1) != 0;
+        column.schema.rowGuid = (row.status & kColumnRowGuid) != 0;
+        column.schema.identity = (row.status & kColumnIdentity) != 0 && !row.identityText.empty();
+        column.schema.identityText = row.identityText;
+        column.schema.computed = (row.status & kColumnComputed) != 0;
+        column.placement.physicalColumnId = row.columnId;
+        columns.push_back(std::move(column));
     }
+    return columns;
+}
 
-    // Half-lost column rows: a column without a name is named by its id; a
-    // column of a type no server has takes the type its rowset column
-    // records (2005 and later), else it is read as raw bytes.
-    for (TableColumn& column : layout.columns) {
-        ColumnSchema& schema = column.schema;
-        const bool nameLost = schema.name.empty();
-        const bool typeLost =
-            column.placement.stored && schema.typeCode == TypeCode::Unknown && schema.systemTypeId != 0;
-        if (!nameLost && !typeLost) continue;
-        schema.definitionLost = true;
-        if (nameLost) schema.name = "_col" + std::to_string(schema.columnId);
-        if (!typeLost || legacy) continue;
-        for (const RowsetColumnRow* row : rowsetColumns) {
-            if (row->rowsetColumnId != schema.columnId) continue;
-            const StoredType stored = parseRowsetTypeInformation(row->typeInformation);
-            if (typeCodeFor(stored.systemTypeId) == TypeCode::Unknown) break;
-            schema.systemTypeId = stored.systemTypeId;
-            schema.userTypeId = stored.systemTypeId;
-            schema.typeCode = typeCodeFor(stored.systemTypeId);
-            schema.maxLength = stored.maxLength;
-            schema.precision = stored.precision;
-            schema.scale = stored.scale;
-            break;
-        }
-    }
-
-    // Key marks: primary and unique keys from the indexes, foreign keys
-    // from the reference pairs.
+void Database::markIndexKeys(int32_t objectId, TableLayout& layout) const {
+    // Primary and unique keys, and the clustered key's columns, from the indexes.
     std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
     std::unordered_map<int32_t, int32_t> statusOfIndex;
     std::unordered_map<int32_t, uint8_t> typeOfIndex;
@@ -233,6 +272,11 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
             keys.keyOrdinal = keyColumn.keyOrdinal;
         }
     }
+}
+
+void Database::markForeignKeys(int32_t objectId, TableLayout& layout) const {
+    // From the reference pairs.
+    std::unordered_map<int32_t, size_t> byColumnId = positionsByColumnId(layout.columns);
     for (size_t position : positionsOf(index_.foreignKeysByParent, objectId)) {
         const ForeignKeyColumnPair& pair = contents_.foreignKeyColumns[position];
         if (pair.referencedTableName.empty() || pair.referencedColumnName.empty()) continue;
@@ -243,7 +287,6 @@ TableSelection Database::selectTable(int32_t objectId, const ComputedColumnTexts
         keys.referencedTable = pair.referencedTableName;
         keys.referencedColumn = pair.referencedColumnName;
     }
-    return selection;
 }
 
 }  // namespace pw

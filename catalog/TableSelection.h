@@ -16,11 +16,22 @@
 #include "catalog/rows/CatalogObject.h"
 #include "catalog/rows/LegacyIndexRow.h"
 #include "catalog/rows/RowsetRow.h"
+#include "storage/PagePointer.h"
 
 namespace pw {
 
 // (object id, column id) -> the expression of a computed column.
 using ComputedColumnTexts = std::map<std::pair<int32_t, int32_t>, std::string>;
+
+// The pages of an allocation unit no table owns (lost and found), read as
+// a table of their own: the pages are nobody's table, so no allocation
+// lists them and their damage is nobody's loss.
+struct OrphanPages {
+    std::vector<PagePointer> pages;  // the unit's pages found at their place, in file order
+    // No table's layout fits the records: each record gives its fixed part
+    // and its variable columns as bytes.
+    bool rawRecords = false;
+};
 
 struct TableSelection {
     CatalogObject object;  // object id -1 when nothing was selected
@@ -34,6 +45,10 @@ struct TableSelection {
     // SQL Server 2000: the clustered index row, when the table has one.
     std::optional<LegacyIndexRow> legacyClustered;
     int64_t catalogRowCount = -1;  // -1: the catalog records none
+    // Set for an orphan allocation unit: the rows are read from these
+    // pages alone, each taken only when its header names the unit and its
+    // own place, with state orphan (catalog/TablePagePlan.h).
+    std::optional<OrphanPages> orphan;
 
     bool found() const { return object.objectId != -1; }
     bool hasRows() const { return found() && !layout.columns.empty(); }

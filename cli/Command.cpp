@@ -28,6 +28,22 @@ std::string Arguments::value(const std::string& name, const std::string& fallbac
     return it == options.end() ? fallback : it->second;
 }
 
+std::string Command::usageLine() const {
+    return "usage: pagewright-cli " + synopsis() + " (see: pagewright-cli " + name + " --help)";
+}
+
+bool textOrJsonFormat(const Arguments& arguments, std::string& format) {
+    format = arguments.value("format", "text");
+    if (format == "text" || format == "json") return true;
+    printError("unknown format '" + format + "' (text or json)");
+    return false;
+}
+
+void printUsage(const std::string& verb) {
+    auto found = commandRegistry().find(verb);
+    if (found != commandRegistry().end()) printError(found->second.usageLine());
+}
+
 std::string Command::synopsis() const {
     return name + (arguments.empty() ? "" : " " + arguments) + (options.empty() ? "" : " [OPTIONS]");
 }
@@ -234,6 +250,10 @@ bool parseArguments(const Command& command, int argc, char** argv, int first, Ar
             }
             if (!takeOption(*entry, spelled, false, {}, argc, argv, i, out)) return false;
         }
+    }
+    if (out.positionals.size() < command.positionals.fewest || out.positionals.size() > command.positionals.most) {
+        printError(command.usageLine());
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // a table (name, short name, value, one sentence of help): the parser, the
 // verb's --help and the man page are all made from it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,12 @@ struct OptionHelp {
 // when N is not a number from 0 to 64.
 bool threadsOption(const Arguments& arguments, unsigned& threads);
 
+// How many positionals a verb takes: FILE, or FILE and a name.
+struct PositionalCount {
+    size_t fewest = 1;
+    size_t most = 1;
+};
+
 struct Command {
     std::string name;
     std::string arguments;    // "FILE TABLE"
@@ -57,9 +64,12 @@ struct Command {
     std::vector<OptionHelp> options;
     std::string details;  // paragraphs for --help and the man page; may be empty
     std::function<int(const Arguments&)> run;
+    PositionalCount positionals;
 
     // "rows FILE TABLE [OPTIONS]".
     std::string synopsis() const;
+    // "usage: pagewright-cli rows FILE TABLE [OPTIONS] (see: pagewright-cli rows --help)".
+    std::string usageLine() const;
     const OptionHelp* option(const std::string& name) const;
 };
 
@@ -79,8 +89,9 @@ struct CommandRegistration {
     explicit CommandRegistration(Command command);
 };
 
-// Parses argv[first..] for `command`; on a usage error prints it to stderr
-// and returns false. "--" ends the options: what follows is positional.
+// Parses argv[first..] for `command`; on a usage error (an unknown option,
+// a missing value, too few or too many positionals) prints it to stderr and
+// returns false. "--" ends the options: what follows is positional.
 bool parseArguments(const Command& command, int argc, char** argv, int first, Arguments& out);
 
 // The help of one verb: usage, description, details, every option, exit codes.
@@ -90,10 +101,16 @@ std::string wrapText(const std::string& text, size_t indent, size_t width);
 
 // Prints "pagewright-cli: message" to stderr.
 void printError(const std::string& message);
+// Prints the usage line of verb `verb` (Command::usageLine) as an error.
+void printUsage(const std::string& verb);
 
 // --code-page N: the code page forced on every non-Unicode value. False
 // (after printing why) when N is no supported code page.
 bool codePageOption(const Arguments& arguments, std::optional<int32_t>& codePage);
+
+// --format text|json ("text" when not given) into `format`; false (after
+// printing why) for any other.
+bool textOrJsonFormat(const Arguments& arguments, std::string& format);
 
 // "standard" or "advanced" from --mode; false (after printing why) otherwise.
 bool advancedModeOption(const Arguments& arguments, bool& advanced);

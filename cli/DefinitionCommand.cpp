@@ -43,16 +43,11 @@ bool isTableConstraint(const CatalogObject& object) {
 }
 
 int runDefinition(const Arguments& arguments) {
-    if (arguments.positionals.size() != 2) {
-        printError("usage: pagewright-cli definition FILE OBJECT (see: pagewright-cli definition --help)");
-        return kExitUsage;
-    }
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
     const std::string& typed = arguments.positionals[1];
-    auto input = openInput(file, options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {}, exitCode);
+    if (!input) return exitCode;
     const OpenedDatabase& opened = *input->database;
     const Database& database = opened.catalog();
 
@@ -122,10 +117,14 @@ int runDefinition(const Arguments& arguments) {
     return finishCommand(*input);
 }
 
-CommandRegistration registration({"definition", "FILE OBJECT",
+CommandRegistration registration({"definition",
+                                  "FILE OBJECT",
                                   "Prints the script of a table, view, procedure, function, trigger, rule, key, "
                                   "foreign key, default, check constraint or index.",
-                                  openOptions(), kDetails, runDefinition});
+                                  openOptions(),
+                                  kDetails,
+                                  runDefinition,
+                                  {2, 2}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -94,10 +94,8 @@ void reportServerTables(const ExportSummary& summary) {
 std::string refusal(const std::string& path) { return path + " exists; not overwritten (--force replaces it)"; }
 
 int runExport(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1 || !arguments.has("to") || !arguments.has("out")) {
-        printError(
-            "usage: pagewright-cli export FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH [OPTIONS] "
-            "(see: pagewright-cli export --help)");
+    if (!arguments.has("to") || !arguments.has("out")) {
+        printUsage("export");
         return kExitUsage;
     }
     ExportOptions options;
@@ -167,11 +165,9 @@ int runExport(const Arguments& arguments) {
         options.outputPath = out;
     }
 
-    InputOptions inputOptions;
-    if (!inputOptionsOf(arguments, inputOptions)) return kExitUsage;
-    if (!threadsOption(arguments, inputOptions.threads)) return kExitUsage;
-    auto input = openInput(arguments.positionals[0], inputOptions);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.readsRows = true}, exitCode);
+    if (!input) return exitCode;
     const OpenedDatabase& database = *input->database;
     for (const std::string& name : splitTableList(arguments.value("tables"))) {
         auto isUserTable = [](const CatalogObject& object) { return object.type == "U "; };
@@ -187,7 +183,7 @@ int runExport(const Arguments& arguments) {
         printError("--tables names no table");
         return kExitUsage;
     }
-    options.databaseName = scriptBaseName(database.file().databaseName);
+    options.databaseName = scriptBaseName(database.file().databaseName());
 
     ExportSummary summary;
     int stopSignal = 0;
@@ -271,7 +267,8 @@ int runExport(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"export", "FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH",
+    {"export",
+     "FILE --to sql|csv|sqlite|postgresql|mariadb --out PATH",
      "Saves the recovered tables as a SQL Server script, CSV files or a SQLite database, or loads them into a "
      "PostgreSQL or MariaDB database.",
      withOptions(
@@ -307,7 +304,9 @@ CommandRegistration registration(
              {"threads", 0, "N", "Decoding threads: 0 (the default) takes one per core, 1 decodes on one thread."},
          },
          withOptions(readOptions(), openOptions())),
-     kDetails, runExport});
+     kDetails,
+     runExport,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

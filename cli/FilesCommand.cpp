@@ -31,21 +31,21 @@ uint64_t mappedPagesOf(const DatabaseFile& file, int16_t fileNumber) {
 // database (one binding id), and whether the primary file is among them.
 int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
     const DatabaseFile& file = input.database->file();
-    const FileHeaderPage& own = file.fileHeader;
+    const FileHeaderPage& own = file.fileHeader();
     struct Sibling {
         std::string path;
         FileHeaderPage header;
     };
     std::vector<Sibling> siblings;
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+    std::filesystem::path folder = std::filesystem::path(file.path()).parent_path();
     if (folder.empty()) folder = ".";
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string extension = it->path().extension().string();
         for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (extension != ".mdf" && extension != ".ndf" && extension != ".ldf") continue;
         const std::string path =
-            (file.path.find('/') == std::string::npos ? it->path().filename() : it->path()).string();
+            (file.path().find('/') == std::string::npos ? it->path().filename() : it->path()).string();
         FileHeaderPage header = readFileHeaderPage(path);
         if (header.valid && header.bindingId == own.bindingId) siblings.push_back({path, header});
     }
@@ -56,7 +56,7 @@ int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
     if (format == OutputFormat::Json) {
         JsonWriter json;
         json.beginObject();
-        json.key("secondaryFile").value(file.path);
+        json.key("secondaryFile").value(file.path());
         json.key("databaseBindingId").value(own.bindingIdText());
         json.key("primaryFound").value(primaryFound);
         json.key("files").beginArray();
@@ -80,7 +80,7 @@ int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
                         tsvCell(sibling.path).c_str(), sibling.header.sizeInPages);
         return finishCommand(input);
     }
-    std::printf("%s is secondary data file %d of the database with binding id %s.\n", file.path.c_str(), own.fileId,
+    std::printf("%s is secondary data file %d of the database with binding id %s.\n", file.path().c_str(), own.fileId,
                 own.bindingIdText().c_str());
     std::printf("\nFiles of that database beside it:\n");
     for (const Sibling& sibling : siblings)
@@ -96,34 +96,28 @@ int listSiblingFiles(const OpenedInput& input, OutputFormat format) {
 }
 
 int runFiles(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1) {
-        printError("usage: pagewright-cli files FILE [OPTIONS] (see: pagewright-cli files --help)");
-        return kExitUsage;
-    }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
-    options.acceptsSecondary = true;
-    auto input = openInput(arguments.positionals[0], options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.acceptsSecondary = true}, exitCode);
+    if (!input) return exitCode;
     if (input->database->secondaryOnly()) return listSiblingFiles(*input, format);
     const std::vector<DataFileRow>& dataFiles = input->database->catalog().contents().dataFiles;
     const DatabaseFile& file = input->database->file();
     auto registered = [&](const DataFileRow& row) {
         if (row.fileId <= 1) return false;
-        auto found = file.secondaryFiles.find(int16_t(row.fileId));
-        return found != file.secondaryFiles.end() && found->second.path == row.physicalName;
+        auto found = file.secondaryFiles().find(int16_t(row.fileId));
+        return found != file.secondaryFiles().end() && found->second.path == row.physicalName;
     };
 
     if (format == OutputFormat::Json) {
         JsonWriter json;
         json.beginObject();
         json.key("primary").beginObject();
-        json.key("path").value(file.path);
-        json.key("size").value(file.fileSize);
-        json.key("pageCount").value(file.pageCount);
-        json.key("pageOrigin").value(file.pageOrigin);
+        json.key("path").value(file.path());
+        json.key("size").value(file.fileSize());
+        json.key("pageCount").value(file.pageCount());
+        json.key("pageOrigin").value(file.pageOrigin());
         json.endObject();
         json.key("dataFiles").beginArray();
         for (const DataFileRow& row : dataFiles) {
@@ -142,7 +136,7 @@ int runFiles(const Arguments& arguments) {
         }
         json.endArray();
         json.key("secondaryFiles").beginArray();
-        for (const auto& [number, entry] : file.secondaryFiles) {
+        for (const auto& [number, entry] : file.secondaryFiles()) {
             json.beginObject();
             json.key("fileNumber").value(int64_t(number));
             json.key("path").value(entry.path);
@@ -159,21 +153,21 @@ int runFiles(const Arguments& arguments) {
     }
     if (format == OutputFormat::Tsv) {
         std::printf("source\tfile_id\tlogical_name\tpath\tfound\tsize\tpage_count\tpage_origin\n");
-        std::printf("primary\t1\t\t%s\t1\t%llu\t%llu\t%llu\n", tsvCell(file.path).c_str(),
-                    (unsigned long long)file.fileSize, (unsigned long long)file.pageCount,
-                    (unsigned long long)file.pageOrigin);
+        std::printf("primary\t1\t\t%s\t1\t%llu\t%llu\t%llu\n", tsvCell(file.path()).c_str(),
+                    (unsigned long long)file.fileSize(), (unsigned long long)file.pageCount(),
+                    (unsigned long long)file.pageOrigin());
         for (const DataFileRow& row : dataFiles)
             std::printf("catalog\t%d\t%s\t%s\t%d\t%llu\t%llu\t%d\n", row.fileId, tsvCell(row.logicalName).c_str(),
                         tsvCell(row.physicalName).c_str(), registered(row) ? 1 : 0, (unsigned long long)row.size,
                         (unsigned long long)row.pageCount, row.pageOrigin);
-        for (const auto& [number, entry] : file.secondaryFiles)
+        for (const auto& [number, entry] : file.secondaryFiles())
             std::printf("secondary\t%d\t\t%s\t1\t%llu\t%llu\t%d\n", number, tsvCell(entry.path).c_str(),
                         (unsigned long long)entry.size, (unsigned long long)entry.pageCount, entry.pageOrigin);
         return finishCommand(*input);
     }
-    std::printf("Primary file: %s\n  %llu bytes, %llu pages, page origin %llu\n", file.path.c_str(),
-                (unsigned long long)file.fileSize, (unsigned long long)file.pageCount,
-                (unsigned long long)file.pageOrigin);
+    std::printf("Primary file: %s\n  %llu bytes, %llu pages, page origin %llu\n", file.path().c_str(),
+                (unsigned long long)file.fileSize(), (unsigned long long)file.pageCount(),
+                (unsigned long long)file.pageOrigin());
     std::printf("\nData files listed in the catalog: %zu\n", dataFiles.size());
     for (const DataFileRow& row : dataFiles) {
         std::printf("  %3d  %s %s%s\n", row.fileId, padRight(tsvCell(row.logicalName), 20).c_str(),
@@ -185,8 +179,8 @@ int runFiles(const Arguments& arguments) {
                         (unsigned long long)row.pageCount, row.pageOrigin);
         else std::printf("       not found: %s\n", row.physicalName.c_str());
     }
-    std::printf("\nSecondary files registered: %zu\n", file.secondaryFiles.size());
-    for (const auto& [number, entry] : file.secondaryFiles)
+    std::printf("\nSecondary files registered: %zu\n", file.secondaryFiles().size());
+    for (const auto& [number, entry] : file.secondaryFiles())
         std::printf("  %3d  %s\n       %llu pages, page origin %d, %llu pages mapped\n", number, entry.path.c_str(),
                     (unsigned long long)entry.pageCount, entry.pageOrigin,
                     (unsigned long long)mappedPagesOf(file, number));
@@ -194,11 +188,14 @@ int runFiles(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"files", "FILE",
+    {"files",
+     "FILE",
      "Lists the data files the catalog names and the secondary files found beside the primary file, with their "
      "page counts and page origins.",
-     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, openOptions()), "",
-     runFiles});
+     withOptions({{"format", 0, "text|tsv|json", "The output format (text by default)."}}, openOptions()),
+     "",
+     runFiles,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

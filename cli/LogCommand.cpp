@@ -155,10 +155,6 @@ std::string recordTsv(const LogRecord& record, const LogTransactionTable& transa
 }
 
 int runLog(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1) {
-        printError("usage: pagewright-cli log FILE [OPTIONS] (see: pagewright-cli log --help)");
-        return kExitUsage;
-    }
     const std::string format = arguments.value("format", "tsv");
     if (format != "tsv" && format != "json") {
         printError("unknown format '" + format + "' (tsv or json)");
@@ -278,7 +274,8 @@ CommandRegistration registration(
      "rows verb writes them (index rows are not decoded). Damage (a torn or cut log, a missing VLF, a record that does "
      "not parse) is counted and the "
      "walk goes on; the exit code is then 3.",
-     runLog});
+     runLog,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -143,6 +143,20 @@ bool inputOptionsOf(const Arguments& arguments, InputOptions& options) {
     return true;
 }
 
+std::unique_ptr<OpenedInput> openVerbInput(const Arguments& arguments, InputUse use, int& exitCode) {
+    InputOptions options;
+    const bool parsed = use.readsRows ? inputOptionsOf(arguments, options) && threadsOption(arguments, options.threads)
+                                      : openOptionsOf(arguments, options);
+    if (!parsed) {
+        exitCode = kExitUsage;
+        return nullptr;
+    }
+    options.acceptsSecondary = use.acceptsSecondary;
+    auto input = openInput(arguments.positionals.at(0), options);
+    if (!input) exitCode = kExitUnreadable;
+    return input;
+}
+
 std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptions& options) {
     auto input = std::make_unique<OpenedInput>(options.messages);
     input->read = ReadChoices{options.showDeleted, options.showAdvancedDeleted, options.threads};
@@ -165,7 +179,7 @@ std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptio
         return nullptr;
     }
     if (input->database->secondaryOnly() && !options.acceptsSecondary) {
-        const FileHeaderPage& header = input->database->file().fileHeader;
+        const FileHeaderPage& header = input->database->file().fileHeader();
         printError(path + " is secondary data file " + std::to_string(header.fileId) +
                    " of the database with binding id " + header.bindingIdText() +
                    ": it holds no catalog; open the primary file (.mdf) of its database, with this file beside it "

@@ -92,6 +92,22 @@ struct OpenedInput {
 // stderr and returns null.
 std::unique_ptr<OpenedInput> openInput(const std::string& path, const InputOptions& options = {});
 
+// What a verb reads of its input.
+struct InputUse {
+    // Rows: --mode, --deleted, --deleted-scan, --code-page and --threads
+    // besides the open options.
+    bool readsRows = false;
+    // A lone secondary file is described, not refused.
+    bool acceptsSecondary = false;
+};
+
+// The start every verb that opens a database shares: its options parsed
+// (openOptionsOf, or inputOptionsOf and --threads for a verb that reads
+// rows) and its FILE (the first positional) opened. Null after printing
+// why, with `exitCode` kExitUsage for an option, kExitUnreadable for an
+// input that cannot be opened.
+std::unique_ptr<OpenedInput> openVerbInput(const Arguments& arguments, InputUse use, int& exitCode);
+
 // The exit code of a verb whose work is done: flushes standard output
 // (kExitUnreadable when a write failed), then kExitDamage (with the damage
 // named on stderr: one summary line with -q, the first entries by default,

@@ -114,20 +114,15 @@ void printRecord(Bytes bytes) {
 
 int runPage(const Arguments& arguments) {
     PagePointer address;
-    if (arguments.positionals.size() != 2 || !parseAddress(arguments.positionals[1], address)) {
-        printError("usage: pagewright-cli page FILE FILENO:PAGENO [OPTIONS] (see: pagewright-cli page --help)");
+    if (!parseAddress(arguments.positionals[1], address)) {
+        printUsage("page");
         return kExitUsage;
     }
-    std::string format = arguments.value("format", "text");
-    if (format != "text" && format != "json") {
-        printError("unknown format '" + format + "' (text or json)");
-        return kExitUsage;
-    }
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
-    options.acceptsSecondary = true;
-    auto input = openInput(arguments.positionals[0], options);
-    if (!input) return kExitUnreadable;
+    std::string format;
+    if (!textOrJsonFormat(arguments, format)) return kExitUsage;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.acceptsSecondary = true}, exitCode);
+    if (!input) return exitCode;
     PageBuffer buffer;
     const PageRead read = input->database->store().read(address, buffer, true);
     if (read.status == PageReadStatus::Absent) {
@@ -232,7 +227,8 @@ int runPage(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"page", "FILE FILENO:PAGENO",
+    {"page",
+     "FILE FILENO:PAGENO",
      "Dumps one page: its header fields and each slot's record parts (status bits, fixed part, null bitmap, "
      "variable columns).",
      withOptions(
@@ -243,7 +239,9 @@ CommandRegistration registration(
               "records)."},
          },
          openOptions()),
-     "FILENO:PAGENO names the page as the server does: 1:9 is page 9 of the primary file.", runPage});
+     "FILENO:PAGENO names the page as the server does: 1:9 is page 9 of the primary file.",
+     runPage,
+     {2, 2}});
 
 }  // namespace
 }  // namespace pw::cli

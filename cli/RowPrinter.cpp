@@ -9,6 +9,7 @@
 #include "export/ExportModel.h"
 #include "export/RowText.h"
 #include "export/SqlLiteral.h"
+#include "values/NumberKind.h"
 #include "values/ValueText.h"
 
 namespace pw::cli {
@@ -113,13 +114,8 @@ std::string RowPrinter::end() const {
 }
 
 bool RowPrinter::plainText(const Value& value) const {
+    if (isNumberKind(value.kind)) return true;
     switch (value.kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-        case ValueKind::Real:
-        case ValueKind::Float:
-        case ValueKind::Decimal:
-        case ValueKind::Money:
         case ValueKind::Date:
         case ValueKind::Time:
         case ValueKind::DateTime:

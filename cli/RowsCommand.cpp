@@ -122,10 +122,6 @@ bool printerOptionsOf(const Arguments& arguments, RowPrinterOptions& options) {
 }
 
 int runRows(const Arguments& arguments) {
-    if (arguments.positionals.size() != 2) {
-        printError("usage: pagewright-cli rows FILE TABLE [OPTIONS] (see: pagewright-cli rows --help)");
-        return kExitUsage;
-    }
     RowPrinterOptions printerOptions;
     if (!printerOptionsOf(arguments, printerOptions)) return kExitUsage;
     uint64_t limit = UINT64_MAX;
@@ -133,16 +129,17 @@ int runRows(const Arguments& arguments) {
         printError("--limit needs a whole number");
         return kExitUsage;
     }
-    InputOptions options;
-    if (!inputOptionsOf(arguments, options)) return kExitUsage;
-    if (!threadsOption(arguments, options.threads)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
-    auto input = openInput(file, options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {.readsRows = true}, exitCode);
+    if (!input) return exitCode;
     const OpenedDatabase& database = *input->database;
 
-    // Lost and found: an orphan allocation unit by its name.
+    // Lost and found: an orphan allocation unit by its name, read as a
+    // table over its own pages. Otherwise the typed name resolves to one
+    // table; from here on it is its object id.
     const std::string& typed = arguments.positionals[1];
+    TableSelection selection;
     if (const uint64_t unitId = orphanUnitIdOf(typed)) {
         std::vector<LostUnit> lost = surveyLostAndFound(database, input->stop.signal());
         auto found = std::find_if(lost.begin(), lost.end(),
@@ -152,36 +149,15 @@ int runRows(const Arguments& arguments) {
                        " (tables FILE --scan lists them)");
             return kExitUsage;
         }
-        const TableSelection selection = lostUnitSelection(database, *found);
-        RowPrinter printer(printerOptions, selection);
-        writeOut(printer.begin());
-        uint64_t written = 0;
-        std::string lines;
-        if (limit > 0)
-            readLostUnit(
-                database, *found, database.readOptions(input->read).includeGhosts,
-                [&](const RowBatch& rows) {
-                    lines.clear();
-                    bool more = true;
-                    for (size_t r = 0; r < rows.size() && more; ++r) {
-                        printer.appendRow(lines, rows.row(r));
-                        more = ++written < limit;
-                    }
-                    writeOut(lines);
-                    return more && outputHealthy();
-                },
-                input->stop.signal());
-        writeOut(printer.end());
-        return finishCommand(*input);
+        selection = lostUnitSelection(database, *found);
+    } else {
+        ResolvedObject resolved = resolveObject(database.catalog(), typed, hasRowsOfItsOwn, "table");
+        if (!resolved.object) {
+            printError(wrongKindError(database.catalog(), typed, file, "table", resolved.error + " in " + file));
+            return kExitUsage;
+        }
+        selection = database.selectTable(resolved.object->objectId);
     }
-
-    // The typed name resolved to one table; from here on it is its object id.
-    ResolvedObject resolved = resolveObject(database.catalog(), typed, hasRowsOfItsOwn, "table");
-    if (!resolved.object) {
-        printError(wrongKindError(database.catalog(), typed, file, "table", resolved.error + " in " + file));
-        return kExitUsage;
-    }
-    const TableSelection selection = database.selectTable(resolved.object->objectId);
     RowPrinter printer(printerOptions, selection);
     writeOut(printer.begin());
 
@@ -234,7 +210,8 @@ int runRows(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"rows", "FILE TABLE",
+    {"rows",
+     "FILE TABLE",
      "Writes every row of a table, large values included, as tsv, csv, json, jsonl or INSERT statements.",
      withOptions(
          {
@@ -261,7 +238,9 @@ CommandRegistration registration(
               "backslash)."},
          },
          withOptions(readOptions(), openOptions())),
-     kDetails, runRows});
+     kDetails,
+     runRows,
+     {2, 2}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -195,10 +195,6 @@ bool isTable(const CatalogObject& object) { return object.type == "U " || object
 bool isUserTable(const CatalogObject& object) { return object.type == "U "; }
 
 int runSchema(const Arguments& arguments) {
-    if (arguments.positionals.empty() || arguments.positionals.size() > 2) {
-        printError("usage: pagewright-cli schema FILE [TABLE] [OPTIONS] (see: pagewright-cli schema --help)");
-        return kExitUsage;
-    }
     const bool sql = arguments.has("sql");
     OutputFormat format = OutputFormat::Text;
     if (sql && arguments.has("format")) {
@@ -210,11 +206,10 @@ int runSchema(const Arguments& arguments) {
         return kExitUsage;
     }
     if (!sql && !outputFormatOf(arguments, format)) return kExitUsage;
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
     const std::string& file = arguments.positionals[0];
-    auto input = openInput(file, options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {}, exitCode);
+    if (!input) return exitCode;
     const OpenedDatabase& opened = *input->database;
     const Database& database = opened.catalog();
 
@@ -280,7 +275,9 @@ constexpr const char* kDetails =
     "table the export writes, in the export's order.";
 
 CommandRegistration registration(
-    {"schema", "FILE [TABLE]", "Lists the columns, types, keys and constraints of the user tables, or their script.",
+    {"schema",
+     "FILE [TABLE]",
+     "Lists the columns, types, keys and constraints of the user tables, or their script.",
      withOptions(
          {
              {"format", 0, "text|tsv|json", "The output format (text by default)."},
@@ -293,7 +290,9 @@ CommandRegistration registration(
               "length (as export --no-max)."},
          },
          openOptions()),
-     kDetails, runSchema});
+     kDetails,
+     runSchema,
+     {1, 2}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -147,15 +147,8 @@ void printText(const BackupSetListing& listing) {
 }
 
 int runSets(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1) {
-        printError("usage: pagewright-cli sets FILE.bak [OPTIONS] (see: pagewright-cli sets --help)");
-        return kExitUsage;
-    }
-    std::string format = arguments.value("format", "text");
-    if (format != "text" && format != "json") {
-        printError("unknown format '" + format + "' (text or json)");
-        return kExitUsage;
-    }
+    std::string format;
+    if (!textOrJsonFormat(arguments, format)) return kExitUsage;
     BackupSetListing listing = listBackupSets(arguments.positionals[0]);
     if (!listing.readable) {
         std::string reason = listing.problems.empty() ? "not a backup" : listing.problems.front().message;
@@ -175,7 +168,8 @@ CommandRegistration registration(
      {{"format", 0, "text|json", "The output format (text by default)."}},
      "The other verbs read a backup as a database: with several sets, the last full set with the differential "
      "sets after it.",
-     runSets});
+     runSets,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -26,10 +26,6 @@ struct Listed {
 };
 
 int runTables(const Arguments& arguments) {
-    if (arguments.positionals.size() != 1) {
-        printError("usage: pagewright-cli tables FILE [OPTIONS] (see: pagewright-cli tables --help)");
-        return kExitUsage;
-    }
     const bool namesOnly = arguments.has("names-only");
     if (namesOnly && arguments.has("format")) {
         printError("-1 (--names-only) and --format exclude each other");
@@ -37,10 +33,9 @@ int runTables(const Arguments& arguments) {
     }
     OutputFormat format;
     if (!outputFormatOf(arguments, format)) return kExitUsage;
-    InputOptions options;
-    if (!openOptionsOf(arguments, options)) return kExitUsage;
-    auto input = openInput(arguments.positionals[0], options);
-    if (!input) return kExitUnreadable;
+    int exitCode = kExitOk;
+    auto input = openVerbInput(arguments, {}, exitCode);
+    if (!input) return exitCode;
     const Database& database = input->database->catalog();
 
     if (namesOnly) {
@@ -140,7 +135,7 @@ int runTables(const Arguments& arguments) {
         return finishCommand(*input);
     }
 
-    std::printf("Database %s: %zu objects (%s catalog)\n", input->database->file().databaseName.c_str(),
+    std::printf("Database %s: %zu objects (%s catalog)\n", input->database->file().databaseName().c_str(),
                 database.objects().size(), database.legacyCatalog() ? "SQL Server 2000" : "2005 and later");
     // Names come last, so that no name's width moves another column; a
     // name holding a line break or TAB is shown with blanks.
@@ -188,7 +183,8 @@ int runTables(const Arguments& arguments) {
 }
 
 CommandRegistration registration(
-    {"tables", "FILE",
+    {"tables",
+     "FILE",
      "Lists every object of the catalog by kind, with the row counts and data pages of tables; or, with -1, the "
      "names of the user tables alone.",
      withOptions(
@@ -201,7 +197,9 @@ CommandRegistration registration(
               "(schema.name outside dbo): for scripts."},
          },
          openOptions()),
-     "", runTables});
+     "",
+     runTables,
+     {1, 1}});
 
 }  // namespace
 }  // namespace pw::cli

@@ -38,8 +38,6 @@ struct PlannedTable {
     std::vector<std::string> notes;
     std::vector<LeftOutColumn> leftOut;  // columns of the table the target does not hold
     DamageTally damage;
-    // Set for a lost and found table: the orphan unit its rows come from.
-    const LostUnit* lost = nullptr;
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -273,7 +271,6 @@ PlannedTable planTable(const OpenedDatabase& database, const CatalogObject& obje
 // their raw parts.
 PlannedTable planLostTable(const OpenedDatabase& database, const LostUnit& lost, size_t number, ExportTarget target) {
     PlannedTable table;
-    table.lost = &lost;
     table.selection = lostUnitSelection(database, lost);
     table.schema.objectId = -1 - int32_t(number);
     table.schema.schemaName = "dbo";
@@ -495,31 +492,10 @@ ExportSummary exportDatabase(const OpenedDatabase& database, const JobControl& j
         const ColumnMap columns = table.allColumns ? nullptr : &table.sourceIndex;
         const TableWriter& preparer = *writer;
         RowBatch withOrigins;
-        if (!options.schemaOnly && table.lost) {
-            // Nobody's pages: read one at a time, their damage not counted.
-            LostUnitReader lostReader(database, *table.lost, database.readOptions(read).includeGhosts);
-            RowBatch rows;
-            for (PagePointer page : table.lost->pages) {
-                if (job.stopRequested()) {
-                    summary.stopped = true;
-                    break;
-                }
-                if (!lostReader.readPage(page, rows) || rows.size() == 0) continue;
-                RowBatch* batch = &rows;
-                if (options.provenance) {
-                    appendWithOrigins(rows, withOrigins);
-                    batch = &withOrigins;
-                }
-                preparer.prepareBatch(*batch, columns);
-                if (!writer->writeBatch(*batch, columns)) {
-                    writeFailed = true;
-                    break;
-                }
-                entry.rows += rows.size();
-                noteLastRow(rows);
-            }
-        } else if (!options.schemaOnly) {
-            // The table's own store and tally: what its read meets is its damage.
+        if (!options.schemaOnly) {
+            // The table's own store and tally: what its read meets is its
+            // damage (a lost and found table's pages are nobody's: the reader
+            // counts nothing of them).
             PageStore store(database.file(), &table.damage);
             TableReadOptions readOptions = database.readOptions(read);
             readOptions.decode.readLargeValues = true;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "export/SqlText.h"
+#include "values/NumberKind.h"
 
 namespace pw {
 namespace {
@@ -57,15 +58,7 @@ void appendHexLiteral(std::string& out, std::string_view bytes) {
 bool isNumberCell(const Value& value, const ServerColumn& column) {
     if (column.part == ServerPart::OffsetMinutes) return true;
     if (column.part != ServerPart::Value || column.bytes || value.variantType != 0) return false;
-    switch (value.kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-        case ValueKind::Real:
-        case ValueKind::Float:
-        case ValueKind::Decimal:
-        case ValueKind::Money: return true;
-        default: return false;
-    }
+    return isNumberKind(value.kind);
 }
 
 bool isIntegerType(TypeCode code) {

@@ -31,10 +31,6 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 
 }  // namespace
 
-bool isPostgresAddress(const std::string& text) {
-    return startsWith(text, "postgresql://") || startsWith(text, "postgres://");
-}
-
 bool isMariaDbAddress(const std::string& text) {
     return startsWith(text, "mariadb://") || startsWith(text, "mysql://");
 }

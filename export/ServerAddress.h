@@ -28,8 +28,7 @@ std::optional<MariaDbAddress> parseMariaDbAddress(const std::string& text, std::
 // `address` without its password (URI user info or a password=… pair).
 std::string redactedAddress(const std::string& address);
 
-// Whether `text` names a PostgreSQL or MariaDB target by its scheme.
-bool isPostgresAddress(const std::string& text);
+// Whether `text` names a MariaDB target by its scheme.
 bool isMariaDbAddress(const std::string& text);
 
 }  // namespace pw

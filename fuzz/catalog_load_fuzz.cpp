@@ -149,15 +149,15 @@ Base prepare(const std::filesystem::path& directory, bool legacy) {
     DatabaseFile file(base.path, false, context);
     for (const auto& [objectId, pages] : file.pageMaps().system)
         for (const PageEntry& entry : pages)
-            if (objectId > 0) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
+            if (objectId > 0) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin());
     for (const auto& [objectId, pages] : file.pageMaps().data)
         for (const PageEntry& entry : pages)
-            if (objectId > 100) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
+            if (objectId > 100) base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin());
     // The IAM pages and the boot page: what the open from the boot page follows.
     for (const auto& [objectId, pages] : file.pageMaps().iam)
         for (const PageEntry& entry : pages)
-            base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin);
-    base.pageOffsets.push_back(uint64_t(kBootPageNumber) * kPageSize + file.pageOrigin);
+            base.pageOffsets.push_back(uint64_t(entry.pageNumber) * kPageSize + file.pageOrigin());
+    base.pageOffsets.push_back(uint64_t(kBootPageNumber) * kPageSize + file.pageOrigin());
     if (base.pageOffsets.empty()) base.pageOffsets.push_back(0);
     base.fd = ::open(base.path.c_str(), O_RDWR);
     return base;

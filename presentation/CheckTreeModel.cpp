@@ -116,10 +116,6 @@ void CheckTreeModel::setEnabled(NodeId node, bool enabled) {
     if (smartChecks) walkAncestors(node, delta);
 }
 
-void CheckTreeModel::setSeparator(NodeId node, bool separator) {
-    if (Node* item = find(node)) item->separator = separator;
-}
-
 bool CheckTreeModel::isChecked(NodeId node) const {
     const Node* item = find(node);
     return item && item->checked;

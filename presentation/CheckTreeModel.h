@@ -44,7 +44,6 @@ public:
     bool setChecked(NodeId node, bool checked);
     bool toggle(NodeId node);
     void setEnabled(NodeId node, bool enabled);
-    void setSeparator(NodeId node, bool separator);
 
     bool contains(NodeId node) const { return nodes_.count(node) != 0; }
     bool isChecked(NodeId node) const;

@@ -172,7 +172,7 @@ bool ObjectDisplay::display(TreeItem item) {
         return false;
     }
     const bool rows = node.kind == TreeNodeKind::Table || node.kind == TreeNodeKind::LostUnit;
-    finishDisplay(node.kind == TreeNodeKind::LostUnit && pager_.lostUnit() ? pager_.lostUnit()->unit.name() : text,
+    finishDisplay(node.kind == TreeNodeKind::LostUnit && pager_.selection() ? pager_.selection()->object.name : text,
                   rows);
     return true;
 }
@@ -194,7 +194,8 @@ void ObjectDisplay::showLostUnit(const TreeNode& node) {
         content_.showRecordList(true);
         content_.setPreviousEnabled(false);
         content_.setNextEnabled(false);
-        pager_.showLostUnitRecords(lost, engine_.database->readOptions(engine_.read).includeGhosts, generation_.load());
+        pager_.showTableRecords(lostUnitSelection(*engine_.database, lost),
+                                engine_.database->readOptions(engine_.read).includeGhosts, generation_.load());
         return;
     }
 }
@@ -210,11 +211,6 @@ void ObjectDisplay::finishDisplay(const std::string& nodeText, bool table) {
     content_.appendLogLine(summary);
     content_.showProgress(false);
     content_.appendLogLine(stopped ? kScanningStopped : kScanningCompleted);
-}
-
-std::string ObjectDisplay::scriptOf(const TreeNode& node) const {
-    if (!engine_.hasDatabase()) return std::string();
-    return constraintScript(*engine_.database, node);
 }
 
 std::string ObjectDisplay::constraintScript(const OpenedDatabase& database, const TreeNode& node) const {

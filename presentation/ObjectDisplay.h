@@ -70,8 +70,6 @@ public:
 
     // The generation of the work begun last.
     uint64_t generation() const { return generation_.load(); }
-    // The script a key or constraint node shows (empty for other nodes).
-    std::string scriptOf(const TreeNode& node) const;
 
     ObjectTreeBuilder& treeBuilder() { return tree_; }
     RecordPager& pager() { return pager_; }

@@ -54,9 +54,6 @@ RecordPager::~RecordPager() = default;
 
 void RecordPager::reset() {
     pageReader_.reset();
-    lostPageReader_.reset();
-    lost_.reset();
-    lostPagesWalked_ = 0;
     selection_.reset();
     columns_.clear();
     sequence_.clear();
@@ -104,32 +101,14 @@ void RecordPager::countEntry(size_t entry, const RowBatch& rows) {
     }
 }
 
-bool RecordPager::walkLostUnit(const std::function<bool()>& afterEntry) {
-    LostUnitReader reader(*engine_.database, *lost_, withRecordState_, false);
-    ProgressSteps progress(job_.progressSink(), lost_->pages.size());
-    RowBatch rows;
-    while (lostPagesWalked_ < lost_->pages.size()) {
-        if (cancelled() || stopped()) return false;
-        const PagePointer page = lost_->pages[lostPagesWalked_++];
-        progress.done(lostPagesWalked_);
-        content_.pausePoint();
-        if (!reader.readPage(page, rows)) continue;  // no longer the unit's: no entry
-        sequence_.push_back(SequenceEntry{page, -1, uint32_t(rows.size())});
-        countEntry(sequence_.size() - 1, rows);
-        if (!afterEntry() || cancelled() || stopped()) return false;
-    }
-    sequenceComplete_ = true;
-    return true;
-}
-
 bool RecordPager::walkTable(const std::function<bool()>& afterEntry) {
-    if (lost_) return walkLostUnit(afterEntry);
     TableReadOptions options = engine_.database->readOptions(engine_.read);
     options.decode.readLargeValues = false;
     std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, job_.stop);
     const TablePagePlan& plan = reader->pagePlan();
-    ProgressSteps progress(job_.progressSink(), std::max({sequence_.size(), plan.mappedPages.size(),
-                                                          plan.mappedOnly ? size_t(0) : plan.allocatedPages.size()}));
+    ProgressSteps progress(job_.progressSink(),
+                           std::max({sequence_.size(), plan.mappedPages.size(), plan.orphanPages.size(),
+                                     plan.mappedOnly ? size_t(0) : plan.allocatedPages.size()}));
     const size_t known = sequence_.size();
     size_t delivered = 0;
     bool ended = false;
@@ -158,12 +137,6 @@ bool RecordPager::walkTable(const std::function<bool()>& afterEntry) {
 const RowBatch* RecordPager::rowsOf(size_t entry) {
     const SequenceEntry& at = sequence_[entry];
     if (at.kept >= 0) return &kept_[size_t(at.kept)];
-    if (lost_) {
-        if (!lostPageReader_)
-            lostPageReader_ = std::make_unique<LostUnitReader>(*engine_.database, *lost_, withRecordState_, true);
-        if (!lostPageReader_->readPage(at.page, pageRows_)) pageRows_.reset(selection_->layout.columns.size());
-        return &pageRows_;
-    }
     if (!pageReader_) {
         TableReadOptions options = engine_.database->readOptions(engine_.read);
         options.decode.readLargeValues = true;
@@ -179,8 +152,8 @@ const RowBatch* RecordPager::rowsOf(size_t entry) {
 std::shared_ptr<RecordPage> RecordPager::fillFromKnown(int32_t pageNumber) {
     auto page = std::make_shared<RecordPage>();
     page->generation = generation_;
-    page->tableId = lost_ ? -1 : selection_->object.objectId;
-    page->lostUnitId = lost_ ? lost_->unit.allocationUnitId : 0;
+    page->tableId = selection_->orphan ? -1 : selection_->object.objectId;
+    page->lostUnitId = selection_->orphan ? selection_->unit.allocationUnitId : 0;
     page->schemaName = selection_->schemaName;
     page->tableName = selection_->object.name;
     page->columns = columns_;
@@ -282,17 +255,6 @@ void RecordPager::showTableRecords(TableSelection selection, bool withRecordStat
     showFirstPage();
 }
 
-void RecordPager::showLostUnitRecords(LostUnit lost, bool withRecordState, uint64_t generation) {
-    reset();
-    withRecordState_ = withRecordState;
-    generation_ = generation;
-    engineGeneration_ = engine_.generation;
-    if (!engine_.hasDatabase()) return;
-    lost_ = std::make_unique<LostUnit>(std::move(lost));
-    selection_ = std::make_unique<TableSelection>(lostUnitSelection(*engine_.database, *lost_));
-    showFirstPage();
-}
-
 void RecordPager::showFirstPage() {
     columns_ = recordColumnsOf(selection_->layout);
     if (!engine_.hasDatabase() || !selection_->hasRows()) return;
@@ -357,15 +319,6 @@ void RecordPager::showPreviousRecords() { goToPage(std::max(1, pageNumber_ - 1))
 void RecordPager::showDisplayPage(int32_t pageNumber) { goToPage(pageNumber); }
 
 bool RecordPager::readEveryPage(const std::function<bool(const RowBatch& rows)>& onPage) {
-    if (lost_) {
-        LostUnitReader reader(*engine_.database, *lost_, withRecordState_, false);
-        RowBatch rows;
-        for (PagePointer page : lost_->pages) {
-            if (job_.stopRequested()) return false;
-            if (reader.readPage(page, rows) && !onPage(rows)) return false;
-        }
-        return true;
-    }
     TableReadOptions options = engine_.database->readOptions(engine_.read);
     options.decode.readLargeValues = false;
     std::unique_ptr<TableReader> reader = engine_.database->readTable(*selection_, options, job_.stop);
@@ -386,8 +339,9 @@ SortOutcome RecordPager::sortWholeTable(int listedColumn, bool descending, uint6
     // The data pages decide whether the rows fit; the sequence's length is
     // known once walked, the catalog's page list otherwise.
     const uint64_t pages = sequenceComplete_ ? sequence_.size()
-                           : lost_           ? lost_->pages.size()
-                                   : engine_.database->catalog().dataPagesOf(selection_->object.objectId).size();
+                           : selection_->orphan
+                               ? selection_->orphan->pages.size()
+                               : engine_.database->catalog().dataPagesOf(selection_->object.objectId).size();
     if (pages * kPageSize > budgetBytes) return finish(SortOutcome::TooLarge);
 
     content_.showProgress(true);

@@ -38,7 +38,6 @@
 #include "presentation/ContentSink.h"
 #include "presentation/EngineHolder.h"
 #include "presentation/RecordPage.h"
-#include "rows/LostAndFound.h"
 #include "rows/RowBatch.h"
 #include "rows/TableReader.h"
 
@@ -66,15 +65,13 @@ public:
     // the page sequence of the previous table is dropped.
     void reset();
 
-    // Display thread: takes `selection` (a table with rows), shows its
-    // first display page and walks the rest of the table for its totals.
+    // Display thread: takes `selection` (a table with rows, or an orphan
+    // unit: lostUnitSelection), shows its first display page and walks the
+    // rest of the table for its totals.
     // With `withRecordState` every row ends with the name of its record
     // state. `generation` goes with every page handed over. Clears a
     // pending stop request at the end.
     void showTableRecords(TableSelection selection, bool withRecordState, uint64_t generation = 0);
-    // The same for the rows of an orphan allocation unit (lost and found),
-    // read with the layout its records fit or raw, state orphan.
-    void showLostUnitRecords(LostUnit lost, bool withRecordState, uint64_t generation = 0);
 
     // Bodies of the paging threads: the next, the previous, or display page
     // `pageNumber` (1-based; past the last known page: the last one). Each
@@ -109,8 +106,6 @@ public:
     bool sorted() const { return sorted_ != nullptr; }
     // The table shown; null before the first display.
     const TableSelection* selection() const { return selection_.get(); }
-    // The orphan unit shown; null when a table is.
-    const LostUnit* lostUnit() const { return lost_.get(); }
 
 private:
     struct SequenceEntry {
@@ -124,8 +119,6 @@ private:
     // not known yet; after each new entry `afterEntry` may end the walk by
     // returning false. False when the walk ended before the table's end.
     bool walkTable(const std::function<bool()>& afterEntry);
-    // The same over an orphan unit's pages.
-    bool walkLostUnit(const std::function<bool()>& afterEntry);
     // Shows the first display page of the selection taken and walks on.
     void showFirstPage();
     // Every page's rows, large values unread; false when stopped or ended.
@@ -155,10 +148,6 @@ private:
     // The selection outlives the readers that refer to it.
     std::unique_ptr<TableSelection> selection_;
     std::unique_ptr<TableReader> pageReader_;
-    // An orphan unit shown instead of a table, and its readers.
-    std::unique_ptr<LostUnit> lost_;
-    std::unique_ptr<LostUnitReader> lostPageReader_;
-    size_t lostPagesWalked_ = 0;
     std::vector<RecordColumn> columns_;
     uint64_t engineGeneration_ = 0;
     uint64_t generation_ = 0;

@@ -72,18 +72,6 @@ int compareTexts(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool isNumberKind(ValueKind kind) {
-    switch (kind) {
-        case ValueKind::Boolean:
-        case ValueKind::Integer:
-        case ValueKind::Real:
-        case ValueKind::Float:
-        case ValueKind::Decimal:
-        case ValueKind::Money: return true;
-        default: return false;
-    }
-}
-
 long double numberOf(const Value& value) {
     switch (value.kind) {
         case ValueKind::Boolean:

@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "rows/RowBatch.h"
+#include "values/NumberKind.h"
 
 namespace pw {
 
-// Whether values of `kind` are numbers (bit, integers, decimal, money,
-// real, float), compared by value across their kinds.
-bool isNumberKind(ValueKind kind);
 // The number a value of a number kind stands for (0 for other kinds).
 long double numberOf(const Value& value);
 

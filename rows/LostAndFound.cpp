@@ -1,10 +1,8 @@
 #include "rows/LostAndFound.h"
 
 #include "catalog/Database.h"
-#include "rows/LargeValueReader.h"
 #include "rows/OpenedDatabase.h"
-#include "rows/RowDecoder.h"
-#include "storage/PageCompressionInfo.h"
+#include "rows/PageDecoder.h"
 #include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
 #include "values/ColumnPlan.h"
@@ -36,17 +34,19 @@ bool isDataRecord(RecordKind kind) { return kind == RecordKind::Primary || kind 
 template <typename Visit>
 void forEachRecord(const OpenedDatabase& database, const OrphanUnit& unit, const std::vector<PagePointer>& pages,
                    StopSignal stop, Visit visit) {
+    AllocationUnitRow owner;
+    owner.allocationUnitId = unit.allocationUnitId;
+    TablePagePlan plan;
+    plan.orphan = true;
+    plan.pageObjectId = owner.pageObjectId();
+    plan.pageIndexId = owner.pageIndexId();
     PageBuffer buffer;
     for (PagePointer page : pages) {
         if (stop.requested()) return;
         if (!database.store().readUnrecorded(page, buffer).ok()) continue;
         SlottedPage slotted = SlottedPage::parse(buffer.view());
-        const PageHeader& header = slotted.header();
-        AllocationUnitRow owner;
-        owner.allocationUnitId = unit.allocationUnitId;
-        if (header.pageType != kDataPage || header.thisPage.pageNumber != page.pageNumber ||
-            !owner.ownsPage(header.objectId, header.indexId))
-            continue;
+        // The rule the reader takes the unit's pages by.
+        if (!pageBelongsToTable(plan, page, slotted.header(), false, nullptr)) continue;
         if (!visit(page, slotted)) return;
     }
 }
@@ -108,6 +108,7 @@ TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit&
     selection.unit = AllocationUnitRow();
     selection.unit.allocationUnitId = lost.unit.allocationUnitId;
     selection.units = {selection.unit};
+    selection.orphan = OrphanPages{lost.pages, lost.layoutTableId < 0};
     if (lost.layoutTableId >= 0) return selection;
     selection.layout = TableLayout();
     auto binaryColumn = [&](const std::string& name) {
@@ -124,89 +125,6 @@ TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit&
     binaryColumn("_fixed");
     for (size_t k = 0; k < lost.variableColumns; ++k) binaryColumn("_var" + std::to_string(k + 1));
     return selection;
-}
-
-struct LostUnitReader::Decoding {
-    Decoding(const OpenedDatabase& database, const TableSelection& selection, bool readLargeValues)
-        : plan(makeTablePlan(selection.layout, database.textDecoding())),
-          largeValues(&database.store()),
-          decoder(plan, decodeOptions(readLargeValues), &largeValues) {}
-    static DecodeOptions decodeOptions(bool readLargeValues) {
-        DecodeOptions decode;
-        decode.readLargeValues = readLargeValues;
-        return decode;
-    }
-    TablePlan plan;
-    LargeValueReader largeValues;
-    RowDecoder decoder;
-    PageBuffer buffer;
-    std::vector<VariableColumn> variables;
-};
-
-LostUnitReader::LostUnitReader(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
-                               bool readLargeValues)
-    : database_(database),
-      lost_(lost),
-      includeGhosts_(includeGhosts),
-      selection_(lostUnitSelection(database, lost)),
-      decoding_(std::make_unique<Decoding>(database, selection_, readLargeValues)) {}
-
-LostUnitReader::~LostUnitReader() = default;
-
-bool LostUnitReader::readPage(PagePointer page, RowBatch& rows) {
-    Decoding& d = *decoding_;
-    rows.reset(selection_.layout.columns.size());
-    const bool raw = lost_.layoutTableId < 0;
-    bool found = false;
-    forEachRecord(database_, lost_.unit, {page}, StopSignal(), [&](PagePointer at, const SlottedPage& slotted) {
-        found = true;
-        const PageCompressionInfo compression =
-            parsePageCompressionInfo(slotted.bytes(), slotted.header(), d.plan.legacyCatalog);
-        d.decoder.setPage(&compression);
-        for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
-            if (slotted.slotStatus(slot) != SlotStatus::Record) continue;
-            const Bytes bytes = slotted.recordBytes(slot);
-            RecordView record = RecordView::parse(bytes, &d.variables);
-            if (!record.valid()) continue;
-            const bool ghost = record.kind() == RecordKind::GhostData;
-            if (!isDataRecord(record.kind()) && !(ghost && includeGhosts_)) continue;
-            RowOrigin origin;
-            origin.page = at;
-            origin.slot = int32_t(slot);
-            origin.offset = slotted.slotOffset(slot);
-            origin.state = ghost ? RowState::Ghost : RowState::Orphan;
-            if (!raw) {
-                d.decoder.decode(bytes, origin, rows, nullptr);
-                continue;
-            }
-            Value* values = rows.beginRow(origin);
-            values[0] = Value::makeBinary(rows.arena().copy(asChars(record.fixedData())));
-            for (size_t k = 0; k < d.variables.size() && k + 1 < rows.columnCount(); ++k)
-                if (d.variables[k].present)
-                    values[k + 1] = Value::makeBinary(rows.arena().copy(asChars(d.variables[k].bytes)));
-        }
-        return false;  // the one page
-    });
-    return found;
-}
-
-LostUnitReadResult readLostUnit(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
-                                const std::function<bool(const RowBatch& rows)>& onPage, StopSignal stop) {
-    LostUnitReadResult result;
-    LostUnitReader reader(database, lost, includeGhosts);
-    RowBatch rows(reader.selection().layout.columns.size());
-    for (PagePointer page : lost.pages) {
-        if (stop.requested()) break;
-        // Pages not at their place give no batch, as the walk skips them.
-        if (!reader.readPage(page, rows)) continue;
-        result.rows += rows.size();
-        if (!onPage(rows)) {
-            result.stopped = true;
-            return result;
-        }
-    }
-    result.stopped = stop.requested();
-    return result;
 }
 
 }  // namespace pw

@@ -8,19 +8,17 @@
 // keeps its origin, with state orphan (ghost records, when asked for, keep
 // state ghost).
 //
-// A page is taken only when its header names the unit and its own place;
-// the pages are read without counting their damage (they are nobody's
-// table).
+// A unit is read as a table by the table reader (rows/TableReader.h): its
+// selection (lostUnitSelection) names its pages, each taken only when its
+// header names the unit and its own place, read without counting their
+// damage (they are nobody's table).
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "base/StopSignal.h"
 #include "catalog/OrphanUnits.h"
 #include "catalog/TableSelection.h"
-#include "rows/RowBatch.h"
 
 namespace pw {
 
@@ -43,42 +41,8 @@ struct LostUnit {
 std::vector<LostUnit> surveyLostAndFound(const OpenedDatabase& database, StopSignal stop = {});
 
 // The columns a lost unit's rows have: the fitting table's layout, or
-// `_fixed`, `_var1` … `_varN` (binary). The object is named by the unit.
+// `_fixed`, `_var1` … `_varN` (binary). The object is named by the unit;
+// its pages are the unit's (TableSelection::orphan).
 TableSelection lostUnitSelection(const OpenedDatabase& database, const LostUnit& lost);
-
-struct LostUnitReadResult {
-    uint64_t rows = 0;
-    bool stopped = false;
-};
-
-// Reads a lost unit one page at a time (the record list pages through it
-// as through a table). Everything given must outlive the reader.
-class LostUnitReader {
-public:
-    LostUnitReader(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
-                   bool readLargeValues = true);
-    ~LostUnitReader();
-    LostUnitReader(const LostUnitReader&) = delete;
-    LostUnitReader& operator=(const LostUnitReader&) = delete;
-
-    // The columns the rows have (lostUnitSelection).
-    const TableSelection& selection() const { return selection_; }
-    // Decodes the records of `page` into `rows` (emptied first, for the
-    // selection's columns). False, with no rows, when the page cannot be
-    // read or its header does not name the unit and its own place.
-    bool readPage(PagePointer page, RowBatch& rows);
-
-private:
-    struct Decoding;
-    const OpenedDatabase& database_;
-    const LostUnit& lost_;
-    bool includeGhosts_ = false;
-    TableSelection selection_;
-    std::unique_ptr<Decoding> decoding_;
-};
-
-// Reads the unit's records page by page; `onPage` returns false to end.
-LostUnitReadResult readLostUnit(const OpenedDatabase& database, const LostUnit& lost, bool includeGhosts,
-                                const std::function<bool(const RowBatch& rows)>& onPage, StopSignal stop = {});
 
 }  // namespace pw

@@ -44,7 +44,7 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, co
     }
     // A file shorter than its header says was cut: the pages past its end
     // are missing.
-    const uint64_t present = opened->file_->pageCount;
+    const uint64_t present = opened->file_->pageCount();
     const uint64_t declared = opened->file_->declaredPageCount(1);
     if (declared > present && declared <= uint64_t(INT32_MAX))
         opened->damage_.addPageRun(DamageKind::PageMissing, PagePointer{1, int32_t(present)}, int32_t(declared - 1),
@@ -129,6 +129,11 @@ TableReadOptions OpenedDatabase::readOptions(const ReadChoices& choices) const {
 
 std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& selection, TableReadOptions options,
                                                        StopSignal stop) const {
+    if (!selection.orphan) countCatalogDoubts(selection);
+    return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
+}
+
+void OpenedDatabase::countCatalogDoubts(const TableSelection& selection) const {
     // Columns whose catalog row is half lost are counted once per table.
     for (const TableColumn& column : selection.layout.columns) {
         if (!column.schema.definitionLost) continue;
@@ -160,7 +165,6 @@ std::unique_ptr<TableReader> OpenedDatabase::readTable(const TableSelection& sel
                             " read by column order, which may misplace their values");
         }
     }
-    return std::make_unique<TableReader>(*database_, *store_, selection, text_, options, stop, &damage_);
 }
 
 }  // namespace pw

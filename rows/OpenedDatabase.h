@@ -79,7 +79,7 @@ public:
     void recordDamage(const DamageTally& met) const { damage_.merge(met); }
     const OpenOptions& options() const { return options_; }
     // The file is a secondary data file opened alone: no catalog, no rows;
-    // file().fileHeader names its file id and its database's binding id.
+    // file().fileHeader() names its file id and its database's binding id.
     bool secondaryOnly() const { return file_->isSecondaryFile(); }
     // The database was read from a backup (file().delegate() is its source).
     bool fromBackup() const { return fromBackup_; }
@@ -92,7 +92,8 @@ public:
 
     // Selects a table, with the texts of its computed columns.
     TableSelection selectTable(int32_t objectId) const;
-    // A reader of the selected table; `selection` must outlive it.
+    // A reader of the selected table (or orphan unit, lostUnitSelection);
+    // `selection` must outlive it.
     std::unique_ptr<TableReader> readTable(const TableSelection& selection, TableReadOptions options,
                                            StopSignal stop = {}) const;
     // Read options with this database's mode and the user's `choices`.
@@ -109,6 +110,10 @@ private:
     // backup's index is built (at open, or when first needed by a backup
     // whose pages are found on demand).
     void accountBackupLosses() const;
+    // What the catalog could not prove of a table's layout (half-lost column
+    // rows, an unplaced layout), counted once per table. An orphan unit's
+    // borrowed layout is no table's: it is not counted.
+    void countCatalogDoubts(const TableSelection& selection) const;
 
     JobControl job_;
     bool fromBackup_ = false;

@@ -39,6 +39,10 @@ uint64_t recordKeyOf(PagePointer page, int32_t slot) {
 bool pageBelongsToTable(const TablePagePlan& plan, PagePointer page, const PageHeader& header, bool countForeign,
                         DamageTally* damage) {
     if (header.pageType != kDataPage) return false;
+    // Nobody's pages: one that names another place is no page of the unit,
+    // and nothing is counted.
+    if (plan.orphan)
+        return plan.ownsPage(header.objectId, header.indexId) && header.thisPage.pageNumber == page.pageNumber;
     if (!plan.ownsPage(header.objectId, header.indexId)) {
         if (countForeign && damage)
             damage->add(DamageKind::PageForeign, page, -1,
@@ -213,6 +217,37 @@ void PageDecoder::decodeSlots(PagePointer page, const SlottedPage& slotted, RowB
     }
 }
 
+void PageDecoder::decodeOrphanSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows) {
+    const PageCompressionInfo compression =
+        parsePageCompressionInfo(slotted.bytes(), slotted.header(), plan_.legacyCatalog);
+    decoder_.setPage(&compression);
+    for (size_t slot = 0; slot < slotted.slotCount(); ++slot) {
+        if (slotted.slotStatus(slot) != SlotStatus::Record) continue;
+        const Bytes bytes = slotted.recordBytes(slot);
+        RecordView record = RecordView::parse(bytes, &variables_);
+        if (!record.valid()) continue;
+        const bool ghost = record.kind() == RecordKind::GhostData;
+        // A moved record is read where it lies: no stub of a table leads to it.
+        const bool data = record.kind() == RecordKind::Primary || record.kind() == RecordKind::Forwarded;
+        if (!data && !(ghost && options_.includeGhosts)) continue;
+        RowOrigin origin;
+        origin.page = page;
+        origin.slot = int32_t(slot);
+        origin.offset = slotted.slotOffset(slot);
+        origin.state = ghost ? RowState::Ghost : RowState::Orphan;
+        if (!pagePlan_.rawRecords) {
+            // Nobody's records: what cannot be decoded is no table's damage.
+            decoder_.decode(bytes, origin, rows, nullptr);
+            continue;
+        }
+        Value* values = rows.beginRow(origin);
+        values[0] = Value::makeBinary(rows.arena().copy(asChars(record.fixedData())));
+        for (size_t k = 0; k < variables_.size() && k + 1 < rows.columnCount(); ++k)
+            if (variables_[k].present)
+                values[k + 1] = Value::makeBinary(rows.arena().copy(asChars(variables_[k].bytes)));
+    }
+}
+
 void PageDecoder::decodePage(PagePointer page, const PageBuffer& buffer, RowBatch& rows, PageNotes& notes,
                              DamageTally* damage, DamageTally* storeDamage, bool released, bool suspect, bool foreign) {
     damage_ = damage;
@@ -220,6 +255,13 @@ void PageDecoder::decodePage(PagePointer page, const PageBuffer& buffer, RowBatc
     store_.setDamage(storeDamage);
     const size_t firstRow = rows.size();
     SlottedPage slotted = SlottedPage::parse(buffer.view());
+    if (pagePlan_.orphan) {
+        // The slot array's records alone, none of them suspect: nobody's
+        // pages are not checked as a table's.
+        decodeOrphanSlots(page, slotted, rows);
+        decoder_.setPage(nullptr);
+        return;
+    }
     if (slotted.slotArrayUsable()) {
         decodeSlots(page, slotted, rows, notes, released, foreign);
         if (options_.carveDeleted) carve(page, slotted, rows, false);

@@ -22,6 +22,7 @@
 #include "rows/TableReadOptions.h"
 #include "storage/DamageTally.h"
 #include "storage/PageStore.h"
+#include "storage/RecordView.h"
 #include "storage/SlottedPage.h"
 #include "values/ColumnPlan.h"
 
@@ -34,7 +35,8 @@ uint64_t recordKeyOf(PagePointer page, int32_t slot);
 // a data page of the table's allocation unit that names a page of the file
 // (its own place, or another when pages were moved: counted as misplaced,
 // its records still the table's). A page of another unit is counted only
-// when `countForeign`.
+// when `countForeign`. An orphan unit's page must name its own place, and
+// nothing is counted.
 bool pageBelongsToTable(const TablePagePlan& plan, PagePointer page, const PageHeader& header, bool countForeign,
                         DamageTally* damage);
 
@@ -77,6 +79,9 @@ public:
 private:
     void decodeSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows, PageNotes& notes, bool released,
                      bool foreign);
+    // An orphan unit's page: the records of its slot array, state orphan
+    // (ghost), decoded by the layout they fit or raw.
+    void decodeOrphanSlots(PagePointer page, const SlottedPage& slotted, RowBatch& rows);
     void carve(PagePointer page, const SlottedPage& slotted, RowBatch& rows, bool slotArrayLost);
     bool followStub(PagePointer page, int32_t slot, RowId target, RowBatch& rows, PageNotes& notes);
     bool plausibleForTable(Bytes record) const;
@@ -95,6 +100,7 @@ private:
     bool recordFailed_ = false;      // a record of that page could not be decoded
     size_t expectedFixedEnd_ = 0;
     std::vector<uint16_t> knownOffsets_;
+    std::vector<VariableColumn> variables_;
 };
 
 }  // namespace pw

@@ -25,6 +25,12 @@ Value emptyValueOf(TypeCode type) {
     return v;
 }
 
+// A column the records do not store (a computed column) shows its expression.
+void putComputedText(const ColumnPlan& column, Value& value, RowBatch& batch) {
+    if (!column.column->schema.computedText.empty())
+        value = Value::makeText(batch.arena().copy(column.column->schema.computedText));
+}
+
 }  // namespace
 
 RowDecoder::RowDecoder(const TablePlan& plan, DecodeOptions options, LargeValueReader* reader)
@@ -181,8 +187,7 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
         for (const ColumnPlan& column : plan_.columns) {
             Value& value = row[column.index];
             if (column.storage == ColumnStorage::NotStored) {
-                if (!column.column->schema.computedText.empty())
-                    value = Value::makeText(batch.arena().copy(column.column->schema.computedText));
+                putComputedText(column, value, batch);
                 continue;
             }
             value = decodeCompressedColumn(column, record, state, origin, damage);
@@ -212,9 +217,7 @@ bool RowDecoder::decode(Bytes recordBytes, const RowOrigin& origin, RowBatch& ba
     for (const ColumnPlan& column : plan_.columns) {
         Value& value = row[column.index];
         if (column.storage == ColumnStorage::NotStored) {
-            // Not stored in the record (a computed column): its expression.
-            if (!column.column->schema.computedText.empty())
-                value = Value::makeText(batch.arena().copy(column.column->schema.computedText));
+            putComputedText(column, value, batch);
             continue;
         }
         value = decodeColumn(column, state, origin, damage);

@@ -102,7 +102,8 @@ TableReader::TableReader(const Database& database, const PageStore& store, const
       selection_(selection),
       options_(options),
       stop_(stop),
-      damage_(damage),
+      // An orphan unit's pages are nobody's table: what they hold is no loss.
+      damage_(selection.orphan ? nullptr : damage),
       plan_(makeTablePlan(selection.layout, text)) {
     pagePlan_ = planTablePages(database_, store_, selection_, options_.advancedMode, stop_, damage_);
     decoder_ = std::make_unique<PageDecoder>(plan_, pagePlan_, options_, store_.source());
@@ -189,7 +190,9 @@ void TableReader::readPages(const std::vector<PagePointer>& pages, const std::fu
                 reads.setDamage(storeDamageOf(*work));
                 work->page = page;
                 work->rows.reset(plan_.columns.size());
-                const PageRead read = reads.read(page, work->buffer);
+                // Nobody's pages are read without a word about their damage.
+                const PageRead read =
+                    pagePlan_.orphan ? reads.readUnrecorded(page, work->buffer) : reads.read(page, work->buffer);
                 work->suspect = read.check == PageCheck::Torn || read.check == PageCheck::ChecksumMismatch;
                 work->decode = read.ok() && pageBelongsToTable(pagePlan_, page, PageHeader::parse(work->buffer.view()),
                                                                false, readerDamageOf(*work));
@@ -221,10 +224,33 @@ void TableReader::reportUnknownCollations() {
                              std::to_string(column.codePage));
 }
 
+void TableReader::takeOrphanPage(PageTaskSink& sink, PageStore& reads, PagePointer page) {
+    PageWork* task = sink.acquire();
+    if (!task) return;
+    // A page that cannot be read, or that names another unit or place, gives
+    // no batch; nothing about it is counted.
+    if (reads.readUnrecorded(page, task->buffer).ok() &&
+        pageBelongsToTable(pagePlan_, page, PageHeader::parse(task->buffer.view()), false, nullptr)) {
+        task->decode = true;
+        task->page = page;
+    }
+    sink.submit(task);
+}
+
 void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
     PageSet visited(store_);
     // The walk's own store: what a read meets goes to the page's task.
     PageStore reads(store_.source());
+    if (pagePlan_.orphan) {
+        for (PagePointer page : pagePlan_.orphanPages) {
+            if (sink.cancelled() || stop_.requested()) {
+                result.stopped = true;
+                return;
+            }
+            takeOrphanPage(sink, reads, page);
+        }
+        return;
+    }
     PageAllocationStates allocationStates(reads);
 
     // Reads `page` (once per read) and hands it on; it is decoded when it
@@ -426,7 +452,7 @@ void TableReader::walk(PageTaskSink& sink, WalkResult& result) {
 bool TableReader::readPage(PagePointer page, RowBatch& rows) {
     rows.reset(plan_.columns.size());
     PageBuffer buffer;
-    const PageRead read = store_.read(page, buffer);
+    const PageRead read = pagePlan_.orphan ? store_.readUnrecorded(page, buffer) : store_.read(page, buffer);
     if (!read.ok()) return false;
     if (!pageBelongsToTable(pagePlan_, page, PageHeader::parse(buffer.view()), false, damage_)) return false;
     PageNotes notes;
@@ -454,7 +480,8 @@ TableReadResult TableReader::read(const std::function<bool(const RowBatch&)>& on
         return !consumerEnded;
     };
     WalkResult walked;
-    const size_t expectedPages = std::max(pagePlan_.mappedPages.size(), pagePlan_.allocatedPages.size());
+    const size_t expectedPages =
+        std::max({pagePlan_.mappedPages.size(), pagePlan_.allocatedPages.size(), pagePlan_.orphanPages.size()});
     run([&](PageTaskSink& sink) { walk(sink, walked); }, deliver, prepare, walked, expectedPages);
     result.source = walked.source;
     result.usedPageMap = walked.usedPageMap;

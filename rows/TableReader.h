@@ -17,6 +17,8 @@
 // A page whose header names another allocation unit, or that is not a
 // data page, never feeds the table; a data page of another unit is counted.
 // Damage met on the way goes to the tally; Stop is honoured between pages.
+// An orphan unit (lost and found, TableSelection::orphan) is read the same
+// way over its own pages, its damage counted nowhere.
 //
 // Threads (TableReadOptions::decodeThreads): the single-threaded read walks,
 // reads and decodes on the calling thread (also chosen for a table of a
@@ -115,6 +117,8 @@ private:
     };
 
     void walk(PageTaskSink& sink, WalkResult& result);
+    // Hands on one page of an orphan unit, to be decoded when it is the unit's.
+    void takeOrphanPage(PageTaskSink& sink, PageStore& reads, PagePointer page);
     // Runs `walkPages` (on a reading thread of its own in a parallel read)
     // and hands every page it submits to `deliver` in order, decoded when
     // it is to be; `deliver` returns false to end the read.

@@ -50,18 +50,10 @@ uint64_t pageKeyOf(PagePointer page) {
 
 }  // namespace
 
-std::string_view damageKindText(DamageKind kind) { return kNames[size_t(kind)].plural; }
 std::string_view damageKindKey(DamageKind kind) { return kNames[size_t(kind)].key; }
 
-DamageTally::DamageTally(const DamageTally& other) {
-    std::lock_guard lock(other.mutex_);
-    counts_ = other.counts_;
-    entries_ = other.entries_;
-    droppedEntries_ = other.droppedEntries_;
-    suspectRows_ = other.suspectRows_;
-    damagedPages_ = other.damagedPages_;
-    leftoverPages_ = other.leftoverPages_;
-}
+// A copy is an empty tally given the other's contents (under both locks).
+DamageTally::DamageTally(const DamageTally& other) { *this = other; }
 
 DamageTally& DamageTally::operator=(const DamageTally& other) {
     if (this == &other) return *this;

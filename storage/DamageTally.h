@@ -39,8 +39,6 @@ enum class DamageKind : uint8_t {
 };
 constexpr size_t kDamageKindCount = size_t(DamageKind::FileMissing) + 1;
 
-// "pages unreadable", "records rejected" …: the plural phrase of a kind.
-std::string_view damageKindText(DamageKind kind);
 // A short stable identifier ("page_unreadable") for structured output.
 std::string_view damageKindKey(DamageKind kind);
 

@@ -5,6 +5,7 @@
 
 #include "storage/BootPage.h"
 #include "storage/FileHeaderPage.h"
+#include "storage/FilePageWalk.h"
 #include "storage/InputReasons.h"
 #include "storage/PageIndexFile.h"
 #include "storage/PageStore.h"
@@ -12,60 +13,8 @@
 namespace pw {
 namespace {
 
-constexpr size_t kChunkPages = 32;  // pages per sequential read of a whole-file pass: 256 KiB
-constexpr int32_t kLastSystemObjectId = 100;
 // How often a thread waiting for another thread's pass looks at its Stop.
 constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
-
-uint64_t progressStep(uint64_t count) { return std::max<uint64_t>(1, (count + 99) / 100); }
-
-uint32_t low32(uint64_t value) { return uint32_t(value & 0xFFFFFFFFu); }
-
-// A page of a database at position `index`: a header of version 1, a known
-// page type and its own page number. Four bytes equal to the position alone
-// also occur inside rows (a cut file read at the wrong origin met them).
-bool namesItsOwnPlace(Bytes page, uint64_t index) {
-    const uint8_t pageType = readU8(page, header::kPageType);
-    return readU8(page, header::kVersion) == 1 && pageType >= kDataPage && pageType <= kMlMapPage &&
-           readI32(page, header::kThisPage) == int32_t(index);
-}
-
-// One read buffer of a whole-file pass, reused for every chunk. It is not
-// zero-filled when made: a read fills it, and a short read's tail is
-// cleared by the walk.
-class ChunkBuffer {
-public:
-    uint8_t* data() { return bytes_.get(); }
-    void reserve(size_t size) {
-        if (size <= size_) return;
-        bytes_.reset(new uint8_t[size]);
-        size_ = size;
-    }
-
-private:
-    std::unique_ptr<uint8_t[]> bytes_;
-    size_t size_ = 0;
-};
-
-// Walks whole pages [first, pageCount) of `file` starting at byte
-// origin + first * 8192, handing each page's bytes to `visit` (which returns
-// false to end the walk). Reads in chunks; a short read zero-fills.
-template <typename Visit>
-void walkPages(const FileHandle& file, uint64_t origin, uint64_t first, uint64_t pageCount, ChunkBuffer& chunk,
-               Visit visit) {
-    if (first >= pageCount) return;
-    chunk.reserve(size_t(std::min<uint64_t>(kChunkPages, pageCount - first)) * kPageSize);
-    for (uint64_t index = first; index < pageCount;) {
-        uint64_t pagesInChunk = std::min<uint64_t>(kChunkPages, pageCount - index);
-        size_t wanted = size_t(pagesInChunk * kPageSize);
-        size_t got = file.readAt(origin + index * kPageSize, chunk.data(), wanted);
-        if (got < wanted) std::fill(chunk.data() + got, chunk.data() + wanted, 0);
-        for (uint64_t k = 0; k < pagesInChunk; ++k, ++index) {
-            Bytes page(chunk.data() + k * kPageSize, kPageSize);
-            if (!visit(index, page)) return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -74,37 +23,36 @@ std::string openText::withReason(const char* headline, const std::string& reason
 }
 
 DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& options, const JobControl& job)
-    : path(std::move(filePath)),
+    : path_(std::move(filePath)),
       job_(job),
       advancedMode_(options.advancedMode),
       pageIndexDirectory_(options.pageIndexDirectory) {
     const MappingPolicy policy = options.mapping;
     MessageSink& sink = job_.sink();
     isOpen_ = true;
-    file_ = std::make_unique<FileHandle>(path);
+    file_ = std::make_unique<FileHandle>(path_);
     if (!file_->isOpen()) {
         isOpen_ = false;
         sink.recoveryError(openText::withReason(openText::kCannotOpen, cannotOpenReason(*file_)));
         return;
     }
-    fileSize = file_->size();
-    if (fileSize < kPageSize) {
+    fileSize_ = file_->size();
+    if (fileSize_ < kPageSize) {
         isOpen_ = false;
-        sink.recoveryError(openText::withReason(openText::kNotValid, tooShortReason(fileSize)));
+        sink.recoveryError(openText::withReason(openText::kNotValid, tooShortReason(fileSize_)));
         return;
     }
-    pageCount = (fileSize - fileSize % kPageSize) / kPageSize;
-    pageOrigin = fileSize % kPageSize;
-    extentCount = pageCount / kPagesPerExtent;
+    pageCount_ = (fileSize_ - fileSize_ % kPageSize) / kPageSize;
+    pageOrigin_ = fileSize_ % kPageSize;
 
     // A match in the first pass keeps the origin it was read at (stray bytes
     // at the start of the file); only a match in the second pass means the
     // pages start at byte 0 (stray bytes at the end).
-    if (probePageOrigin(*file_, pageCount, pageOrigin, job_) == ProbeResult::MatchAtZero) pageOrigin = 0;
+    if (probePageOrigin(*file_, pageCount_, pageOrigin_, job_) == ProbeResult::MatchAtZero) pageOrigin_ = 0;
     readFileHeader();
-    if (fileHeader.isLogFile()) {
+    if (fileHeader_.isLogFile()) {
         isOpen_ = false;
-        sink.recoveryError(openText::withReason(openText::kNotValid, logFileReason(fileHeader)));
+        sink.recoveryError(openText::withReason(openText::kNotValid, logFileReason(fileHeader_)));
         return;
     }
     mapAtOpen(policy);
@@ -112,12 +60,11 @@ DatabaseFile::DatabaseFile(std::string filePath, const DatabaseFileOptions& opti
 
 DatabaseFile::DatabaseFile(std::unique_ptr<PageSource> source, std::string sourcePath, bool advancedMode,
                            const JobControl& job, MappingPolicy policy)
-    : path(std::move(sourcePath)), job_(job), advancedMode_(advancedMode), delegate_(std::move(source)) {
+    : path_(std::move(sourcePath)), job_(job), advancedMode_(advancedMode), delegate_(std::move(source)) {
     isOpen_ = delegate_ != nullptr;
     if (!isOpen_) return;  // the caller named the reason
-    pageCount = delegate_->filePageCount(1);
-    fileSize = pageCount * kPageSize;
-    extentCount = pageCount / kPagesPerExtent;
+    pageCount_ = delegate_->filePageCount(1);
+    fileSize_ = pageCount_ * kPageSize;
     readFileHeader();
     mapAtOpen(policy);
 }
@@ -142,7 +89,7 @@ void DatabaseFile::mapAtOpen(MappingPolicy policy) {
 void DatabaseFile::readFileHeader() {
     if (auto first = readPageBytes(PagePointer{1, 0}, true)) {
         checkPage(std::span<uint8_t, kPageSize>(first->data(), kPageSize));  // torn-page bits restored
-        fileHeader = parseFileHeaderPage(Bytes(first->data(), first->size()));
+        fileHeader_ = parseFileHeaderPage(Bytes(first->data(), first->size()));
     }
 }
 
@@ -171,7 +118,7 @@ PageMaps& DatabaseFile::pageMapsForUpdate() {
     return maps_;
 }
 
-DatabaseFile::PassControl DatabaseFile::jobControl() const { return PassControl{job_.stop, job_.messages}; }
+PassControl DatabaseFile::jobControl() const { return PassControl{job_.stop, job_.messages}; }
 
 bool DatabaseFile::lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSignal stop) const {
     lock = std::unique_lock<std::timed_mutex>(mappingMutex_, std::defer_lock);
@@ -225,159 +172,54 @@ MappingCause DatabaseFile::mappingCause() const {
 
 DatabaseFile::~DatabaseFile() = default;
 
-ProbeResult DatabaseFile::probePageOrigin(const FileHandle& file, uint64_t count, uint64_t origin,
-                                          const JobControl& job) {
-    MessageSink& sink = job.sink();
-    uint64_t start = count > 8 ? 8 : count / 4;
-    sink.setStatusText(openText::kChecking);
-    sink.setProgressRange(0, low32(count));
-    sink.setProgressPos(0);
-    uint64_t step = progressStep(count);
-    ChunkBuffer chunk;
-    ProbeResult result = ProbeResult::NoMatch;
-
-    walkPages(file, origin, start, count, chunk, [&](uint64_t index, Bytes page) {
-        if (job.stopRequested()) return false;
-        if (namesItsOwnPlace(page, index)) {
-            result = ProbeResult::MatchAtOrigin;
-            return false;
-        }
-        if (index % step == 0) sink.setProgressPos(low32(index));
-        return true;
-    });
-    if (result == ProbeResult::NoMatch && origin != 0 && count > 8 && !job.stopRequested()) {
-        walkPages(file, 0, 8, count, chunk, [&](uint64_t index, Bytes page) {
-            // Stop is honoured here too: a damaged file can make this pass long.
-            if (job.stopRequested()) return false;
-            if (namesItsOwnPlace(page, index)) {
-                result = ProbeResult::MatchAtZero;
-                return false;
-            }
-            if (index % step == 0) sink.setProgressPos(low32(index));
-            return true;
-        });
-    }
-    sink.setProgressPos(low32(count));
-    sink.setStatusText(openText::kCheckingDone);
-    return result;
-}
-
-// Pages of one object usually follow each other: remember the list the
-// last page went to instead of looking the map up for every page.
-struct ListCache {
-    PageMap& map;
-    int32_t objectId = 0;
-    PageList* list = nullptr;
-    void append(int32_t id, const PageEntry& entry) {
-        if (!list || id != objectId) {
-            list = &map[id];
-            objectId = id;
-        }
-        list->push_back(entry);
-    }
-};
-
-struct MappingState {
-    ListCache systemLists;
-    ListCache dataLists;
-    ListCache iamLists;
-    uint64_t typeCounts[256] = {};
-    uint64_t recognized = 0;
-    uint64_t systemPages = 0;
-    uint64_t mapped = 0;  // pages visited so far, for the progress
-    uint64_t total = 0;
-    uint64_t step = 1;
-    uint64_t nextProgress = 1;
-};
-
-void DatabaseFile::mapFile(int16_t fileId, uint64_t count, MappingState& state, const PassControl& control) const {
-    MessageSink& sink = *control.sink;
-    auto visit = [&](uint64_t index, Bytes page) {
-        if (control.stop.requested()) return false;
-        int32_t objectId = readI32(page, header::kObjectId);
-        uint8_t pageType = readU8(page, header::kPageType);
-        PageEntry entry;
-        // Pages of the primary file keep the file number of their header;
-        // those of a secondary file the number it is registered under.
-        entry.fileNumber = fileId == 1 || delegate_ ? int16_t(readU16(page, header::kThisFile)) : fileId;
-        entry.pageNumber = int32_t(index);
-        entry.pageType = pageType;
-        entry.indexId = readU16(page, header::kIndexId);
-        ++state.typeCounts[pageType];
-        // A page of a database names its own position and a known type in a
-        // header of version 1; bytes of any other file almost never do.
-        if (namesItsOwnPlace(page, index)) ++state.recognized;
-        if (objectId > 0 && objectId <= kLastSystemObjectId && entry.indexId < kFirstUserIndexId) {
-            state.systemLists.append(objectId, entry);
-            ++state.systemPages;
-        }
-        if (objectId > 0 && pageType == kDataPage) state.dataLists.append(objectId, entry);
-        if (objectId > 0 && pageType == kIamPage) state.iamLists.append(objectId, entry);
-        if (++state.mapped == state.nextProgress) {
-            sink.setProgressPos(low32(state.mapped));
-            state.nextProgress += state.step;
-        }
-        return true;
-    };
+void DatabaseFile::walkFileForPass(int16_t fileId, uint64_t count, StopSignal stop,
+                                   const MappedPageVisitor& visit) const {
     if (!delegate_) {
         const FileHandle* handle = file_.get();
-        uint64_t origin = pageOrigin;
+        uint64_t origin = pageOrigin_;
         if (fileId != 1) {
-            auto found = secondaryFiles.find(fileId);
-            if (found == secondaryFiles.end() || !found->second.handle) return;
+            auto found = secondaryFiles_.find(fileId);
+            if (found == secondaryFiles_.end() || !found->second.handle) return;
             handle = found->second.handle.get();
             origin = uint64_t(std::max<int32_t>(0, found->second.pageOrigin));
         }
         ChunkBuffer chunk;
         handle->adviseSequential();
-        walkPages(*handle, origin, 0, count, chunk, visit);
+        walkFilePages(*handle, origin, 0, count, chunk, visit);
         handle->adviseRandom();
         return;
     }
     // A source that holds only some pages (a backup, a stripe of one) skips
     // the rest; they are not the database's pages as far as the map goes.
     delegate_->scanPages(fileId, 0, count, [&](uint32_t number, PageReadStatus status, std::span<const uint8_t> bytes) {
-        if (status != PageReadStatus::Ok) return !control.stop.requested();
+        if (status != PageReadStatus::Ok) return !stop.requested();
         return visit(number, Bytes(bytes.data(), bytes.size()));
     });
 }
 
+FilePageWalker DatabaseFile::passWalker() const {
+    return [this](int16_t fileId, uint64_t count, StopSignal stop, const MappedPageVisitor& visit) {
+        walkFileForPass(fileId, count, stop, visit);
+    };
+}
+
 bool DatabaseFile::mapPages(const PassControl& control) const {
-    MessageSink& sink = *control.sink;
-    maps_ = PageMaps();
-    MappingState state{ListCache{maps_.system}, ListCache{maps_.data}, ListCache{maps_.iam}};
-    const std::vector<SourceFile> sourceFiles = files();
-    for (const SourceFile& file : sourceFiles) state.total += file.pageCount;
-    state.step = progressStep(state.total);
-    state.nextProgress = state.step;
-    sink.setProgressRange(0, low32(state.total));
-    sink.setProgressPos(0);
-    sink.setStatusText(openText::kMapping);
-    for (const SourceFile& file : sourceFiles) {
-        if (control.stop.requested()) break;
-        mapFile(file.fileId, file.pageCount, state, control);
-    }
-    for (int type = 0; type < 256; ++type)
-        if (state.typeCounts[type]) maps_.typeCounts[type] = state.typeCounts[type];
-    maps_.stopped = control.stop.requested();
-    sink.setProgressPos(low32(state.total));
-    sink.setStatusText(openText::kMappingDone);
-    maps_.recognizedPages = state.recognized;
-    return state.systemPages > 0 && state.recognized > 0;
+    // A backup's pages keep the file numbers their headers name.
+    return mapFiles(maps_, files(), passWalker(), MappedFileNumbers{delegate_ != nullptr}, control);
 }
 
 bool DatabaseFile::mapPagesOrReadIndex(const PassControl& control) const {
-    if (pageIndexDirectory_.empty() || delegate_ || isFolderOf(pageIndexDirectory_, path)) return mapPages(control);
+    if (pageIndexDirectory_.empty() || delegate_ || isFolderOf(pageIndexDirectory_, path_)) return mapPages(control);
     PageIndexKey key;
-    key.files.push_back({1, fileSize, file_->modifiedNanoseconds(), pageOrigin, path});
-    for (const auto& [number, entry] : secondaryFiles)
+    key.files.push_back({1, fileSize_, file_->modifiedNanoseconds(), pageOrigin_, path_});
+    for (const auto& [number, entry] : secondaryFiles_)
         if (entry.handle)
             key.files.push_back({number, entry.handle->size(), entry.handle->modifiedNanoseconds(),
                                  uint64_t(std::max<int32_t>(0, entry.pageOrigin)), entry.path});
     PageBuffer boot;
     if (readPage(PagePointer{1, kBootPageNumber}, boot.span()) == PageReadStatus::Ok)
         key.bootPageHash = hashBytes(boot.view());
-    const std::string indexPath = pageIndexPath(pageIndexDirectory_, path);
+    const std::string indexPath = pageIndexPath(pageIndexDirectory_, path_);
     if (std::optional<PageMaps> kept = readPageIndex(indexPath, key)) {
         maps_ = std::move(*kept);
         mappingReason_ += "; its result read from the page index " + indexPath;
@@ -391,10 +233,10 @@ bool DatabaseFile::mapPagesOrReadIndex(const PassControl& control) const {
 
 uint64_t DatabaseFile::pageCountOf(int16_t fileNumber) const {
     if (delegate_) return delegate_->filePageCount(fileNumber);
-    if (fileNumber == 1) return pageCount;
+    if (fileNumber == 1) return pageCount_;
     if (fileNumber < 1) return 0;
-    auto it = secondaryFiles.find(fileNumber);
-    return it == secondaryFiles.end() ? 0 : it->second.pageCount;
+    auto it = secondaryFiles_.find(fileNumber);
+    return it == secondaryFiles_.end() ? 0 : it->second.pageCount;
 }
 
 PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const {
@@ -403,11 +245,11 @@ PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPage
     uint64_t count = 0, origin = 0;
     if (page.fileNumber == 1) {
         handle = file_.get();
-        count = pageCount;
-        origin = pageOrigin;
+        count = pageCount_;
+        origin = pageOrigin_;
     } else if (page.fileNumber > 1) {
-        auto it = secondaryFiles.find(page.fileNumber);
-        if (it == secondaryFiles.end() || !it->second.handle) return PageReadStatus::Absent;
+        auto it = secondaryFiles_.find(page.fileNumber);
+        if (it == secondaryFiles_.end() || !it->second.handle) return PageReadStatus::Absent;
         handle = it->second.handle.get();
         count = it->second.pageCount;
         origin = uint64_t(std::max<int32_t>(0, it->second.pageOrigin));
@@ -424,16 +266,16 @@ PageReadStatus DatabaseFile::readPage(PagePointer page, std::span<uint8_t, kPage
 uint64_t DatabaseFile::declaredPageCount(int16_t fileId) const {
     if (delegate_) return delegate_->declaredPageCount(fileId);
     const uint64_t present = pageCountOf(fileId);
-    if (fileId == 1 && fileHeader.valid && fileHeader.fileId == 1)
-        return std::max<uint64_t>(present, fileHeader.sizeInPages);
+    if (fileId == 1 && fileHeader_.valid && fileHeader_.fileId == 1)
+        return std::max<uint64_t>(present, fileHeader_.sizeInPages);
     return present;
 }
 
 std::vector<SourceFile> DatabaseFile::files() const {
     if (delegate_) return delegate_->files();
     std::vector<SourceFile> list;
-    list.push_back({1, pageCount, path});
-    for (const auto& [number, entry] : secondaryFiles) list.push_back({number, entry.pageCount, entry.path});
+    list.push_back({1, pageCount_, path_});
+    for (const auto& [number, entry] : secondaryFiles_) list.push_back({number, entry.pageCount, entry.path});
     return list;
 }
 
@@ -452,9 +294,9 @@ std::optional<PageHeader> DatabaseFile::readHeader(PagePointer page) const {
 }
 
 void DatabaseFile::loadDatabaseName() {
-    databaseName.clear();
-    versionText.clear();
-    bootPage.reset();
+    databaseName_.clear();
+    versionText_.clear();
+    bootPage_.reset();
     // A file read through its allocation has its boot page in place (that
     // is how it was found); after the pass, the first page of object 7 (or
     // 41) measures how far whole pages moved.
@@ -474,7 +316,7 @@ void DatabaseFile::loadDatabaseName() {
         if (header) shift = int64_t(header->thisPage.pageNumber) - int64_t(first->pageNumber);
     }
     int64_t bootPosition = kBootPageNumber - shift;
-    if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount) return;
+    if (bootPosition <= 0 || uint64_t(bootPosition) >= pageCount_) return;
     PageBytes bytes(kPageSize, 0);
     if (readPage(PagePointer{1, int32_t(bootPosition)}, std::span<uint8_t, kPageSize>(bytes.data(), kPageSize)) !=
         PageReadStatus::Ok)
@@ -484,28 +326,22 @@ void DatabaseFile::loadDatabaseName() {
     // leftover bytes, must not be read as one.
     if (readU8(Bytes(bytes.data(), bytes.size()), header::kPageType) != kBootPage) return;
     BootPage boot(Bytes(bytes.data(), bytes.size()));
-    versionText = versionTextFor(boot.version);
-    databaseName = boot.databaseName;
-    bootPage = boot;
+    versionText_ = versionTextFor(boot.version);
+    databaseName_ = boot.databaseName;
+    bootPage_ = boot;
 }
 
 bool DatabaseFile::registerSecondaryFile(int16_t fileNumber, SecondaryFileEntry entry) {
     if (!entry.handle) entry.handle = std::make_shared<FileHandle>(entry.path);
     if (!entry.handle->isOpen()) return false;
-    auto known = secondaryFiles.find(fileNumber);
-    if (known != secondaryFiles.end() && known->second.path == entry.path) return true;  // registered (and mapped) once
+    auto known = secondaryFiles_.find(fileNumber);
+    if (known != secondaryFiles_.end() && known->second.path == entry.path)
+        return true;  // registered (and mapped) once
     const uint64_t count = entry.pageCount;
-    secondaryFiles[fileNumber] = std::move(entry);
+    secondaryFiles_[fileNumber] = std::move(entry);
     if (isMapped() && !delegate_) {
         std::lock_guard<std::timed_mutex> lock(mappingMutex_);
-        MappingState state{ListCache{maps_.system}, ListCache{maps_.data}, ListCache{maps_.iam}};
-        state.total = count;
-        state.step = progressStep(count);
-        state.nextProgress = state.step;
-        mapFile(fileNumber, count, state, jobControl());
-        for (int type = 0; type < 256; ++type)
-            if (state.typeCounts[type]) maps_.typeCounts[type] += state.typeCounts[type];
-        maps_.recognizedPages += state.recognized;
+        mapAddedFile(maps_, fileNumber, count, passWalker(), MappedFileNumbers{false}, jobControl());
     }
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The primary data file of a database (and its registered secondary files):
-// page geometry, the page-origin probe, the mapping pass that attributes
-// every page to the object id in its header, and every page read.
+// page geometry (found by the page-origin probe, storage/PageOriginProbe.h),
+// the mapping pass's result (storage/MappingPass.h: every page attributed to
+// the object id in its header), and every page read.
 //
 // Page p of the primary file lies at byte p * 8192 + pageOrigin. The file is
 // opened read-only and nothing is ever written to it.
@@ -30,27 +31,15 @@
 #include "storage/BootPage.h"
 #include "storage/FileHandle.h"
 #include "storage/FileHeaderPage.h"
+#include "storage/MappingPass.h"
+#include "storage/OpenText.h"
 #include "storage/PageGeometry.h"
 #include "storage/PageHeader.h"
 #include "storage/PageMaps.h"
+#include "storage/PageOriginProbe.h"
 #include "storage/PageSource.h"
 
 namespace pw {
-
-struct MappingState;
-
-// Messages of the open passes, exactly as the user sees them.
-namespace openText {
-constexpr const char* kCannotOpen = "File cannot be open...........";
-constexpr const char* kNotValid = "Wheteher File is not valid mdf file or file is highly corrupted...........";
-constexpr const char* kChecking = "Checking for file corruption ...........";
-constexpr const char* kCheckingDone = "Checking for file corruption is done...........";
-constexpr const char* kMapping = "Mapping Database Objects...........";
-constexpr const char* kMappingDone = "Mapping of Database Objects has been done ......................";
-// A failed open's message: the headline (kCannotOpen or kNotValid), then on
-// the next line what the file is and why it cannot be read.
-std::string withReason(const char* headline, const std::string& reason);
-}  // namespace openText
 
 struct SecondaryFileEntry {
     std::string path;
@@ -59,9 +48,6 @@ struct SecondaryFileEntry {
     int32_t pageOrigin = 0;
     std::shared_ptr<FileHandle> handle;  // opened once per run
 };
-
-// Where the probe found a page carrying its own page number.
-enum class ProbeResult { NoMatch, MatchAtOrigin, MatchAtZero };
 
 enum class MappingPolicy {
     AtOpen,      // the pass runs while the file is opened
@@ -108,16 +94,19 @@ public:
     const JobControl& job() const { return job_; }
     bool advancedMode() const { return advancedMode_; }
 
-    uint64_t fileSize = 0;
-    uint64_t pageCount = 0;
-    uint64_t pageOrigin = 0;
-    uint64_t extentCount = 0;
-    std::string path;
-    std::string databaseName;
+    // The file's path (a backup: the name of the source in messages).
+    const std::string& path() const { return path_; }
+    uint64_t fileSize() const { return fileSize_; }
+    // Whole pages of the primary file.
+    uint64_t pageCount() const { return pageCount_; }
+    // The byte where page 0 starts (the probe's finding).
+    uint64_t pageOrigin() const { return pageOrigin_; }
+    // The name the boot page gives (loadDatabaseName); empty without one.
+    const std::string& databaseName() const { return databaseName_; }
     // The boot page read by loadDatabaseName, when it lay inside the file.
-    std::optional<BootPage> bootPage;
+    const std::optional<BootPage>& bootPage() const { return bootPage_; }
     // " SQL Server 2008" …, from the boot page; empty without one.
-    std::string versionText;
+    const std::string& versionText() const { return versionText_; }
 
     // The mapping pass's result, running the pass first when it has not
     // run (and the file is open). Thread-safe; the result never changes
@@ -142,12 +131,13 @@ public:
     // The maps for fixtures that set up a file's pages by hand (maps the
     // file first when it has not been mapped).
     PageMaps& pageMapsForUpdate();
-    // Page 0, the file header page, when it could be read.
-    FileHeaderPage fileHeader;
+    // Page 0, the file header page (valid when it could be read).
+    const FileHeaderPage& fileHeader() const { return fileHeader_; }
     // A secondary data file: its file header names a file id other than 1
     // (such a file has no boot page and no catalog of its own).
-    bool isSecondaryFile() const { return fileHeader.valid && fileHeader.fileId > 1 && !fileHeader.isLogFile(); }
-    std::map<int16_t, SecondaryFileEntry> secondaryFiles;
+    bool isSecondaryFile() const { return fileHeader_.valid && fileHeader_.fileId > 1 && !fileHeader_.isLogFile(); }
+    // The secondary files registered, by file number.
+    const std::map<int16_t, SecondaryFileEntry>& secondaryFiles() const { return secondaryFiles_; }
 
     // The page source: page p of file f at p * 8192 + the file's origin.
     PageReadStatus readPage(PagePointer page, std::span<uint8_t, kPageSize> out) const override;
@@ -179,19 +169,14 @@ public:
     // unknown file).
     uint64_t pageCountOf(int16_t fileNumber) const;
 
-    // The probe over any open file: pass A at `origin`, pass B at 0.
-    static ProbeResult probePageOrigin(const FileHandle& file, uint64_t pageCount, uint64_t origin,
-                                       const JobControl& job);
-
 private:
     void readFileHeader();
     bool bootPageAtItsPlace() const;
-    // Who a pass answers to: its Stop and where its progress goes.
-    struct PassControl {
-        StopSignal stop;
-        MessageSink* sink = nullptr;
-    };
     PassControl jobControl() const;
+    // Hands the pages of one file to the mapping pass, in order: large
+    // sequential reads of a file on disk, or the pages the source holds.
+    void walkFileForPass(int16_t fileId, uint64_t count, StopSignal stop, const MappedPageVisitor& visit) const;
+    FilePageWalker passWalker() const;
     // Runs the pass over every file (the mutex held); false when it found
     // no page of a database.
     bool mapPages(const PassControl& control) const;
@@ -201,11 +186,19 @@ private:
     // The pass at open, when the policy asks for it or the file has no boot
     // page at its place (secondary files excepted).
     void mapAtOpen(MappingPolicy policy);
-    void mapFile(int16_t fileId, uint64_t count, MappingState& state, const PassControl& control) const;
     // Takes the mutex; false, without it, when `stop` was requested while
     // another thread held it (or when the file got mapped meanwhile).
     bool lockForPass(std::unique_lock<std::timed_mutex>& lock, StopSignal stop) const;
 
+    std::string path_;
+    uint64_t fileSize_ = 0;
+    uint64_t pageCount_ = 0;
+    uint64_t pageOrigin_ = 0;
+    std::string databaseName_;
+    std::optional<BootPage> bootPage_;
+    std::string versionText_;
+    FileHeaderPage fileHeader_;
+    std::map<int16_t, SecondaryFileEntry> secondaryFiles_;
     JobControl job_;
     bool advancedMode_ = false;
     bool isOpen_ = false;

@@ -52,12 +52,6 @@ std::string PageHeader::transactionText() const {
     return text;
 }
 
-bool PageHeader::passesSanityTest() const {
-    return slotCount <= 8192 && int16_t(ghostRecordCount) >= 0 && int16_t(freeCount) >= 0 && nextPage.fileNumber >= 0 &&
-           nextPage.pageNumber >= 0 && thisPage.fileNumber >= 0 && thisPage.pageNumber >= 0 &&
-           previousPage.fileNumber >= 0 && previousPage.pageNumber >= 0;
-}
-
 void repairTornPage(std::span<uint8_t> page, uint32_t tornBits) {
     for (size_t sector = 1; sector < 16; ++sector) {
         size_t last = sector * kSectorSize + kSectorSize - 1;

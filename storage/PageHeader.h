@@ -112,9 +112,6 @@ public:
     std::string lsnText() const;
     // "( %d : %d )": the 16-bit part first, then the 32-bit part.
     std::string transactionText() const;
-    // Ghost count, free count and the three page pointers are non-negative
-    // as signed values, and the slot count is at most 8192.
-    bool passesSanityTest() const;
 };
 
 // Restores torn-page bits in place; exposed for the fixture writer's tests.

@@ -78,11 +78,4 @@ Bytes SlottedPage::bytesFrom(size_t offset) const {
     return page_.subspan(offset, recordAreaEnd_ - offset);
 }
 
-size_t SlottedPage::rejectedSlotCount() const {
-    size_t rejected = 0;
-    for (size_t slot = 0; slot < slotCount_; ++slot)
-        if (slotStatus(slot) == SlotStatus::Rejected) ++rejected;
-    return rejected;
-}
-
 }  // namespace pw

@@ -53,8 +53,6 @@ public:
     // plausible, else the start of the slot array (the end of the page
     // when the slot array is unusable).
     size_t recordAreaEnd() const { return recordAreaEnd_; }
-    // Slots whose entry was rejected.
-    size_t rejectedSlotCount() const;
 
 private:
     Bytes page_;

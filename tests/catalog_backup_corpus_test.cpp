@@ -27,12 +27,12 @@ TEST(CatalogBackupCorpus, BootFactsEqualTheManifest) {
         ASSERT_TRUE(opened);
         EXPECT_TRUE(opened->fromBackup());
         const DatabaseFile& file = opened->file();
-        ASSERT_TRUE(file.bootPage.has_value());
-        EXPECT_EQ(std::to_string(file.bootPage->version), entry.at("version"));
-        EXPECT_EQ(std::to_string(file.bootPage->createVersion), entry.at("create_version"));
-        EXPECT_EQ(std::to_string(file.bootPage->collationId), entry.at("collation_id"));
-        EXPECT_EQ(file.databaseName, entry.at("db_name"));
-        EXPECT_NE(file.versionText, "Unknown SQL Version");
+        ASSERT_TRUE(file.bootPage().has_value());
+        EXPECT_EQ(std::to_string(file.bootPage()->version), entry.at("version"));
+        EXPECT_EQ(std::to_string(file.bootPage()->createVersion), entry.at("create_version"));
+        EXPECT_EQ(std::to_string(file.bootPage()->collationId), entry.at("collation_id"));
+        EXPECT_EQ(file.databaseName(), entry.at("db_name"));
+        EXPECT_NE(file.versionText(), "Unknown SQL Version");
         ++checked;
     }
     EXPECT_GE(checked, 5u);

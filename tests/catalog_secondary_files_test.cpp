@@ -102,7 +102,7 @@ protected:
     // The primary file's pages that name an object (blank pages are not mapped).
     static size_t namedPrimaryPages(const DatabaseFile& file) {
         size_t count = 0;
-        for (uint64_t page = 0; page < file.pageCount; ++page) {
+        for (uint64_t page = 0; page < file.pageCount(); ++page) {
             auto bytes = file.readPageBytes(PagePointer{1, int32_t(page)}, true);
             if (bytes && readI32(Bytes(bytes->data(), bytes->size()), header::kObjectId) > 0) ++count;
         }
@@ -153,10 +153,10 @@ TEST_F(CatalogSecondaryFiles, ListedFilesAreFoundBesideThePrimaryFile) {
     EXPECT_EQ(dataFiles[3].pageOrigin, 100);
 
     // The log file names a file that does not exist; the repeated name is scanned once.
-    ASSERT_EQ(file.secondaryFiles.size(), 2u);
-    EXPECT_EQ(file.secondaryFiles.at(3).pageOrigin, 0);
-    EXPECT_EQ(file.secondaryFiles.at(4).pageOrigin, 100);
-    EXPECT_EQ(file.secondaryFiles.at(4).pageCount, 18u);
+    ASSERT_EQ(file.secondaryFiles().size(), 2u);
+    EXPECT_EQ(file.secondaryFiles().at(3).pageOrigin, 0);
+    EXPECT_EQ(file.secondaryFiles().at(4).pageOrigin, 100);
+    EXPECT_EQ(file.secondaryFiles().at(4).pageCount, 18u);
     expectEveryPageMapped(file, 3, 18);
     expectEveryPageMapped(file, 4, 18);
     EXPECT_EQ(mappedPages(file), namedPrimaryPages(file) + 18 + 18);
@@ -185,10 +185,10 @@ TEST_F(CatalogSecondaryFiles, WithoutDataFileRowsTheDirectoryIsSearched) {
     EXPECT_EQ(dataFiles[0].pageOrigin, 0);  // found at byte 0 by the second pass
     EXPECT_EQ(dataFiles[1].fileId, 4);
     EXPECT_EQ(dataFiles[1].pageOrigin, 100);  // found at its own origin: kept
-    ASSERT_EQ(file.secondaryFiles.size(), 2u);
+    ASSERT_EQ(file.secondaryFiles().size(), 2u);
     expectEveryPageMapped(file, 3, 18);
     expectEveryPageMapped(file, 4, 18);
-    EXPECT_EQ(file.secondaryFiles.count(9), 0u);
+    EXPECT_EQ(file.secondaryFiles().count(9), 0u);
     EXPECT_EQ(mappedPages(file), namedPrimaryPages(file) + 18 + 18);
     expectSpreadOverThreeFiles(*loaded);
 }

@@ -93,7 +93,7 @@ TEST_F(CatalogSelection, LoadsTheCatalogTablesOfThe2005Format) {
     const Database& db = *loaded->database;
     const CatalogContents& c = db.contents();
     EXPECT_FALSE(db.legacyCatalog());
-    EXPECT_EQ(loaded->file->databaseName, "Selection");
+    EXPECT_EQ(loaded->file->databaseName(), "Selection");
     ASSERT_EQ(c.objects.size(), 5u);  // two tables, two keys, one foreign key
     EXPECT_EQ(c.objects[0].name, "Customers");
     EXPECT_EQ(c.columns.size(), 5u);

@@ -56,7 +56,7 @@ protected:
     void open(const std::filesystem::path& path) {
         engine.database = OpenedDatabase::open(path.string(), context);
         ASSERT_TRUE(engine.database);
-        ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName));
+        ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName()));
         display.finishObjectTree();
     }
     void openPaging(const std::vector<fixtures::NumberedTable>& tables) {
@@ -273,7 +273,7 @@ TEST_F(DisplayTest, ACancelledDisplayShowsNothingMore) {
     ObjectDisplay* target = nullptr;
     Cancelling quiet(target);
     ObjectDisplay cancelled(context, engine, tree, quiet);
-    ASSERT_TRUE(cancelled.buildObjectTree(engine.database->file().databaseName));
+    ASSERT_TRUE(cancelled.buildObjectTree(engine.database->file().databaseName()));
     target = &cancelled;
     cancelled.beginWork(7);
     cancelled.resetPaging();

@@ -214,7 +214,7 @@ TEST(WidePage, AFourteenColumnTablePagesBy1000) {
     test::FakeTreeSink tree;
     test::FakeContentSink content;
     ObjectDisplay display(context, engine, tree, content);
-    ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName));
+    ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName()));
     display.resetPaging();
     ASSERT_TRUE(display.displaySelectedObject(
         tree.childNamed(display.treeBuilder().folders().userTables, fixtures::kWideTableName)));
@@ -245,7 +245,7 @@ protected:
         PW_REQUIRE_CORPUS();
         engine.database = OpenedDatabase::open(test::corpusFile(name).string(), context);
         ASSERT_TRUE(engine.database);
-        ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName));
+        ASSERT_TRUE(display.buildObjectTree(engine.database->file().databaseName()));
         display.finishObjectTree();
     }
     int32_t tableId(const std::string& name) const {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,9 +26,17 @@
 namespace pw {
 namespace {
 
+// Reads an orphan unit as the programs do: the table reader over its
+// selection.
+TableReadResult readLostUnit(const OpenedDatabase& database, const LostUnit& unit,
+                             const std::function<bool(const RowBatch& rows)>& onPage) {
+    const TableSelection selection = lostUnitSelection(database, unit);
+    return database.readTable(selection, database.readOptions())->read(onPage);
+}
+
 std::vector<std::string> rowTexts(const OpenedDatabase& database, const LostUnit& unit) {
     std::vector<std::string> texts;
-    readLostUnit(database, unit, false, [&](const RowBatch& rows) {
+    readLostUnit(database, unit, [&](const RowBatch& rows) {
         for (size_t r = 0; r < rows.size(); ++r) {
             std::string line;
             for (const Value& value : rows.row(r)) line += (value.isNull() ? "NULL" : valueText(value)) + "|";
@@ -75,6 +84,62 @@ TEST(LostAndFound, ADroppedTablesPagesComeBackWithTheLayoutTheyFit) {
     EXPECT_EQ(result.rows, 1u);
 }
 
+TEST(LostAndFound, OnlyTheUnitsPagesAtTheirPlaceGiveRowsAndNothingIsCountedAsLoss) {
+    test::TempDir dir;
+    ASSERT_TRUE(fixtures::writeLostAndFoundDatabase(dir.file("lost.mdf")));
+    int32_t copyPage = 0;
+    {
+        // A copy of the dropped table's page at the end of the file: its
+        // header names the unit but another place.
+        fixtures::JobOwner context;
+        auto database = OpenedDatabase::open(dir.file("lost.mdf").string(), context);
+        ASSERT_TRUE(database);
+        const std::vector<LostUnit> lost = surveyLostAndFound(*database);
+        ASSERT_EQ(lost.size(), 2u);
+        std::vector<uint8_t> bytes = test::readFileBytes(dir.file("lost.mdf"));
+        copyPage = int32_t(bytes.size() / 8192);
+        const size_t from = size_t(lost[0].pages.at(0).pageNumber) * 8192;
+        bytes.insert(bytes.end(), bytes.begin() + long(from), bytes.begin() + long(from + 8192));
+        test::writeFileBytes(dir.file("copy.mdf"), bytes);
+    }
+    fixtures::JobOwner context;
+    auto database = OpenedDatabase::open(dir.file("copy.mdf").string(), context);
+    ASSERT_TRUE(database);
+    std::vector<LostUnit> lost = surveyLostAndFound(*database);
+    ASSERT_EQ(lost.size(), 2u);
+    ASSERT_EQ(lost[0].pages.size(), 1u);  // the copy is not at its place
+    // Given the copy and the other unit's page as well, the unit still
+    // gives its two rows, on one thread or several.
+    LostUnit widened = lost[0];
+    widened.pages.push_back(lost[1].pages.at(0));
+    widened.pages.push_back(PagePointer{1, copyPage});
+    const uint64_t damageBefore = database->damage().total();
+    const TableSelection selection = lostUnitSelection(*database, widened);
+    for (unsigned threads : {1u, 4u}) {
+        ReadChoices choices;
+        choices.decodeThreads = threads;
+        TableReadOptions options = database->readOptions(choices);
+        auto reader = database->readTable(selection, options);
+        std::vector<std::string> origins;
+        TableReadResult result = reader->read([&](const RowBatch& rows) {
+            for (size_t r = 0; r < rows.size(); ++r)
+                origins.push_back(std::to_string(rows.origin(r).page.pageNumber) + "/" +
+                                  std::to_string(rows.origin(r).slot));
+            return true;
+        });
+        EXPECT_EQ(result.rows, 2u) << threads << " threads";
+        EXPECT_EQ(result.pagesRead, 1u) << threads << " threads";
+        const std::string page = std::to_string(lost[0].pages[0].pageNumber);
+        EXPECT_EQ(origins, (std::vector<std::string>{page + "/0", page + "/1"})) << threads << " threads";
+        RowBatch rows;
+        EXPECT_FALSE(reader->readPage(PagePointer{1, copyPage}, rows));
+        EXPECT_FALSE(reader->readPage(lost[1].pages[0], rows));
+        EXPECT_TRUE(reader->readPage(lost[0].pages[0], rows));
+        EXPECT_EQ(rows.size(), 2u);
+    }
+    EXPECT_EQ(database->damage().total(), damageBefore);
+}
+
 TEST(LostAndFound, ARealFileWhoseColumnsAreLostGivesItsRowsBack) {
     PW_REQUIRE_CORPUS();
     const std::string name = "v904_airesume.mdf";
@@ -113,7 +178,7 @@ TEST(LostAndFound, ARealFileWhoseColumnsAreLostGivesItsRowsBack) {
     std::set<std::pair<int32_t, int32_t>> found, expected;
     for (const auto& [table, origins] : pristine) expected.insert(origins.begin(), origins.end());
     for (const LostUnit& unit : surveyLostAndFound(*database))
-        readLostUnit(*database, unit, false, [&](const RowBatch& rows) {
+        readLostUnit(*database, unit, [&](const RowBatch& rows) {
             for (size_t r = 0; r < rows.size(); ++r) {
                 EXPECT_EQ(rows.origin(r).state, RowState::Orphan);
                 found.insert({rows.origin(r).page.pageNumber, rows.origin(r).slot});

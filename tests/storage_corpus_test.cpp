@@ -34,14 +34,14 @@ TEST(StorageCorpus, BootFactsAndPageCountsMatchReference) {
         fixtures::JobOwner context;
         DatabaseFile file(test::corpusFile(entry.at("file")).string(), false, context);
         ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(file.pageOrigin, 0u);
+        EXPECT_EQ(file.pageOrigin(), 0u);
         file.loadDatabaseName();
-        ASSERT_TRUE(file.bootPage.has_value());
-        EXPECT_EQ(std::to_string(file.bootPage->version), entry.at("version"));
-        EXPECT_EQ(std::to_string(file.bootPage->createVersion), entry.at("create_version"));
-        EXPECT_EQ(file.databaseName, entry.at("db_name"));
-        EXPECT_EQ(std::to_string(file.bootPage->collationId), entry.at("collation_id"));
-        EXPECT_NE(file.versionText, "Unknown SQL Version");
+        ASSERT_TRUE(file.bootPage().has_value());
+        EXPECT_EQ(std::to_string(file.bootPage()->version), entry.at("version"));
+        EXPECT_EQ(std::to_string(file.bootPage()->createVersion), entry.at("create_version"));
+        EXPECT_EQ(file.databaseName(), entry.at("db_name"));
+        EXPECT_EQ(std::to_string(file.bootPage()->collationId), entry.at("collation_id"));
+        EXPECT_NE(file.versionText(), "Unknown SQL Version");
         std::map<int32_t, uint64_t> expected;
         for (const Row& count : pageCounts)
             if (count.at("file") == entry.at("file"))
@@ -63,12 +63,12 @@ TEST(StorageCorpus, SecondaryFilesAreNamedAsSuchAndTiedByTheirBindingId) {
         DatabaseFile file(test::corpusFile(name).string(), false, context);
         ASSERT_TRUE(file.isOpen());
         EXPECT_TRUE(file.isSecondaryFile());
-        EXPECT_EQ(file.fileHeader.filegroupId, 2);
-        EXPECT_EQ(file.fileHeader.sizeInPages, 128u);
-        fileIds.insert(file.fileHeader.fileId);
-        bindings.insert(file.fileHeader.bindingIdText());
+        EXPECT_EQ(file.fileHeader().filegroupId, 2);
+        EXPECT_EQ(file.fileHeader().sizeInPages, 128u);
+        fileIds.insert(file.fileHeader().fileId);
+        bindings.insert(file.fileHeader().bindingIdText());
         file.loadDatabaseName();
-        EXPECT_FALSE(file.bootPage.has_value() && file.bootPage->version != 0) << "no boot facts are invented";
+        EXPECT_FALSE(file.bootPage().has_value() && file.bootPage()->version != 0) << "no boot facts are invented";
     }
     EXPECT_EQ(fileIds, (std::set<int16_t>{3, 4}));
     EXPECT_EQ(bindings.size(), 1u);
@@ -76,7 +76,7 @@ TEST(StorageCorpus, SecondaryFilesAreNamedAsSuchAndTiedByTheirBindingId) {
     fixtures::JobOwner context;
     DatabaseFile primary(test::corpusFile("v655_pubs_script2008.mdf").string(), false, context);
     EXPECT_FALSE(primary.isSecondaryFile());
-    EXPECT_EQ(primary.fileHeader.fileId, 1);
+    EXPECT_EQ(primary.fileHeader().fileId, 1);
 }
 
 TEST(StorageCorpus, AFileThatIsNoDatabaseIsRefused) {
@@ -129,24 +129,24 @@ TEST_F(DamagedCopies, ShiftedAppendedAndCutFilesStillMap) {
     prefixed.insert(prefixed.end(), original.begin(), original.end());
     auto shifted = open(prefixed, sink);
     ASSERT_TRUE(shifted->isOpen());
-    EXPECT_EQ(shifted->pageOrigin, 100u);
+    EXPECT_EQ(shifted->pageOrigin(), 100u);
     EXPECT_EQ(mappedPages(*shifted), mappedPages(*healthy));
     shifted->loadDatabaseName();
-    EXPECT_EQ(shifted->databaseName, "C:\\DBS\\NORTHWND.MDF");
+    EXPECT_EQ(shifted->databaseName(), "C:\\DBS\\NORTHWND.MDF");
 
     std::vector<uint8_t> appended = original;
     appended.insert(appended.end(), 100, 0x5A);
     auto withTail = open(appended, sink);
     ASSERT_TRUE(withTail->isOpen());
-    EXPECT_EQ(withTail->pageOrigin, 0u);
+    EXPECT_EQ(withTail->pageOrigin(), 0u);
     EXPECT_EQ(mappedPages(*withTail), mappedPages(*healthy));
 
     size_t cutPages = original.size() / 8192 / 2;
     std::vector<uint8_t> cut(original.begin(), original.begin() + long(cutPages * 8192 + 3000));
     auto truncated = open(cut, sink);
     ASSERT_TRUE(truncated->isOpen());
-    EXPECT_EQ(truncated->pageOrigin, 0u);
-    EXPECT_EQ(truncated->pageCount, cutPages);
+    EXPECT_EQ(truncated->pageOrigin(), 0u);
+    EXPECT_EQ(truncated->pageCount(), cutPages);
     for (const auto& [id, pages] : truncated->pageMaps().system)
         for (const PageEntry& entry : pages) EXPECT_LT(uint64_t(entry.pageNumber), cutPages);
 }
@@ -159,7 +159,7 @@ TEST_F(DamagedCopies, ZeroedBootPageGivesEmptyNameAndRunGoesOn) {
     auto file = open(bytes, sink);
     ASSERT_TRUE(file->isOpen());
     file->loadDatabaseName();
-    EXPECT_EQ(file->databaseName, "");
+    EXPECT_EQ(file->databaseName(), "");
 }
 
 TEST_F(DamagedCopies, RefusedFilesReportTheirMessage) {
@@ -193,7 +193,7 @@ TEST_F(DamagedCopies, OnePageFileOpensAndReadsRespectBounds) {
     PageBytes headerPage = fixtures::PageBuilder(0, 99, 15).build();
     auto file = open(std::vector<uint8_t>(headerPage.begin(), headerPage.end()), sink);
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(file->pageCount, 1u);
+    EXPECT_EQ(file->pageCount(), 1u);
     EXPECT_FALSE(file->readPageBytes({1, 0}).has_value());
     EXPECT_TRUE(file->readPageBytes({1, 0}, true).has_value());
     EXPECT_FALSE(file->readPageBytes({3, 1}).has_value());

@@ -596,7 +596,7 @@ void MainWindow::showOpenFailure(const QString& headline) {
     content_->setDefinitionText(QString());
     const QString text = openFailure_.isEmpty() ? headline : openFailure_ + QLatin1Char('\n') + headline;
     openFailure_.clear();
-    setCaptionText(engine_.hasDatabase() ? QString::fromStdString(engine_.database->file().path) : QString());
+    setCaptionText(engine_.hasDatabase() ? QString::fromStdString(engine_.database->file().path()) : QString());
     prompter_.error(this, text);
 }
 

@@ -65,7 +65,7 @@ std::unique_ptr<OpenedDatabase> openDatabase(RecoveryJob& job, bool advancedMode
 std::string collationNameOf(const RecoveryOptions& options, const DatabaseFile& file) {
     std::optional<int64_t> key;
     if (options.autoDetectCollation) {
-        if (file.bootPage) key = findCollationKey(options.collations, int32_t(file.bootPage->collationId));
+        if (file.bootPage()) key = findCollationKey(options.collations, int32_t(file.bootPage()->collationId));
     } else if (options.collations.count(options.manualCollationId)) {
         key = options.manualCollationId;
     }
@@ -137,12 +137,12 @@ void runRecovery(RecoveryJob& job) {
     }
 
     // 8-9. Version and collation, as this file's boot page gives them.
-    const std::string& version = database.file().versionText;
+    const std::string& version = database.file().versionText();
     host.appendLogLine(version.empty() ? std::string(kUnknownVersion) : "Database version: " + version);
     host.appendLogLine("Collation Type: " + collationNameOf(context.options, database.file()));
 
     // 10-11. The object tree under the database's name.
-    std::string databaseName = database.file().databaseName;
+    std::string databaseName = database.file().databaseName();
     if (databaseName.empty()) databaseName = kDefaultDatabaseName;
     if (!buildObjectTree(job, databaseName)) {
         host.emptyTree();

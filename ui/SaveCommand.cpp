@@ -117,8 +117,8 @@ void SaveCommand::operator()() {
             }
         }
     }
-    options.databaseName = scriptBaseName(database.file().databaseName);
-    options.sourcePath = database.file().path;
+    options.databaseName = scriptBaseName(database.file().databaseName());
+    options.sourcePath = database.file().path();
 
     std::vector<int32_t> ids = options.tableIds;
     if (ids.empty())

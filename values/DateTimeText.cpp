@@ -117,32 +117,6 @@ CivilDate civilFromDays(int64_t days) {
     return date;
 }
 
-int64_t daysFromCivil(int64_t year, int month, int day) {
-    static constexpr int kCommon[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-    static constexpr int kLeap[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
-    const int64_t y = year - 1;
-    const int64_t before = y * 365 + y / 4 - y / 100 + y / 400;
-    const int* table = isLeap(year) ? kLeap : kCommon;
-    const int m = month < 1 ? 1 : (month > 12 ? 12 : month);
-    return before + table[m - 1] + day - 1;
-}
-
-bool appendCivilDate(std::string& out, int64_t daysSince0001) {
-    if (daysSince0001 < 0 || daysSince0001 > kLastDay) return false;
-    appendPut(out, [&](char* p) { return putCivilDate(p, daysSince0001); });
-    return true;
-}
-
-bool appendClock(std::string& out, uint64_t secondsOfDay) {
-    if (secondsOfDay / 3600 > 23) return false;
-    appendPut(out, [&](char* p) { return putClock(p, secondsOfDay); });
-    return true;
-}
-
-void appendFraction(std::string& out, uint64_t fraction, int scale) {
-    appendPut(out, [&](char* p) { return putFraction(p, fraction, scale); });
-}
-
 char* putDateText(char* p, int64_t daysSince0001) { return putCivilDate(p, daysSince0001); }
 
 char* putTimeText(char* p, uint64_t units, int scale) {
@@ -190,23 +164,8 @@ char* putDateTimeOffsetText(char* p, int64_t daysSince0001, uint64_t units, int 
     return putDigits(p, uint64_t(minutes % 60), 2);
 }
 
-void appendDateText(std::string& out, int64_t daysSince0001) {
-    appendPut(out, [&](char* p) { return putDateText(p, daysSince0001); });
-}
-void appendTimeText(std::string& out, uint64_t units, int scale) {
-    appendPut(out, [&](char* p) { return putTimeText(p, units, scale); });
-}
 void appendDateTimeText(std::string& out, int64_t daysSince1900, int64_t ticks) {
     appendPut(out, [&](char* p) { return putDateTimeText(p, daysSince1900, ticks); });
-}
-void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t minutes) {
-    appendPut(out, [&](char* p) { return putSmallDateTimeText(p, daysSince1900, minutes); });
-}
-void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale) {
-    appendPut(out, [&](char* p) { return putDateTime2Text(p, daysSince0001, units, scale); });
-}
-void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale, int offsetMinutes) {
-    appendPut(out, [&](char* p) { return putDateTimeOffsetText(p, daysSince0001, units, scale, offsetMinutes); });
 }
 
 bool dateTimePartsValid(int64_t daysSince0001, uint64_t units, int scale) {

@@ -21,35 +21,20 @@ struct CivilDate {
     int day = 1;
 };
 CivilDate civilFromDays(int64_t daysSince0001);
-// Days since 0001-01-01 of a civil date (no range check).
-int64_t daysFromCivil(int64_t year, int month, int day);
 // 10^scale for scale 0..7 (scales above 7 count as 7).
 uint64_t powerOfTen(int scale);
 
-// "yyyy-mm-dd"; false (nothing appended) outside 0001-01-01 .. 9999-12-31.
-bool appendCivilDate(std::string& out, int64_t daysSince0001);
-// "hh:mm:ss"; false when the hour is above 23.
-bool appendClock(std::string& out, uint64_t secondsOfDay);
-// "." and exactly `scale` digits of `fraction` (nothing at scale 0).
-void appendFraction(std::string& out, uint64_t fraction, int scale);
-
-// date: "yyyy-mm-dd".
-void appendDateText(std::string& out, int64_t daysSince0001);
-// time(scale): "hh:mm:ss[.fffffff]" of `units` 10^-scale seconds.
-void appendTimeText(std::string& out, uint64_t units, int scale);
 // datetime: "yyyy-mm-dd hh:mm:ss.mmm", 1/300 s ticks rounded to whole
 // milliseconds as the server rounds them (.000, .003, .007).
 void appendDateTimeText(std::string& out, int64_t daysSince1900, int64_t ticks);
-// smalldatetime: "yyyy-mm-dd hh:mm:ss".
-void appendSmallDateTimeText(std::string& out, int64_t daysSince1900, int64_t minutes);
-// datetime2(scale): "yyyy-mm-dd hh:mm:ss[.fffffff]".
-void appendDateTime2Text(std::string& out, int64_t daysSince0001, uint64_t units, int scale);
+
+// The texts of the date and time types written at `p` (room for
+// kMostDateTimeTextBytes); each returns the end of what it wrote.
+// date: "yyyy-mm-dd"; time(scale): "hh:mm:ss[.fffffff]" of `units`
+// 10^-scale seconds; datetime as above; smalldatetime: "yyyy-mm-dd
+// hh:mm:ss"; datetime2(scale): "yyyy-mm-dd hh:mm:ss[.fffffff]";
 // datetimeoffset(scale): the UTC parts shown as local time (the offset
 // carried into the date) followed by " +hh:mm".
-void appendDateTimeOffsetText(std::string& out, int64_t daysSince0001, uint64_t units, int scale, int offsetMinutes);
-
-// The same texts written at `p` (room for kMostDateTimeTextBytes); each
-// returns the end of what it wrote.
 constexpr size_t kMostDateTimeTextBytes = 64;
 char* putDateText(char* p, int64_t daysSince0001);
 char* putTimeText(char* p, uint64_t units, int scale);

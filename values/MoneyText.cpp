@@ -4,11 +4,6 @@
 
 namespace pw {
 
-void appendMoneyText(std::string& out, int64_t tenThousandths) {
-    char buffer[32];
-    out.append(buffer, size_t(putMoneyText(buffer, tenThousandths) - buffer));
-}
-
 char* putMoneyText(char* p, int64_t tenThousandths) {
     // Negate through unsigned arithmetic so that the smallest value has a text.
     bool negative = tenThousandths < 0;

@@ -7,8 +7,7 @@
 
 namespace pw {
 
-void appendMoneyText(std::string& out, int64_t tenThousandths);
-// The same text at `p` (room for 32 bytes); returns its end.
+// The text at `p` (room for 32 bytes); returns its end.
 char* putMoneyText(char* p, int64_t tenThousandths);
 
 }  // namespace pw

@@ -12,12 +12,6 @@
 
 namespace pw {
 
-void appendIntegerText(std::string& out, int64_t value) {
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    out.append(buffer, size_t(result.ptr - buffer));
-}
-
 char* putValueText(char* p, const Value& value) {
     switch (value.kind) {
         case ValueKind::Null:

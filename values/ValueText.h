@@ -39,6 +39,4 @@ inline bool hasBoundedText(const Value& value) {
 char* putValueText(char* p, const Value& value);
 std::string valueText(const Value& value);
 
-void appendIntegerText(std::string& out, int64_t value);
-
 }  // namespace pw

@@ -142,7 +142,7 @@ private slots:
         runRecovery(job);
         QVERIFY(engine.hasDatabase());
         QVERIFY(engine.database->file().isOpen());
-        QCOMPARE(engine.database->file().databaseName, std::string("pubs"));
+        QCOMPARE(engine.database->file().databaseName(), std::string("pubs"));
         QVERIFY(!engine.database->catalog().objects().empty());
         QVERIFY(engine.database->catalog().legacyCatalog());  // a SQL Server 2000 file
         QCOMPARE(host.lines.size(), size_t(6));
