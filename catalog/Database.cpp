@@ -10,6 +10,7 @@
 #include "catalog/CatalogAllocation.h"
 #include "catalog/CatalogReader.h"
 #include "catalog/ForeignKeys.h"
+#include "catalog/LegacyKeys.h"
 #include "catalog/SecondaryFiles.h"
 #include "catalog/readers/SystemTableReaders.h"
 
@@ -20,9 +21,12 @@ namespace {
 constexpr uint16_t kFirst2005FormatVersion = 611;
 
 void loadLegacyTables(const CatalogReader& pages, CatalogContents& c) {
+    std::vector<LegacyIndexDefinition> indexDefinitions;
     pages.feed(systemTable::kLegacyIndexes, [&](const SlottedPage& page) {
         catalog::readLegacyIndexRows(page, c.legacyClusteredIndexes, c.legacyRowCounts, &c.legacyDataIndexes);
+        catalog::readLegacyIndexDefinitions(page, indexDefinitions);
     });
+    addLegacyIndexes(indexDefinitions, c.indexes, c.indexColumns);
 
     // User tables with a clustered index, named after their first object row.
     std::unordered_map<int32_t, size_t> firstObjectById;
@@ -49,6 +53,11 @@ void loadLegacyTables(const CatalogReader& pages, CatalogContents& c) {
             c.legacyTables[table->second].columns.push_back({row.name, row.typeStatus, row.columnOrder});
         }
     });
+
+    std::vector<LegacyReferenceRow> references;
+    pages.feed(systemTable::kLegacyReferences,
+               [&](const SlottedPage& page) { catalog::readLegacyReferenceRows(page, references); });
+    c.foreignKeyColumns = buildLegacyForeignKeyColumns(references, c.objects, c.legacyColumns);
 }
 
 // Tables whose object rows were lost but whose columns survive become user

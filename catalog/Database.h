@@ -37,6 +37,7 @@ constexpr int32_t kLegacyComments = 6;      // syscomments (SQL Server 2000)
 constexpr int32_t kAllocationUnits = 7;     // sysallocunits
 constexpr int32_t kDataFiles = 8;           // sysfiles1
 constexpr int32_t kLegacyUsers = 10;        // sysusers (SQL Server 2000)
+constexpr int32_t kLegacyReferences = 14;   // sysreferences (SQL Server 2000)
 constexpr int32_t kRowsetColumnInfos = 13;  // column layout of the 2005 release
 constexpr int32_t kObjects = 34;            // sysschobjs
 constexpr int32_t kColumns = 41;            // syscolpars

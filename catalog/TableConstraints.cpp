@@ -13,7 +13,19 @@ namespace {
 std::string columnName(const Database& database, int32_t tableId, int32_t columnId) {
     for (const ColumnRow& column : database.contents().columns)
         if (column.objectId == tableId && column.columnId == columnId && column.number <= 0) return column.name;
+    for (const LegacyColumnRow& column : database.contents().legacyColumns)
+        if (column.objectId == tableId && column.columnId == columnId && column.number <= 0) return column.name;
     return {};
+}
+
+// The column a default object is bound to (cdefault in SQL Server 2000).
+std::string defaultColumnOf(const Database& database, int32_t tableId, int32_t defaultId) {
+    std::string name;
+    for (const ColumnRow& row : database.contents().columns)
+        if (row.objectId == tableId && row.defaultObjectId == defaultId) name = row.name;
+    for (const LegacyColumnRow& row : database.contents().legacyColumns)
+        if (row.objectId == tableId && row.defaultObjectId == defaultId && row.number <= 0) name = row.name;
+    return name;
 }
 
 }  // namespace
@@ -118,9 +130,7 @@ std::vector<DefaultConstraint> defaultConstraintsOf(const Database& database, in
     std::vector<DefaultConstraint> defaults;
     for (const CatalogObject& object : database.contents().objects) {
         if (object.type != "D " || object.parentObjectId != tableId) continue;
-        std::string column;
-        for (const ColumnRow& row : database.contents().columns)
-            if (row.objectId == tableId && row.defaultObjectId == object.objectId) column = row.name;
+        std::string column = defaultColumnOf(database, tableId, object.objectId);
         std::string text = definitionTextFor(definitions, object.objectId);
         if (!column.empty() && !text.empty()) defaults.push_back({object.name, column, text});
     }

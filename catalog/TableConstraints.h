@@ -66,8 +66,7 @@ constexpr int32_t kIndexColumnIncluded = 0x10;
 constexpr uint8_t kIndexTypeClustered = 1;
 constexpr uint8_t kIndexTypeNonclustered = 2;
 
-// Primary key first, then unique constraints, in index id order (2005 and
-// later catalogs; SQL Server 2000 catalogs give none).
+// Primary key first, then unique constraints, in index id order.
 std::vector<KeyConstraint> keyConstraintsOf(const Database& database, int32_t tableId);
 // The key whose constraint (or index) is named `name` on `tableId`.
 const KeyConstraint* findKey(const std::vector<KeyConstraint>& keys, const std::string& name);
@@ -77,8 +76,8 @@ std::vector<DefaultConstraint> defaultConstraintsOf(const Database& database, in
                                                     const std::vector<DefinitionRow>& definitions);
 // The clustered and nonclustered indexes of a table that are neither its
 // primary key nor a unique constraint, in index id order, with the columns
-// whose names are known (2005 and later catalogs; SQL Server 2000 catalogs
-// give none). An index none of whose key columns is known is left out.
+// whose names are known. An index none of whose key columns is known is
+// left out.
 std::vector<IndexDefinition> indexesOf(const Database& database, int32_t tableId);
 // Foreign keys whose names and columns are all known; the referenced
 // table's schema comes from its object row ("dbo" when the row is lost).

@@ -207,6 +207,8 @@ std::vector<TableColumn> Database::legacyColumnsOf(int32_t objectId) const {
         column.schema.scale = row.scale;
         column.schema.collationId = uint32_t(row.collationId == -1 ? 0 : row.collationId);
         column.schema.nullable = (row.typeStatus & kLegacyTypeStatusNotNull) == 0;
+        column.schema.identity = !row.identityText.empty();
+        column.schema.identityText = row.identityText;
         column.placement.stored = true;
         column.placement.placed = true;
         column.placement.physicalColumnId = row.columnId;

@@ -32,7 +32,8 @@ const PlannedTableSchema* TableScripts::plannedTable(int32_t objectId) const {
 }
 
 std::string TableScripts::tableScript(const TableSchema& table) const {
-    return createSchemaText(table.schemaName) + writer_.createTableText(table) + foreignKeysText(table);
+    return createSchemaText(table.schemaName) + writer_.createTableText(table) + indexesText(table) +
+           foreignKeysText(table);
 }
 
 std::string TableScripts::allTablesScript() const {
@@ -41,7 +42,7 @@ std::string TableScripts::allTablesScript() const {
     for (const PlannedTableSchema& table : plan_) {
         if (!table.skipReason.empty()) continue;
         if (schemas.insert(table.schema.schemaName).second) text += createSchemaText(table.schema.schemaName);
-        text += writer_.createTableText(table.schema) + "\r\n";
+        text += writer_.createTableText(table.schema) + indexesText(table.schema) + "\r\n";
         foreignKeys += foreignKeysText(table.schema);
     }
     return text + foreignKeys;

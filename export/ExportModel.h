@@ -32,6 +32,8 @@ struct TableSchema {
     std::vector<CheckConstraint> checks;
     std::vector<DefaultConstraint> defaults;
     std::vector<ForeignKey> foreignKeys;
+    // Indexes that are no key, created after the rows are in.
+    std::vector<IndexDefinition> indexes;
 };
 
 struct ModuleDefinition {

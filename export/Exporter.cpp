@@ -160,6 +160,23 @@ void planConstraints(PlannedTable& table, const Database& catalog, const std::ve
         usableConstraintName(key.name);
         table.schema.foreignKeys.push_back(std::move(key));
     }
+    for (IndexDefinition index : indexesOf(catalog, id)) {
+        bool complete = true;
+        for (KeyColumn& column : index.columns) {
+            column.name = writtenColumnName(table, column.name);
+            complete = complete && !column.name.empty();
+        }
+        for (std::string& column : index.included) {
+            column = writtenColumnName(table, column);
+            complete = complete && !column.empty();
+        }
+        if (!complete) {
+            table.notes.push_back("index " + index.name + " left out (its columns are not all written)");
+            continue;
+        }
+        usableConstraintName(index.name);
+        table.schema.indexes.push_back(std::move(index));
+    }
 }
 
 // Keeps the foreign keys whose referenced table is written too, with the

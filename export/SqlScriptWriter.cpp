@@ -107,6 +107,13 @@ std::string foreignKeysText(const TableSchema& table) {
     return text;
 }
 
+std::string indexesText(const TableSchema& table) {
+    std::string text;
+    for (const IndexDefinition& index : table.indexes)
+        text += createIndexScript(table.schemaName, table.name, index) + "\r\nGO\r\n";
+    return text;
+}
+
 void SqlScriptWriter::writeSchemaOnce(const std::string& schemaName) {
     if (schemaName.empty() || schemaName == "dbo" || !schemasWritten_.insert(schemaName).second) return;
     write(createSchemaText(schemaName));
@@ -277,6 +284,7 @@ bool SqlScriptWriter::finish(const std::vector<TableSchema>& tables, const std::
     } else if (!out_ && !openFile(scriptPath())) {
         return false;
     }
+    for (const TableSchema& table : tables) write(indexesText(table));
     for (const TableSchema& table : tables) write(foreignKeysText(table));
     for (const ModuleDefinition& module : modules) {
         if (module.text.empty()) continue;

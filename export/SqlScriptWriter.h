@@ -85,6 +85,10 @@ std::string scriptOutcomeComment(const ExportSummary& summary);
 // followed by GO; empty for dbo (and an empty name).
 std::string createSchemaText(const std::string& schemaName);
 
+// The CREATE INDEX statements of a table's indexes, each followed by GO, as
+// the end of the script holds them (before the foreign keys).
+std::string indexesText(const TableSchema& table);
+
 // The ALTER TABLE statements of a table's foreign keys, each followed by
 // GO, as the end of the script holds them.
 std::string foreignKeysText(const TableSchema& table);

@@ -1,8 +1,13 @@
 // syscolumns of SQL Server 2000 (object id 3): 0 id · 4 xtype · 5 typestat ·
 // 6 xusertype · 8 length · 10 xprec · 11 xscale · 12 colid · 14 xoffset ·
-// 16 bitpos · 17 reserved · 18 colstat · 20 cdefault (low half) · 24 domain ·
+// 16 bitpos · 17 reserved · 18 colstat · 20 cdefault · 24 domain ·
 // 28 number · 30 colorder · 32 offset · 34 collationid · 42 status.
-// The last two exist only in records of 21 columns or more.
+// The last two exist only in records of 21 columns or more. Variable
+// columns: 0 name, 1 autoval.
+//
+// autoval of the identity column (colstat bit 0) holds three values of the
+// column's own width, then one byte: the last value given, the seed and the
+// increment ("0x0E00 0100 0100 82": smallint, last 14, identity(1,1)).
 
 #include "catalog/readers/CatalogRecords.h"
 #include "catalog/readers/SystemTableReaders.h"
@@ -22,7 +27,7 @@ constexpr size_t kRowOffset = 14;
 constexpr size_t kBitPosition = 16;
 constexpr size_t kReserved = 17;
 constexpr size_t kColumnStatus = 18;
-constexpr size_t kDefaultLowHalf = 20;
+constexpr size_t kDefaultObjectId = 20;
 constexpr size_t kDomain = 24;
 constexpr size_t kNumber = 28;
 constexpr size_t kColumnOrder = 30;
@@ -30,6 +35,27 @@ constexpr size_t kOffset = 32;
 constexpr size_t kCollationId = 34;
 constexpr size_t kStatus = 42;
 constexpr int16_t kColumnsWithCollation = 21;
+constexpr size_t kAutoValueColumn = 1;
+constexpr int16_t kColumnIsIdentity = 0x0001;
+
+int64_t signedValueAt(Bytes blob, size_t offset, size_t width) {
+    switch (width) {
+        case 1: return readU8(blob, offset);
+        case 2: return readI16(blob, offset);
+        case 4: return readI32(blob, offset);
+        default: return readI64(blob, offset);
+    }
+}
+
+// Integer identities only (tinyint to bigint); a blob of any other shape
+// gives no text.
+std::string identityTextOf(Bytes autoValue, int16_t columnLength) {
+    if (columnLength != 1 && columnLength != 2 && columnLength != 4 && columnLength != 8) return {};
+    const size_t width = size_t(columnLength);
+    if (autoValue.size() != 3 * width + 1) return {};
+    return "identity(" + std::to_string(signedValueAt(autoValue, width, width)) + "," +
+           std::to_string(signedValueAt(autoValue, 2 * width, width)) + ")";
+}
 
 }  // namespace
 
@@ -51,7 +77,7 @@ void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std:
             row.bitPosition = fieldU8(fixed, kBitPosition, row.bitPosition);
             row.reserved = fieldU8(fixed, kReserved, row.reserved);
             row.columnStatus = fieldI16(fixed, kColumnStatus, row.columnStatus);
-            row.defaultLowHalf = fieldI16(fixed, kDefaultLowHalf, row.defaultLowHalf);
+            row.defaultObjectId = fieldI32(fixed, kDefaultObjectId, row.defaultObjectId);
             row.domain = fieldI32(fixed, kDomain, row.domain);
             row.number = fieldI16(fixed, kNumber, row.number);
             row.columnOrder = fieldI16(fixed, kColumnOrder, row.columnOrder);
@@ -60,6 +86,8 @@ void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std:
                 row.collationId = fieldI32(fixed, kCollationId, row.collationId);
                 row.status = fieldU8(fixed, kStatus, row.status);
             }
+            if (row.columnStatus != -1 && (row.columnStatus & kColumnIsIdentity))
+                row.identityText = identityTextOf(record.variable(kAutoValueColumn), row.length);
         }
         out.push_back(std::move(row));
     });

@@ -21,7 +21,9 @@
 #include "catalog/rows/DataFileRow.h"
 #include "catalog/rows/IndexRow.h"
 #include "catalog/rows/LegacyColumnRow.h"
+#include "catalog/rows/LegacyIndexDefinition.h"
 #include "catalog/rows/LegacyIndexRow.h"
+#include "catalog/rows/LegacyReferenceRow.h"
 #include "catalog/rows/ObjectReferenceRow.h"
 #include "catalog/rows/RowsetColumnInfoRow.h"
 #include "catalog/rows/RowsetColumnRow.h"
@@ -64,6 +66,13 @@ void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std:
 void readLegacyIndexRows(const SlottedPage& page, std::map<int32_t, LegacyIndexRow>& clustered,
                          std::map<int32_t, int64_t>& rowCounts, std::map<int32_t, LegacyIndexRow>* dataRows = nullptr);
 
+// The indexes sysindexes of SQL Server 2000 (2) describes: data pages
+// only, index ids 1 to 250, records of at least 26 fixed bytes whose key
+// description holds all the entries their key count gives.
+void readLegacyIndexDefinitions(const SlottedPage& page, std::vector<LegacyIndexDefinition>& out);
+// sysreferences of SQL Server 2000 (14): data pages only, records of at
+// least 16 fixed bytes with 1 to 16 key columns on both sides.
+void readLegacyReferenceRows(const SlottedPage& page, std::vector<LegacyReferenceRow>& out);
 // sysscalartypes (50): minimum fixed length 34; a record with a fixed part
 // gives a row (of sentinels when it is shorter).
 void readScalarTypeRows(const SlottedPage& page, std::vector<ScalarTypeRow>& out);

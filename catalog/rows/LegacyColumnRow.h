@@ -19,14 +19,16 @@ struct LegacyColumnRow {
     int16_t rowOffset = -1;  // xoffset
     uint8_t bitPosition = 255;
     uint8_t reserved = 255;
-    int16_t columnStatus = -1;
-    int16_t defaultLowHalf = -1;
+    int16_t columnStatus = -1;     // colstat: bit 0 set on the identity column
+    int32_t defaultObjectId = -1;  // cdefault: the default bound to the column (0: none)
     int32_t domain = -1;
     int16_t number = -1;
     int16_t columnOrder = -1;
     int16_t offset = -1;
     int32_t collationId = -1;
     uint8_t status = 255;  // bit 0 set: the column does not accept NULL
+    // "identity(seed,increment)" for the identity column, from its autoval.
+    std::string identityText;
 };
 
 }  // namespace pw
