@@ -20,8 +20,10 @@
 #include "tools/fixtures/JobOwner.h"
 #include "tools/fixtures/WideTableFixture.h"
 #include "ui/ContentPane.h"
+#include "ui/DisplayFlow.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectTree.h"
+#include "ui/OpenCommand.h"
 #include "ui/Prompter.h"
 #include "ui/RecordGrid.h"
 
@@ -150,23 +152,23 @@ void BM_WindowDisplayPage(benchmark::State& state) {
     ui::MainWindow window(context, prompter);
     window.resize(1280, 800);
     window.show();
-    window.setOptionsProvider([](RecoveryOptions& options) {
+    window.opener().setOptionsProvider([](RecoveryOptions& options) {
         options.mdfPath = fixturePath().string();
         options.logFolder = std::filesystem::temp_directory_path().string() + "/";
         return true;
     });
-    window.openFile();
+    window.opener().openFile();
     window.waitForBackgroundThread();
     const TreeItem table = window.objectDisplay().treeBuilder().itemOfObject(
         window.engine().database->catalog().findObject(fixtures::kWideTableName, "U ").objectId);
-    window.displayObject(table);
+    window.displays().displayObject(table);
     window.waitForBackgroundThread();
     for (auto _ : state) {
-        window.showRecordsPage(1);
+        window.displays().showRecordsPage(1);
         window.waitForBackgroundThread();
         window.repaint();
     }
-    if (window.contentPane()->rowCount() != kRowsPerDisplayPage) state.SkipWithError("no full page");
+    if (window.panes().content->rowCount() != kRowsPerDisplayPage) state.SkipWithError("no full page");
     state.SetItemsProcessed(state.iterations() * kRowsPerDisplayPage);
 }
 BENCHMARK(BM_WindowDisplayPage)->Unit(benchmark::kMillisecond);

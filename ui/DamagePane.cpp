@@ -39,15 +39,15 @@ DamagePane::DamagePane(QWidget* parent) : QDockWidget(QStringLiteral("Damage"), 
 
 void DamagePane::showDamage(const TableDamage& damage) {
     tables_[damage.tableId] = damage;
-    fill();
+    listEntries();
 }
 
 void DamagePane::clear() {
     tables_.clear();
-    fill();
+    listEntries();
 }
 
-void DamagePane::fill() {
+void DamagePane::listEntries() {
     shown_.clear();
     table_->setRowCount(0);
     for (const auto& [id, damage] : tables_) {

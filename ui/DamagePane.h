@@ -34,7 +34,7 @@ signals:
     void pageRequested(pw::PagePointer page, int slot);
 
 private:
-    void fill();
+    void listEntries();
 
     QTableWidget* table_ = nullptr;
     // table id -> its damage, shown in table-name order of arrival.

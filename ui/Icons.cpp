@@ -158,10 +158,6 @@ QIcon application() {
     });
 }
 
-QIcon treeNode() {
-    return drawn([](QPainter& p, qreal s) { cylinder(p, s, QRectF(5, 3, 22, 26), QColor(200, 150, 50)); });
-}
-
 QPixmap caption() { return about().pixmap(16, 16); }
 
 QIcon previousRecords() { return arrow(true); }

@@ -12,8 +12,6 @@ QIcon save();
 QIcon help();
 QIcon about();
 QIcon application();
-// The one image of every object tree item.
-QIcon treeNode();
 // The image at the left of the caption bar.
 QPixmap caption();
 QIcon previousRecords();

@@ -92,7 +92,7 @@ void OpenCommand::showOpenFailure(const QString& headline) {
     const QString text = openFailure_.isEmpty() ? headline : openFailure_ + QLatin1Char('\n') + headline;
     openFailure_.clear();
     const EngineHolder& engine = parts_.engine;
-    parts_.panes.caption->setText(engine.hasDatabase() ? QString::fromStdString(engine.database->file().path)
+    parts_.panes.caption->setText(engine.hasDatabase() ? QString::fromStdString(engine.database->file().path())
                                                        : QString());
     parts_.prompter.error(&parts_.window, text);
 }
