@@ -37,15 +37,16 @@ std::string TableScripts::tableScript(const TableSchema& table) const {
 }
 
 std::string TableScripts::allTablesScript() const {
-    std::string text, foreignKeys;
+    std::string text, indexes, foreignKeys;
     std::set<std::string> schemas;
     for (const PlannedTableSchema& table : plan_) {
         if (!table.skipReason.empty()) continue;
         if (schemas.insert(table.schema.schemaName).second) text += createSchemaText(table.schema.schemaName);
-        text += writer_.createTableText(table.schema) + indexesText(table.schema) + "\r\n";
+        text += writer_.createTableText(table.schema) + "\r\n";
+        indexes += indexesText(table.schema);
         foreignKeys += foreignKeysText(table.schema);
     }
-    return text + foreignKeys;
+    return text + indexes + foreignKeys;
 }
 
 std::string TableScripts::constraintScript(const CatalogObject& constraint) const {

@@ -26,12 +26,13 @@ public:
     const PlannedTableSchema* plannedTable(int32_t objectId) const;
 
     // One table: CREATE SCHEMA (when not dbo), CREATE TABLE with its keys,
-    // then its defaults and checks, then its foreign keys.
+    // then its defaults and checks, then its indexes that are no key, then its
+    // foreign keys.
     std::string tableScript(const TableSchema& table) const;
     // Every table the export writes, as its script holds them: for each, in
     // order, CREATE SCHEMA the first time a schema other than dbo is met,
-    // CREATE TABLE, defaults and checks and a blank line; then every
-    // foreign key.
+    // CREATE TABLE, defaults and checks and a blank line; then every index
+    // that is no key; then every foreign key.
     std::string allTablesScript() const;
 
     // The script of a key, foreign key, default or check constraint, as

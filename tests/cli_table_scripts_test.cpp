@@ -108,13 +108,15 @@ TEST(CliTableScripts, SchemaSqlIsWhatTheExportWrites) {
             ASSERT_TRUE(one.exitCode == 0 || one.exitCode == 3) << one.err;
             ++tablesOneByOne;
             // CREATE SCHEMA, CREATE TABLE, defaults and checks form one block
-            // of the script; the foreign keys stand at its end.
+            // of the script; the indexes and the foreign keys stand at its end.
             std::string block;
             for (const std::string& statement : statements(one.out)) {
                 const bool foreignKey = statement.rfind(kForeignKeyStart, 0) == 0 &&
                                         statement.find(kForeignKeyMark) != std::string::npos &&
                                         statement.find(" WITH NOCHECK ADD CONSTRAINT ") != std::string::npos;
-                if (foreignKey) EXPECT_NE(all.out.find(statement), std::string::npos) << statement;
+                const bool index =
+                    statement.rfind("CREATE ", 0) == 0 && statement.find(" INDEX [") != std::string::npos;
+                if (foreignKey || index) EXPECT_NE(all.out.find(statement), std::string::npos) << statement;
                 else block += statement;
             }
             // A schema's CREATE SCHEMA is written once, before its first table.

@@ -127,6 +127,16 @@ const std::string kOrdersScript =
     "    CONSTRAINT [PK_Orders] PRIMARY KEY CLUSTERED ([OrderID] ASC)\r\n"
     ")\r\nGO\r\n"
     "ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [DF_Orders_Freight] DEFAULT ((0)) FOR [Freight]\r\nGO\r\n"
+    // The indexes the script that made the file creates on Orders
+    // (truth/scripts/mssamples_instnwnd.sql), in that order.
+    "CREATE NONCLUSTERED INDEX [CustomerID] ON [dbo].[Orders] ([CustomerID] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [CustomersOrders] ON [dbo].[Orders] ([CustomerID] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [EmployeeID] ON [dbo].[Orders] ([EmployeeID] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [EmployeesOrders] ON [dbo].[Orders] ([EmployeeID] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [OrderDate] ON [dbo].[Orders] ([OrderDate] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [ShippedDate] ON [dbo].[Orders] ([ShippedDate] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [ShippersOrders] ON [dbo].[Orders] ([ShipVia] ASC)\r\nGO\r\n"
+    "CREATE NONCLUSTERED INDEX [ShipPostalCode] ON [dbo].[Orders] ([ShipPostalCode] ASC)\r\nGO\r\n"
     "ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Customers] FOREIGN KEY ([CustomerID]) "
     "REFERENCES [dbo].[Customers] ([CustomerID])\r\nGO\r\n"
     "ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_Employees] FOREIGN KEY ([EmployeeID]) "
