@@ -125,6 +125,17 @@ void planComputedColumns(PlannedTable& table, ExportTarget target) {
     table.allColumns = false;
 }
 
+// Renames each column to the name it is written under; false when one of
+// them is not written.
+bool renameToWritten(const PlannedTable& table, std::vector<KeyColumn>& columns) {
+    bool complete = true;
+    for (KeyColumn& column : columns) {
+        column.name = writtenColumnName(table, column.name);
+        complete = complete && !column.name.empty();
+    }
+    return complete;
+}
+
 void planConstraints(PlannedTable& table, const Database& catalog, const std::vector<DefinitionRow>& definitions) {
     const int32_t id = table.schema.objectId;
     int generatedNames = 0;
@@ -133,11 +144,7 @@ void planConstraints(PlannedTable& table, const Database& catalog, const std::ve
         name = "_c" + std::to_string(id) + "_" + std::to_string(++generatedNames);
     };
     for (KeyConstraint key : keyConstraintsOf(catalog, id)) {
-        bool complete = !key.columns.empty();
-        for (KeyColumn& column : key.columns) {
-            column.name = writtenColumnName(table, column.name);
-            complete = complete && !column.name.empty();
-        }
+        const bool complete = !key.columns.empty() && renameToWritten(table, key.columns);
         if (!complete) {
             table.notes.push_back("key " + key.name + " left out (its columns are not all known or not all written)");
             continue;
@@ -161,11 +168,7 @@ void planConstraints(PlannedTable& table, const Database& catalog, const std::ve
         table.schema.foreignKeys.push_back(std::move(key));
     }
     for (IndexDefinition index : indexesOf(catalog, id)) {
-        bool complete = true;
-        for (KeyColumn& column : index.columns) {
-            column.name = writtenColumnName(table, column.name);
-            complete = complete && !column.name.empty();
-        }
+        bool complete = renameToWritten(table, index.columns);
         for (std::string& column : index.included) {
             column = writtenColumnName(table, column);
             complete = complete && !column.empty();

@@ -4,10 +4,7 @@
 // 28 number · 30 colorder · 32 offset · 34 collationid · 42 status.
 // The last two exist only in records of 21 columns or more. Variable
 // columns: 0 name, 1 autoval.
-//
-// autoval of the identity column (colstat bit 0) holds three values of the
-// column's own width, then one byte: the last value given, the seed and the
-// increment ("0x0E00 0100 0100 82": smallint, last 14, identity(1,1)).
+// autoval of the identity column (colstat bit 0): see legacyIdentityTextFor.
 
 #include "catalog/readers/CatalogRecords.h"
 #include "catalog/readers/SystemTableReaders.h"
@@ -37,25 +34,6 @@ constexpr size_t kStatus = 42;
 constexpr int16_t kColumnsWithCollation = 21;
 constexpr size_t kAutoValueColumn = 1;
 constexpr int16_t kColumnIsIdentity = 0x0001;
-
-int64_t signedValueAt(Bytes blob, size_t offset, size_t width) {
-    switch (width) {
-        case 1: return readU8(blob, offset);
-        case 2: return readI16(blob, offset);
-        case 4: return readI32(blob, offset);
-        default: return readI64(blob, offset);
-    }
-}
-
-// Integer identities only (tinyint to bigint); a blob of any other shape
-// gives no text.
-std::string identityTextOf(Bytes autoValue, int16_t columnLength) {
-    if (columnLength != 1 && columnLength != 2 && columnLength != 4 && columnLength != 8) return {};
-    const size_t width = size_t(columnLength);
-    if (autoValue.size() != 3 * width + 1) return {};
-    return "identity(" + std::to_string(signedValueAt(autoValue, width, width)) + "," +
-           std::to_string(signedValueAt(autoValue, 2 * width, width)) + ")";
-}
 
 }  // namespace
 
@@ -87,7 +65,7 @@ void readLegacyColumnRows(const SlottedPage& page, uint64_t& repairCounter, std:
                 row.status = fieldU8(fixed, kStatus, row.status);
             }
             if (row.columnStatus != -1 && (row.columnStatus & kColumnIsIdentity))
-                row.identityText = identityTextOf(record.variable(kAutoValueColumn), row.length);
+                row.identityText = legacyIdentityTextFor(record.variable(kAutoValueColumn), row.length);
         }
         out.push_back(std::move(row));
     });

@@ -102,6 +102,10 @@ void readSchemaRows(const SlottedPage& page, bool legacyCatalog, std::map<int32_
 // The identity text of a 2005-format column from its identity value blob
 // (variable column 1 of syscolpars): "identity(seed,increment)".
 std::string identityTextFor(Bytes blob);
+// The identity text of a SQL Server 2000 column from its autoval (variable
+// column 1 of syscolumns): integer identities only (tinyint to bigint); a
+// blob of any other shape gives an empty text.
+std::string legacyIdentityTextFor(Bytes autoValue, int16_t columnLength);
 
 }  // namespace catalog
 }  // namespace pw
